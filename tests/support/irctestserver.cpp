@@ -1,0 +1,406 @@
+#include "irctestserver.h"
+
+#include "rawircclient.h"
+#include "testcertificates.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <grp.h>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int StartTimeoutMs = 30000;
+constexpr int StopTimeoutMs = 10000;
+constexpr int MaxOutputBytes = 4 * 1024 * 1024;
+// Starting again on fresh ports covers the rare case that another process took a port between
+// choosing it and the server binding it.
+constexpr int StartAttempts = 3;
+
+QString hybridRoot()
+{
+    const QString fromEnvironment = qEnvironmentVariable("TESSARIN_HYBRID_ROOT");
+    return fromEnvironment.isEmpty() ? QStringLiteral(TESSARIN_HYBRID_ROOT) : fromEnvironment;
+}
+
+// Binds listeners to port 0 on loopback and hands back what the kernel chose; all are held
+// open together so that the ports differ.
+QList<quint16> freeLoopbackPorts(int count)
+{
+    QList<quint16> ports;
+    std::vector<std::unique_ptr<QTcpServer>> listeners;
+    for (int i = 0; i < count; ++i) {
+        auto listener = std::make_unique<QTcpServer>();
+        if (!listener->listen(QHostAddress::LocalHost, 0))
+            return {};
+        ports.append(listener->serverPort());
+        listeners.push_back(std::move(listener));
+    }
+    return ports;
+}
+
+bool copyFile(const QString &from, const QString &to, QString *error)
+{
+    QFile::remove(to);
+    if (!QFile::copy(from, to)) {
+        *error = QStringLiteral("cannot copy %1 to %2").arg(from, to);
+        return false;
+    }
+    return true;
+}
+
+bool writeFile(const QString &path, const QByteArray &text, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size()) {
+        *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+// ircd-hybrid refuses to run as root, and ngircd switches to "nobody" by itself; both then need
+// to write their pid and log files into the server's folder.
+struct Account {
+    uid_t uid = 0;
+    gid_t gid = 0;
+};
+
+Account unprivilegedAccount()
+{
+    Account account;
+    if (const passwd *nobody = getpwnam("nobody")) {
+        account.uid = nobody->pw_uid;
+        account.gid = nobody->pw_gid;
+    } else {
+        account.uid = 65534;
+        account.gid = 65534;
+    }
+    return account;
+}
+
+bool handOver(const QString &dir, const Account &account, QString *error)
+{
+    if (::chown(QFile::encodeName(dir).constData(), account.uid, account.gid) != 0) {
+        *error = QStringLiteral("cannot hand %1 to uid %2").arg(dir).arg(account.uid);
+        return false;
+    }
+    QDirIterator it(dir, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (::chown(QFile::encodeName(path).constData(), account.uid, account.gid) != 0) {
+            *error = QStringLiteral("cannot hand %1 to uid %2").arg(path).arg(account.uid);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+QList<IrcTestServer::Kind> IrcTestServer::allKinds()
+{
+    return {Kind::Ngircd, Kind::Inspircd, Kind::Hybrid};
+}
+
+QString IrcTestServer::kindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::Ngircd:
+        return QStringLiteral("ngircd");
+    case Kind::Inspircd:
+        return QStringLiteral("inspircd");
+    case Kind::Hybrid:
+        return QStringLiteral("hybrid");
+    }
+    return {};
+}
+
+IrcTestServer::IrcTestServer(Kind kind, QObject *parent)
+    : QObject(parent)
+    , m_kind(kind)
+{
+}
+
+IrcTestServer::~IrcTestServer()
+{
+    stop();
+}
+
+void IrcTestServer::setTlsCertificate(TlsCertificate certificate)
+{
+    m_certificate = certificate;
+}
+
+bool IrcTestServer::start(QString *error)
+{
+    stop();
+    QString failure;
+    bool retry = true;
+    for (int attempt = 0; attempt < StartAttempts && retry; ++attempt) {
+        if (startOnce(&failure, &retry))
+            return true;
+        stop();
+    }
+    if (error)
+        *error = QStringLiteral("%1 did not start: %2").arg(kindName(m_kind), failure);
+    return false;
+}
+
+bool IrcTestServer::startOnce(QString *error, bool *retry)
+{
+    *retry = false;
+    const TestCertificates *certificates = TestCertificates::instance(error);
+    if (!certificates)
+        return false;
+    m_caPath = certificates->caCertificatePath();
+
+    m_dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tessarin-%1-XXXXXX").arg(kindName(m_kind)));
+    if (!m_dir->isValid()) {
+        *error = QStringLiteral("cannot create a temporary folder: %1").arg(m_dir->errorString());
+        return false;
+    }
+    const QList<quint16> ports = freeLoopbackPorts(2);
+    if (ports.size() != 2) {
+        *error = QStringLiteral("no free loopback port");
+        return false;
+    }
+    m_port = ports.at(0);
+    m_tlsPort = ports.at(1);
+
+    const TestCertificates::Kind certificateKind = m_certificate == TlsCertificate::SelfSigned
+        ? TestCertificates::Kind::SelfSigned
+        : m_certificate == TlsCertificate::WrongHost ? TestCertificates::Kind::WrongHost
+                                                     : TestCertificates::Kind::Trusted;
+    const QString dir = m_dir->path();
+    if (!copyFile(certificates->certificatePath(certificateKind), dir + QStringLiteral("/server.pem"), error)
+        || !copyFile(certificates->keyPath(certificateKind), dir + QStringLiteral("/server.key"), error)
+        || !copyFile(certificates->dhParamsPath(), dir + QStringLiteral("/dhparams.pem"), error)
+        || !writeFile(dir + QStringLiteral("/motd.txt"), "Tessarin test server\n", error)
+        || !writeConfiguration(error))
+        return false;
+
+    QString program;
+    QStringList arguments;
+    bool dropPrivileges = false;
+    switch (m_kind) {
+    case Kind::Ngircd:
+        // -n: stay in the foreground; -p: never connect to other servers.
+        program = QStringLiteral("/usr/sbin/ngircd");
+        arguments = {QStringLiteral("-n"), QStringLiteral("-p"), QStringLiteral("-f"), configPath()};
+        break;
+    case Kind::Inspircd:
+        program = QStringLiteral("/usr/sbin/inspircd");
+        arguments = {QStringLiteral("--nofork"), QStringLiteral("--nopid"), QStringLiteral("--config=") + configPath()};
+        if (::geteuid() == 0)
+            arguments.prepend(QStringLiteral("--runasroot"));
+        break;
+    case Kind::Hybrid:
+        program = hybridRoot() + QStringLiteral("/usr/sbin/ircd-hybrid");
+        arguments = {QStringLiteral("-foreground"),
+                     QStringLiteral("-configfile"), configPath(),
+                     QStringLiteral("-logfile"), dir + QStringLiteral("/ircd.log"),
+                     QStringLiteral("-pidfile"), dir + QStringLiteral("/ircd.pid"),
+                     QStringLiteral("-klinefile"), dir + QStringLiteral("/kline.db"),
+                     QStringLiteral("-dlinefile"), dir + QStringLiteral("/dline.db"),
+                     QStringLiteral("-xlinefile"), dir + QStringLiteral("/xline.db"),
+                     QStringLiteral("-resvfile"), dir + QStringLiteral("/resv.db")};
+        dropPrivileges = ::geteuid() == 0;
+        break;
+    }
+    if (!QFile::exists(program)) {
+        *error = QStringLiteral("%1 is not installed (scripts/setup installs it)").arg(program);
+        return false;
+    }
+    if (::geteuid() == 0 && m_kind != Kind::Inspircd) {
+        if (!handOver(dir, unprivilegedAccount(), error))
+            return false;
+    }
+
+    m_output.clear();
+    m_process = new QProcess(this);
+    m_process->setProcessChannelMode(QProcess::MergedChannels);
+    m_process->setWorkingDirectory(dir);
+    connect(m_process, &QProcess::readyReadStandardOutput, this, [this] {
+        m_output += m_process->readAllStandardOutput();
+        if (m_output.size() > MaxOutputBytes)
+            m_output.remove(0, m_output.size() - MaxOutputBytes);
+    });
+    if (dropPrivileges) {
+        const Account account = unprivilegedAccount();
+        m_process->setChildProcessModifier([account] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(account.gid) != 0 || ::setuid(account.uid) != 0) {
+                static const char message[] = "cannot switch to an unprivileged user\n";
+                (void)!::write(STDERR_FILENO, message, sizeof message - 1);
+                ::_exit(126);
+            }
+        });
+    }
+    m_process->start(program, arguments);
+    if (!m_process->waitForStarted(StartTimeoutMs)) {
+        *error = QStringLiteral("cannot run %1: %2").arg(program, m_process->errorString());
+        return false;
+    }
+    if (!waitUntilReady(error)) {
+        // A server that quit at once most likely lost a port to another process.
+        *retry = m_process->state() == QProcess::NotRunning;
+        *error += QStringLiteral("\n--- server output ---\n") + logText();
+        return false;
+    }
+    return true;
+}
+
+bool IrcTestServer::writeConfiguration(QString *error)
+{
+    const QString templatePath = QStringLiteral(TESSARIN_TEST_SERVERS_DIR "/%1.conf").arg(kindName(m_kind));
+    QFile templateFile(templatePath);
+    if (!templateFile.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read %1: %2").arg(templatePath, templateFile.errorString());
+        return false;
+    }
+    QString text = QString::fromUtf8(templateFile.readAll());
+    text.replace(QStringLiteral("@DIR@"), m_dir->path());
+    text.replace(QStringLiteral("@PORT@"), QString::number(m_port));
+    text.replace(QStringLiteral("@TLSPORT@"), QString::number(m_tlsPort));
+    text.replace(QStringLiteral("@HYBRID_ROOT@"), hybridRoot());
+    return writeFile(configPath(), text.toUtf8(), error);
+}
+
+bool IrcTestServer::waitUntilReady(QString *error)
+{
+    // Nothing announces that a server listens, so this polls: a connection refused now is
+    // retried shortly, until a client has registered.
+    QDeadlineTimer deadline(StartTimeoutMs);
+    static int probes = 0;
+    while (!deadline.hasExpired()) {
+        if (m_process->state() != QProcess::Running) {
+            *error = QStringLiteral("the server quit while starting (exit code %1)").arg(m_process->exitCode());
+            return false;
+        }
+        RawIrcClient probe;
+        const QString nick = QStringLiteral("probe%1").arg(++probes);
+        if (probe.connectAndRegister(host(), m_port, nick, int(qMin<qint64>(deadline.remainingTime(), 10000)))) {
+            probe.quit(QByteArray(), 2000);
+            break;
+        }
+        if (probe.isConnected()) {
+            // Connected but not welcomed: the server is up and refuses the test client.
+            *error = QStringLiteral("a client could not register: %1").arg(probe.errorString());
+            return false;
+        }
+        QEventLoop pause;
+        QTimer::singleShot(100, &pause, &QEventLoop::quit);
+        connect(m_process, &QProcess::finished, &pause, &QEventLoop::quit);
+        pause.exec();
+    }
+    if (deadline.hasExpired()) {
+        *error = QStringLiteral("no client could register on port %1 within %2 s").arg(m_port).arg(StartTimeoutMs / 1000);
+        return false;
+    }
+    if (m_tlsPort != 0) {
+        QTcpSocket socket;
+        socket.connectToHost(host(), m_tlsPort);
+        if (!socket.waitForConnected(int(qMax<qint64>(deadline.remainingTime(), 1000)))) {
+            *error = QStringLiteral("the TLS port %1 does not listen: %2").arg(m_tlsPort).arg(socket.errorString());
+            return false;
+        }
+        socket.abort();
+    }
+    return true;
+}
+
+void IrcTestServer::stop()
+{
+    if (!m_process)
+        return;
+    if (m_process->state() != QProcess::NotRunning) {
+        m_process->terminate();
+        if (!m_process->waitForFinished(StopTimeoutMs)) {
+            m_process->kill();
+            m_process->waitForFinished(StopTimeoutMs);
+        }
+    }
+    m_output += m_process->readAllStandardOutput();
+    delete m_process;
+    m_process = nullptr;
+}
+
+void IrcTestServer::kill()
+{
+    if (!m_process)
+        return;
+    if (m_process->state() != QProcess::NotRunning) {
+        m_process->kill();
+        m_process->waitForFinished(StopTimeoutMs);
+    }
+    m_output += m_process->readAllStandardOutput();
+    delete m_process;
+    m_process = nullptr;
+}
+
+bool IrcTestServer::isRunning() const
+{
+    return m_process && m_process->state() == QProcess::Running;
+}
+
+qint64 IrcTestServer::processId() const
+{
+    return m_process ? m_process->processId() : 0;
+}
+
+IrcTestServer::Kind IrcTestServer::kind() const
+{
+    return m_kind;
+}
+
+QString IrcTestServer::host() const
+{
+    return QStringLiteral("127.0.0.1");
+}
+
+quint16 IrcTestServer::port() const
+{
+    return m_port;
+}
+
+quint16 IrcTestServer::tlsPort() const
+{
+    return m_tlsPort;
+}
+
+QString IrcTestServer::caCertificatePath() const
+{
+    if (!m_caPath.isEmpty())
+        return m_caPath;
+    const TestCertificates *certificates = TestCertificates::instance();
+    return certificates ? certificates->caCertificatePath() : QString();
+}
+
+QString IrcTestServer::configPath() const
+{
+    return m_dir ? m_dir->path() + QLatin1Char('/') + kindName(m_kind) + QStringLiteral(".conf") : QString();
+}
+
+QString IrcTestServer::logText() const
+{
+    QString text = QString::fromLocal8Bit(m_output);
+    if (!m_dir)
+        return text;
+    QDirIterator it(m_dir->path(), {QStringLiteral("*.log")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile log(it.next());
+        if (log.open(QIODevice::ReadOnly))
+            text += QStringLiteral("\n--- %1 ---\n").arg(log.fileName()) + QString::fromLocal8Bit(log.readAll().right(MaxOutputBytes));
+    }
+    return text;
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QProcess;
+class QTemporaryDir;
+
+// A real IRC server for one test: a free loopback port, a configuration of its own in a temporary
+// folder, the server in the foreground as a child process. Clients from 127.0.0.1 register without
+// a password, any channel can be created by joining it (the first member becomes its operator),
+// and flood limits are as loose as the server allows; no DNS or ident lookups leave the machine.
+//
+// @code
+//   IrcTestServer server(IrcTestServer::Kind::Ngircd);
+//   QString error;
+//   QVERIFY2(server.start(&error), qPrintable(error));
+//   client.enterRoom(QStringLiteral("//%1:%2/#Checkers").arg(server.host()).arg(server.port()));
+//   ...
+//   server.kill(); // the server dies while the client is in the room
+// @endcode
+class IrcTestServer : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Kind { Ngircd, Inspircd, Hybrid };
+    Q_ENUM(Kind)
+
+    // The certificate that tlsPort() presents.
+    enum class TlsCertificate {
+        Trusted,    // for 127.0.0.1 and localhost, signed by the test CA
+        SelfSigned, // for 127.0.0.1 and localhost, signed by nobody: must be refused
+        WrongHost,  // signed by the test CA for "wrong-host.invalid" only: must be refused
+    };
+    Q_ENUM(TlsCertificate)
+
+    static QList<Kind> allKinds();
+    static QString kindName(Kind kind); // "ngircd", "inspircd", "hybrid"
+
+    explicit IrcTestServer(Kind kind, QObject *parent = nullptr);
+    ~IrcTestServer() override; // stops the server
+
+    // Takes effect at the next start().
+    void setTlsCertificate(TlsCertificate certificate);
+
+    // Returns once a client can register on port(). On failure *error holds the reason and the
+    // server's output.
+    bool start(QString *error = nullptr);
+    // SIGTERM, then waits for the process (SIGKILL if it lingers).
+    void stop();
+    // SIGKILL at once and waits for the process: the server "dies" under its clients.
+    void kill();
+
+    bool isRunning() const;
+    qint64 processId() const;
+    Kind kind() const;
+    QString host() const; // "127.0.0.1"
+    quint16 port() const; // plain-text client port
+    quint16 tlsPort() const; // TLS client port, 0 when this kind has none
+    // PEM of the test CA that signs the Trusted certificate; the same for every server of the process.
+    QString caCertificatePath() const;
+    // The configuration file the server was started with (unique to this server).
+    QString configPath() const;
+    // The server's console output and log files, for failure messages.
+    QString logText() const;
+
+private:
+    bool startOnce(QString *error, bool *retry);
+    bool writeConfiguration(QString *error);
+    bool waitUntilReady(QString *error);
+
+    Kind m_kind;
+    TlsCertificate m_certificate = TlsCertificate::Trusted;
+    QProcess *m_process = nullptr;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_caPath;
+    quint16 m_port = 0;
+    quint16 m_tlsPort = 0;
+    QByteArray m_output;
+};

@@ -1,0 +1,212 @@
+#include "irctestserver.h"
+#include "rawircclient.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QtTest>
+
+#include <signal.h>
+
+Q_DECLARE_METATYPE(IrcTestServer::Kind)
+Q_DECLARE_METATYPE(IrcTestServer::TlsCertificate)
+
+namespace {
+
+QRegularExpression lineRe(const QString &pattern)
+{
+    return QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption);
+}
+
+// Processes whose command line names this configuration file: the server and anything it forked.
+QList<qint64> processesUsing(const QString &configPath)
+{
+    QList<qint64> found;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool numeric = false;
+        const qint64 pid = entry.toLongLong(&numeric);
+        if (!numeric)
+            continue;
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(QFile::encodeName(configPath)))
+            found.append(pid);
+    }
+    return found;
+}
+
+bool processExists(qint64 pid)
+{
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH);
+}
+
+} // namespace
+
+class TestIrcTestServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void roomTraffic_data();
+    void roomTraffic();
+    void tlsHandshake_data();
+    void tlsHandshake();
+    void stopLeavesNothingBehind_data();
+    void stopLeavesNothingBehind();
+
+private:
+    void addKindRows();
+};
+
+void TestIrcTestServer::addKindRows()
+{
+    QTest::addColumn<IrcTestServer::Kind>("kind");
+    for (IrcTestServer::Kind kind : IrcTestServer::allKinds())
+        QTest::newRow(qPrintable(IrcTestServer::kindName(kind))) << kind;
+}
+
+void TestIrcTestServer::roomTraffic_data()
+{
+    addKindRows();
+}
+
+// What the chat control relies on: registration without a password, a channel made by joining
+// it with its first member as operator, messages between members, topics and WHOIS.
+void TestIrcTestServer::roomTraffic()
+{
+    QFETCH(IrcTestServer::Kind, kind);
+    IrcTestServer server(kind);
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+    QCOMPARE(server.host(), QStringLiteral("127.0.0.1"));
+    QVERIFY(server.port() != 0);
+
+    RawIrcClient alice;
+    RawIrcClient bob;
+    QVERIFY2(alice.connectAndRegister(server.host(), server.port(), QStringLiteral("alice")), qPrintable(alice.errorString() + server.logText()));
+    QVERIFY2(bob.connectAndRegister(server.host(), server.port(), QStringLiteral("bob")), qPrintable(bob.errorString()));
+
+    QVERIFY2(alice.join(QStringLiteral("#Checkers")), qPrintable(alice.errorString()));
+    QVERIFY2(!alice.waitForLine(lineRe(QStringLiteral("^:\\S+ 353 alice . #Checkers :@alice$")), 0).isEmpty(),
+             "the first member of a new channel is its operator");
+    QVERIFY2(bob.join(QStringLiteral("#Checkers")), qPrintable(bob.errorString()));
+    QVERIFY(!alice.waitForLine(lineRe(QStringLiteral("^:bob!\\S+ JOIN :?#Checkers$"))).isEmpty());
+
+    alice.sendLine("PRIVMSG #Checkers :hello bob");
+    QVERIFY(!bob.waitForLine(lineRe(QStringLiteral("^:alice!\\S+ PRIVMSG #Checkers :hello bob$"))).isEmpty());
+    bob.sendLine("PRIVMSG #Checkers :hello alice");
+    QVERIFY(!alice.waitForLine(lineRe(QStringLiteral("^:bob!\\S+ PRIVMSG #Checkers :hello alice$"))).isEmpty());
+
+    alice.sendLine("TOPIC #Checkers :Game on");
+    QVERIFY(!bob.waitForLine(lineRe(QStringLiteral("^:alice!\\S+ TOPIC #Checkers :Game on$"))).isEmpty());
+
+    bob.sendLine("WHOIS alice");
+    QVERIFY(!bob.waitForLine(lineRe(QStringLiteral("^:\\S+ 311 bob alice \\S+ \\S+ \\* :alice$"))).isEmpty());
+    QVERIFY(!bob.waitForLine(lineRe(QStringLiteral("^:\\S+ 318 bob alice "))).isEmpty());
+
+    QVERIFY(alice.quit());
+    QVERIFY(!bob.waitForLine(lineRe(QStringLiteral("^:alice!\\S+ QUIT"))).isEmpty());
+}
+
+void TestIrcTestServer::tlsHandshake_data()
+{
+    QTest::addColumn<IrcTestServer::Kind>("kind");
+    QTest::addColumn<IrcTestServer::TlsCertificate>("certificate");
+    QTest::addColumn<bool>("trusted");
+    for (IrcTestServer::Kind kind : IrcTestServer::allKinds()) {
+        const QByteArray name = IrcTestServer::kindName(kind).toLatin1();
+        QTest::newRow(name + " signed by the test CA") << kind << IrcTestServer::TlsCertificate::Trusted << true;
+        QTest::newRow(name + " self-signed") << kind << IrcTestServer::TlsCertificate::SelfSigned << false;
+        QTest::newRow(name + " for another host") << kind << IrcTestServer::TlsCertificate::WrongHost << false;
+    }
+}
+
+// A client that trusts only the test CA completes the handshake with the trusted certificate and
+// can register over it; the other certificates fail verification.
+void TestIrcTestServer::tlsHandshake()
+{
+    QFETCH(IrcTestServer::Kind, kind);
+    QFETCH(IrcTestServer::TlsCertificate, certificate);
+    QFETCH(bool, trusted);
+    if (!QSslSocket::supportsSsl())
+        QSKIP("Qt has no TLS backend here");
+
+    IrcTestServer server(kind);
+    server.setTlsCertificate(certificate);
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+    QVERIFY2(server.tlsPort() != 0, "every server kind offers a TLS port");
+    QVERIFY(server.tlsPort() != server.port());
+
+    const QList<QSslCertificate> ca = QSslCertificate::fromPath(server.caCertificatePath());
+    QCOMPARE(ca.size(), 1);
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setCaCertificates(ca);
+    QSslSocket socket;
+    socket.setSslConfiguration(configuration);
+    QSignalSpy encrypted(&socket, &QSslSocket::encrypted);
+    QSignalSpy sslErrors(&socket, &QSslSocket::sslErrors);
+    socket.connectToHostEncrypted(server.host(), server.tlsPort());
+
+    if (!trusted) {
+        QTRY_VERIFY_WITH_TIMEOUT(!sslErrors.isEmpty(), 10000);
+        QVERIFY(encrypted.isEmpty());
+        return;
+    }
+    QTRY_VERIFY2_WITH_TIMEOUT(!encrypted.isEmpty(), qPrintable(socket.errorString()), 10000);
+    QVERIFY(sslErrors.isEmpty());
+    socket.write("NICK carol\r\nUSER carol 0 * :carol\r\n");
+    QByteArray received;
+    QTRY_VERIFY_WITH_TIMEOUT((received += socket.readAll()).contains(" 001 carol "), 10000);
+}
+
+void TestIrcTestServer::stopLeavesNothingBehind_data()
+{
+    QTest::addColumn<IrcTestServer::Kind>("kind");
+    QTest::addColumn<bool>("killed");
+    for (IrcTestServer::Kind kind : IrcTestServer::allKinds()) {
+        const QByteArray name = IrcTestServer::kindName(kind).toLatin1();
+        QTest::newRow(name + " stopped") << kind << false;
+        QTest::newRow(name + " killed") << kind << true;
+    }
+}
+
+// Stopping or killing ends the server and anything it started, closes its ports and drops the
+// connections of its clients.
+void TestIrcTestServer::stopLeavesNothingBehind()
+{
+    QFETCH(IrcTestServer::Kind, kind);
+    QFETCH(bool, killed);
+    IrcTestServer server(kind);
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+    const qint64 pid = server.processId();
+    QVERIFY(processExists(pid));
+    QVERIFY(processesUsing(server.configPath()).contains(pid));
+
+    RawIrcClient client;
+    QVERIFY2(client.connectAndRegister(server.host(), server.port(), QStringLiteral("dave")), qPrintable(client.errorString()));
+    QVERIFY(client.join(QStringLiteral("#Checkers")));
+
+    if (killed)
+        server.kill();
+    else
+        server.stop();
+    QVERIFY(!server.isRunning());
+    QVERIFY(!processExists(pid));
+    QCOMPARE(processesUsing(server.configPath()), QList<qint64>());
+    QVERIFY(client.waitForDisconnected(10000));
+
+    for (quint16 port : {server.port(), server.tlsPort()}) {
+        QTcpSocket probe;
+        probe.connectToHost(server.host(), port);
+        QVERIFY2(!probe.waitForConnected(2000), qPrintable(QStringLiteral("port %1 still listens").arg(port)));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestIrcTestServer)
+#include "tst_irctestserver.moc"
