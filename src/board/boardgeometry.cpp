@@ -1,0 +1,47 @@
+#include "boardgeometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace BoardGeometry {
+
+Cell cellAt(double x, double y)
+{
+    Cell cell;
+    cell.column = int(std::floor(x / CellTwips));
+    cell.row = std::min(int(std::floor(y / CellTwips)), BoardCells - 1);
+    return cell;
+}
+
+std::optional<Placement> snapDrop(double x, double y, double pictureLeft, double pictureTop,
+                                  double pieceWidth, double pieceHeight)
+{
+    const Cell cell = cellAt(x, y);
+    const bool onBoard = cell.row >= 0 && cell.row < BoardCells && cell.column >= 0
+        && cell.column < BoardCells;
+    if (onBoard && !isPlayingSquare(cell.row, cell.column))
+        return std::nullopt;
+    const double centreX = (cell.column + 0.5) * CellTwips + pictureLeft;
+    const double centreY = (cell.row + 0.5) * CellTwips + pictureTop;
+    return Placement{centreX - pieceWidth / 2, centreY - pieceHeight / 2};
+}
+
+Placement blackStart(int index, double pictureLeft, double pictureTop)
+{
+    const int j = index / PiecesPerRow;
+    const int i = index % PiecesPerRow;
+    return Placement{pictureLeft + LayoutInset + 2 * CellTwips * i + CellTwips * (j % 2),
+                     pictureTop + LayoutInset + CellTwips * j};
+}
+
+Placement whiteStart(int index, double pictureLeft, double pictureTop, double pictureHeight,
+                     double pieceHeight)
+{
+    const int j = index / PiecesPerRow;
+    const int i = index % PiecesPerRow;
+    return Placement{pictureLeft + LayoutInset + 2 * CellTwips * (i + 1)
+                         - CellTwips * ((j % 2) + 1),
+                     pictureTop + pictureHeight - LayoutInset - CellTwips * j - pieceHeight};
+}
+
+} // namespace BoardGeometry

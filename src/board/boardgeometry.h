@@ -1,0 +1,62 @@
+#pragma once
+
+#include <optional>
+
+// The board's grid, shared by every copy of the program in a room: the same twips mean the
+// same squares everywhere, so none of these numbers may change.
+//
+// The grid has square cells of 540 twips anchored at the board picture's top-left corner;
+// rows 0-7 and columns 0-7 are the board, columns 8-11 the dead-piece strip. Playing squares
+// have row + column even.
+namespace BoardGeometry {
+
+constexpr int CellTwips = 540;
+constexpr int CellPixels = 36;
+constexpr int BoardCells = 8;
+constexpr int Columns = 12; // board and dead-piece strip
+
+// The board picture on the main window.
+constexpr int PictureLeft = 30;
+constexpr int PictureTop = 450;
+constexpr int PictureWidthPixels = 431;
+constexpr int PictureHeightPixels = 289;
+
+constexpr int PieceTwips = 330;
+constexpr int PiecePixels = 22;
+constexpr int PiecesPerColour = 12;
+constexpr int PiecesPerRow = 4;
+
+// Pieces of the starting layout stand this far inside the picture's top (black) and bottom
+// (white) edges.
+constexpr int LayoutInset = 120;
+
+constexpr bool isPlayingSquare(int row, int column) { return (row + column) % 2 == 0; }
+
+struct Cell
+{
+    int row = 0;
+    int column = 0;
+};
+
+// The cell under a drop point given in twips relative to the picture. The picture's bottom
+// border line counts as the last board row.
+Cell cellAt(double x, double y);
+
+// Where a dropped piece of the given size goes: centred in the cell under the drop point.
+// Empty when the cell is a non-playing board square: a piece there would lie behind the
+// square's blocker, out of everyone's reach.
+struct Placement
+{
+    double left = 0;
+    double top = 0;
+};
+std::optional<Placement> snapDrop(double x, double y, double pictureLeft, double pictureTop,
+                                  double pieceWidth, double pieceHeight);
+
+// The starting place of piece i (0-11) of a colour: rows measured down from the picture's top
+// for black and up from its bottom for white.
+Placement blackStart(int index, double pictureLeft, double pictureTop);
+Placement whiteStart(int index, double pictureLeft, double pictureTop, double pictureHeight,
+                     double pieceHeight);
+
+} // namespace BoardGeometry

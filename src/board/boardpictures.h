@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QImage>
+
+// The board picture and the two piece pictures, drawn at run time pixel for pixel.
+namespace BoardPictures {
+
+// Colours as 0xRRGGBB.
+constexpr QRgb GridWhite = 0xffffffff;
+constexpr QRgb DarkSquare = 0xff800000;  // &H00000080
+constexpr QRgb LightSquare = 0xffffff80; // &H0080FFFF
+constexpr QRgb StripRed = 0xffff0000;    // &H000000FF
+
+// 431 x 289 pixels, 24 bits a pixel: the 8 x 8 board with the dead-piece strip to its right.
+QImage board();
+
+// 22 x 22 pixels: a filled disc of the given colour on a dark square.
+QImage piece(QRgb disc);
+
+// Width in pixels of the disc's row y (0-21).
+int discRowWidth(int y);
+
+} // namespace BoardPictures

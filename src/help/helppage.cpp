@@ -1,0 +1,6 @@
+#include "helppage.h"
+
+QUrl HelpPage::address()
+{
+    return QUrl(QStringLiteral("http://" TESSARIN_HELP_HOST "/chat/help.htm"));
+}

@@ -1,0 +1,10 @@
+#include "webbrowser.h"
+
+WebBrowser::WebBrowser(QWidget *parent)
+    : QWidget(parent)
+{
+}
+
+void WebBrowser::Navigate(const QUrl &)
+{
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "datavalue.h"
+
+#include <QVariant>
+#include <QWidget>
+
+#include <optional>
+
+// Member numbers by which the rest of the program knows the chat control's members.
+namespace ChatMember {
+enum : int {
+    ConnectionState = 2,
+    ParticipantCount = 7,
+    OwnParticipantID = 9,
+    UserName = 10,
+    RoomPath = 12,
+    Topic = 13,
+    BackColor = -501,
+    RequestRealName = 17,
+    ClearHistory = 20,
+    EnterRoom = 21,
+    CancelEntering = 22,
+    ExitRoom = 23,
+    SetParticipantMode = 24,
+    SendData = 27,
+};
+}
+
+namespace ChatState {
+enum : qint16 { Disconnected = 1, Connecting = 2, Connected = 3 };
+}
+
+// The conversation pane and the program's only way to the chat service.
+//
+// Every member can fail and says so: reads give an empty optional, calls give false. Callers
+// decide what a failure means to them; nothing here throws. Notifications are plain signals
+// that carry values.
+//
+// Participant identifiers are positive; -1 in a call means "the member selected in the pane's
+// participant list", 0 means "the participant named by the alias argument".
+class ChatControl : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+
+    virtual std::optional<qint16> ConnectionState() const = 0;
+    virtual std::optional<qint32> ParticipantCount() const = 0;
+    virtual std::optional<qint32> OwnParticipantID() const = 0;
+    virtual std::optional<QString> UserName() const = 0;
+    virtual std::optional<QString> RoomPath() const = 0;
+    virtual std::optional<QString> Topic() const = 0;
+    virtual bool SetTopic(const QString &topic) = 0;
+    // Colour as &H00BBGGRR.
+    virtual bool SetBackColor(qint32 colour) = 0;
+
+    virtual bool RequestRealName(qint32 participant, const QString &alias, bool wait,
+                                 QString &realName) = 0;
+    virtual bool ClearHistory() = 0;
+    virtual bool EnterRoom(const QString &roomPath, const QString &password,
+                           const QString &alias, const QString &access, qint16 flags,
+                           qint16 mode) = 0;
+    virtual bool CancelEntering() = 0;
+    virtual bool ExitRoom() = 0;
+    // kind 4: mode 16 ignores the participant, 0 stops ignoring;
+    // kind 2 on the own participant: mode 8 refuses whispers, 0 accepts them.
+    virtual bool SetParticipantMode(qint32 participant, qint16 kind, qint16 mode) = 0;
+    // recipient -1: the whole room (scope 0); otherwise one participant (scope 1).
+    virtual bool SendData(qint32 recipient, qint16 scope, const DataValue &data) = 0;
+
+signals:
+    void StateChanged(qint16 newState);
+    void EntryReset();
+    void ParticipantAdded(qint32 participant, const QString &name, const QVariant &extra);
+    void RoomEntered();
+    void DataReceived(qint32 sender, const DataValue &data, const QVariant &extra);
+    void TopicChanged(const QString &topic);
+    void RealNameReceived(const QString &alias, const QString &realName);
+};

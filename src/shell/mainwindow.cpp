@@ -1,0 +1,498 @@
+#include "mainwindow.h"
+
+#include "autodragimage.h"
+#include "boardgeometry.h"
+#include "boardpicture.h"
+#include "boardpictures.h"
+#include "chatcontrol.h"
+#include "enteroptions.h"
+#include "form1.h"
+#include "gamemessages.h"
+#include "helppage.h"
+#include "olecolor.h"
+#include "toolkit.h"
+#include "twips.h"
+#include "webbrowser.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+const QString DenyWhispers = QStringLiteral("Deny Whispers");
+const QString AcceptWhispers = QStringLiteral("Accept Whispers");
+
+// Participant modes of the chat control.
+constexpr qint32 SelectedMember = -1;
+constexpr qint32 ByAlias = 0;
+constexpr qint16 IgnoreKind = 4;
+constexpr qint16 Ignore = 16;
+constexpr qint16 WhisperKind = 2;
+constexpr qint16 RefuseWhispers = 8;
+constexpr qint16 Reset = 0;
+
+template<typename W>
+W *place(W *widget, float left, float top, float width, float height)
+{
+    Twips::setGeometry(widget, left, top, width, height);
+    return widget;
+}
+
+QLabel *label(QWidget *parent, const QString &text, float left, float top, float width,
+              float height)
+{
+    return place(new QLabel(text, parent), left, top, width, height);
+}
+
+// A label on the window's colour.
+QLabel *panelLabel(QWidget *parent, const QString &text, float left, float top, float width,
+                   float height)
+{
+    QLabel *l = label(parent, text, left, top, width, height);
+    OleColor::setBackColor(l, OleColor::WindowCyan);
+    return l;
+}
+
+// A label with the toolkit's own colours, opaque.
+QLabel *plainLabel(QWidget *parent, float left, float top, float width, float height)
+{
+    QLabel *l = label(parent, QString(), left, top, width, height);
+    OleColor::setBackColor(l, OleColor::fromQColor(QPalette().color(QPalette::Window)));
+    return l;
+}
+
+QPushButton *button(QWidget *parent, const QString &text, float left, float top, float width,
+                    float height)
+{
+    auto *b = place(new QPushButton(text, parent), left, top, width, height);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QGroupBox *frame(QWidget *parent, const QString &title, float left, float top, float width,
+                 float height)
+{
+    auto *f = place(new QGroupBox(title, parent), left, top, width, height);
+    OleColor::setBackColor(f, OleColor::WindowCyan);
+    return f;
+}
+
+} // namespace
+
+Main::Main(ChatControl *chatControl)
+    : Form(nullptr,
+           Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+               | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
+               | Qt::MSWindowsFixedSizeDialogHint)
+    , ChatControl1(chatControl)
+{
+    setObjectName(QStringLiteral("Main"));
+    setWindowTitle(QStringLiteral("Tessarin"));
+    setSizeGripEnabled(false);
+    setGeometry(Twips::toPixels(255), Twips::toPixels(315), Twips::toPixels(6555),
+                Twips::toPixels(6480));
+    setFixedSize(size());
+    {
+        QPalette p = palette();
+        p.setColor(QPalette::Window, OleColor::toQColor(OleColor::WindowCyan));
+        setPalette(p);
+    }
+
+    // Back to front: what is created later lies in front.
+    createBoard();
+    createTopBar();
+    ChatControl1->setParent(this);
+    ChatControl1->setObjectName(QStringLiteral("ChatControl1"));
+    place(ChatControl1, 45, 4860, 6450, 1560);
+    createSidePanel();
+
+    setTabOrder();
+    connectHandlers();
+    Form_Load();
+}
+
+Main::~Main()
+{
+    delete m_helpWindow;
+}
+
+void Main::createTopBar()
+{
+    Frame5 = frame(this, QString(), 45, -45, 6420, 465);
+    Label12 = panelLabel(Frame5, QStringLiteral("Your turn to play?"), 90, 135, 1335, 255);
+    lblYourTurn = label(Frame5, QStringLiteral("Up to you!"), 1395, 135, 765, 195);
+    lblYourTurn->setAlignment(Qt::AlignCenter);
+    OleColor::setBackColor(lblYourTurn, OleColor::PaleYellow);
+    cmdEnterRoom = button(Frame5, QStringLiteral("Enter Room"), 2295, 135, 1455, 255);
+    cmdEnterRoom->setDefault(true);
+    cmdCancelEntering = button(Frame5, QStringLiteral("Cancel Entering"), 2295, 135, 1455, 240);
+    cmdCancelEntering->hide();
+    cmdExitRoom = button(Frame5, QStringLiteral("Exit Room"), 3825, 135, 1455, 255);
+    Command1 = button(Frame5, QStringLiteral("Help"), 5355, 135, 1005, 255);
+}
+
+void Main::createBoard()
+{
+    using namespace BoardGeometry;
+    imgBackGround = place(new BoardPicture(this), PictureLeft, PictureTop,
+                          PictureWidthPixels * Twips::PerPixel,
+                          PictureHeightPixels * Twips::PerPixel);
+
+    const QPixmap black = QPixmap::fromImage(BoardPictures::piece(0xff000000));
+    const QPixmap white = QPixmap::fromImage(BoardPictures::piece(0xffffffff));
+    auto makePiece = [this](const QPixmap &picture, const char *tag, int index) {
+        auto *piece = place(new AutoDragImage(this), 0, 0, PieceTwips, PieceTwips);
+        piece->setPixmap(picture);
+        piece->setProperty("Tag", QString::fromLatin1(tag));
+        piece->setProperty("Index", index);
+        return piece;
+    };
+    // Front to back: white 11..1, black 11..1, white 0, black 0.
+    imgBlack[0] = makePiece(black, "0", 0);
+    imgWhite[0] = makePiece(white, "1", 0);
+    for (int i = 1; i < PiecesPerColour; ++i)
+        imgBlack[size_t(i)] = makePiece(black, "0", i);
+    for (int i = 1; i < PiecesPerColour; ++i)
+        imgWhite[size_t(i)] = makePiece(white, "1", i);
+
+    Label3 = label(this, QStringLiteral("Dead Black Checkers"), 4470, 690, 1935, 255);
+    Label3->setAlignment(Qt::AlignCenter);
+    OleColor::setBackColor(Label3, OleColor::Black);
+    OleColor::setForeColor(Label3, OleColor::White);
+    Label4 = label(this, QStringLiteral("Dead White Checkers"), 4470, 2850, 1935, 255);
+    Label4->setAlignment(Qt::AlignCenter);
+    OleColor::setBackColor(Label4, OleColor::White);
+    OleColor::setForeColor(Label4, OleColor::fromQColor(QPalette().color(QPalette::WindowText)));
+    // Transparent covers: they take drops on the captions and the red bands around them.
+    Label6 = label(this, QString(), 4350, 450, 2175, 615);
+    Label9 = label(this, QString(), 4350, 2610, 2175, 615);
+
+    // Blockers over the non-playing squares, front to back from 31 to 0.
+    const int interior = CellTwips - Twips::PerPixel;
+    for (int k = 0; k < 32; ++k) {
+        const int r = k / 4;
+        const int c = 2 * (k % 4) + 1 - (r % 2);
+        Label11[size_t(k)] = label(this, QString(), PictureLeft + CellTwips * c + Twips::PerPixel,
+                                   PictureTop + CellTwips * r + Twips::PerPixel, interior,
+                                   interior);
+    }
+}
+
+void Main::createSidePanel()
+{
+    Frame1 = frame(this, QStringLiteral("Participant Real Name"), 6840, 1080, 4935, 2295);
+    Frame2 = frame(Frame1, QStringLiteral("Get Real Name from"), 120, 360, 3735, 1095);
+    optSelection = place(new QRadioButton(QStringLiteral("Selected member"), Frame2), 120, 360,
+                         1815, 255);
+    OleColor::setBackColor(optSelection, OleColor::WindowCyan);
+    optSelection->setChecked(true);
+    optAlias = place(new QRadioButton(QStringLiteral("This Alias"), Frame2), 120, 720, 1095, 255);
+    OleColor::setBackColor(optAlias, OleColor::WindowCyan);
+    txtAlias = place(new QLineEdit(Frame2), 1320, 720, 2295, 285);
+    txtAlias->setEnabled(false);
+    cmdGetRealName = button(Frame1, QStringLiteral("Get Real Name"), 4080, 480, 735, 975);
+    Label1 = panelLabel(Frame1, QStringLiteral("Alias:"), 120, 1680, 735, 255);
+    Label2 = panelLabel(Frame1, QStringLiteral("Real Name:"), 1680, 1680, 1215, 255);
+    lblAsyncAlias = plainLabel(Frame1, 120, 1920, 1335, 255);
+    lblAsyncRealName = plainLabel(Frame1, 1680, 1920, 3135, 255);
+
+    Frame4 = frame(this, QStringLiteral("Ignore Participant"), 6840, 3480, 4935, 975);
+    Label5 = panelLabel(Frame4, QStringLiteral("Ignore or not the selected member."), 1320, 240,
+                        2535, 255);
+    cmdIgnore = button(Frame4, QStringLiteral("Ignore"), 240, 600, 2175, 255);
+    cmdDoNotIgnore = button(Frame4, QStringLiteral("Don't Ignore"), 2520, 600, 2175, 255);
+
+    cmdWhisperNoWhisper = button(this, QStringLiteral("No/Whisper"), 6840, 5400, 1455, 255);
+    cmdClearHistory = button(this, QStringLiteral("Clear History"), 8640, 5400, 1335, 255);
+    cmdExit = button(this, QStringLiteral("Exit"), 10320, 5400, 1455, 255);
+    Label13 = panelLabel(this, QStringLiteral("Chat Room Topic"), 7185, 465, 1335, 255);
+    Label13->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    txtTopic = place(new QLineEdit(this), 8745, 465, 3015, 285);
+    cmdSetTopic = button(this, QStringLiteral("Set Topic"), 11865, 465, 1455, 255);
+    Label7 = panelLabel(this, QStringLiteral("Alias "), 9210, 165, 1815, 255);
+    lblAlias = plainLabel(this, 9210, 405, 1815, 255);
+    Label18 = panelLabel(this, QStringLiteral("State"), 10680, 120, 615, 255);
+    lblState = label(this, QStringLiteral("Disconnected"), 10680, 360, 1095, 255);
+    lblState->setAlignment(Qt::AlignCenter);
+    OleColor::setBackColor(lblState, OleColor::StateRed);
+    Label10 = panelLabel(this, QStringLiteral("Name"), 11250, 165, 1815, 255);
+    lblUserName = plainLabel(this, 11250, 405, 1695, 255);
+    Label8 = panelLabel(this, QStringLiteral("Room Path"), 13170, 165, 4575, 255);
+    lblRoomPath = plainLabel(this, 13170, 405, 4575, 255);
+}
+
+void Main::setTabOrder()
+{
+    const QList<QWidget *> order = {cmdEnterRoom,    cmdExitRoom,    cmdWhisperNoWhisper,
+                                    cmdClearHistory, txtTopic,       cmdSetTopic,
+                                    optSelection,    optAlias,       txtAlias,
+                                    cmdGetRealName,  cmdIgnore,      cmdDoNotIgnore,
+                                    cmdExit,         ChatControl1,   cmdCancelEntering,
+                                    Command1};
+    for (int i = 0; i + 1 < order.size(); ++i)
+        QWidget::setTabOrder(order[i], order[i + 1]);
+    QWidget::setTabOrder(order.last(), order.first());
+    for (QWidget *w : order)
+        w->setFocusPolicy(w == ChatControl1 ? w->focusPolicy() : Qt::StrongFocus);
+    // Of the two option buttons only the chosen one is a tab stop.
+    auto tabStopFollowsChoice = [](QRadioButton *option) {
+        option->setFocusPolicy(option->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+    };
+    for (QRadioButton *option : {optSelection, optAlias}) {
+        tabStopFollowsChoice(option);
+        connect(option, &QRadioButton::toggled, option,
+                [option, tabStopFollowsChoice] { tabStopFollowsChoice(option); });
+    }
+}
+
+void Main::connectHandlers()
+{
+    connect(imgBackGround, &BoardPicture::dropped, this, &Main::imgBackGround_DragDrop);
+
+    connect(ChatControl1, &ChatControl::StateChanged, this, &Main::SetState);
+    connect(ChatControl1, &ChatControl::EntryReset, this, [this] { m_catchUp.EntryReset(); });
+    connect(ChatControl1, &ChatControl::ParticipantAdded, this,
+            [this](qint32 participant) { m_catchUp.ParticipantAdded(participant); });
+    connect(ChatControl1, &ChatControl::RoomEntered, this, &Main::ChatControl1_RoomEntered);
+    connect(ChatControl1, &ChatControl::DataReceived, this, &Main::ChatControl1_DataReceived);
+    connect(ChatControl1, &ChatControl::TopicChanged, this, &Main::ChatControl1_TopicChanged);
+    connect(ChatControl1, &ChatControl::RealNameReceived, this,
+            &Main::ChatControl1_RealNameReceived);
+
+    connect(cmdExit, &QPushButton::clicked, this, &Main::exitRequested);
+    connect(cmdEnterRoom, &QPushButton::clicked, this, &Main::cmdEnterRoom_Click);
+    connect(cmdCancelEntering, &QPushButton::clicked, this, [this] { ChatControl1->CancelEntering(); });
+    connect(cmdExitRoom, &QPushButton::clicked, this, [this] { ChatControl1->ExitRoom(); });
+    connect(cmdClearHistory, &QPushButton::clicked, this, [this] { ChatControl1->ClearHistory(); });
+    connect(cmdSetTopic, &QPushButton::clicked, this,
+            [this] { ChatControl1->SetTopic(txtTopic->text()); });
+    connect(optAlias, &QRadioButton::clicked, this, [this] { txtAlias->setEnabled(true); });
+    connect(optSelection, &QRadioButton::clicked, this, [this] { txtAlias->setEnabled(false); });
+    connect(cmdGetRealName, &QPushButton::clicked, this, &Main::cmdGetRealName_Click);
+    connect(cmdIgnore, &QPushButton::clicked, this,
+            [this] { ChatControl1->SetParticipantMode(SelectedMember, IgnoreKind, Ignore); });
+    connect(cmdDoNotIgnore, &QPushButton::clicked, this,
+            [this] { ChatControl1->SetParticipantMode(SelectedMember, IgnoreKind, Reset); });
+    connect(cmdWhisperNoWhisper, &QPushButton::clicked, this, &Main::cmdWhisperNoWhisper_Click);
+    connect(Command1, &QPushButton::clicked, this, &Main::Command1_Click);
+}
+
+void Main::Form_Load()
+{
+    cmdWhisperNoWhisper->setText(DenyWhispers);
+    InitializeChkPositions();
+}
+
+void Main::closeEvent(QCloseEvent *event)
+{
+    delete m_enterOptions;
+    delete m_helpWindow;
+    event->accept();
+}
+
+// ---- Board ----
+
+void Main::InitializeChkPositions()
+{
+    using namespace BoardGeometry;
+    for (int i = 0; i < PiecesPerColour; ++i) {
+        const Placement p = blackStart(i, Twips::left(imgBackGround), Twips::top(imgBackGround));
+        Twips::setLeft(imgBlack[size_t(i)], float(p.left));
+        Twips::setTop(imgBlack[size_t(i)], float(p.top));
+    }
+    for (int i = 0; i < PiecesPerColour; ++i) {
+        const Placement p = whiteStart(i, Twips::left(imgBackGround), Twips::top(imgBackGround),
+                                       Twips::height(imgBackGround), Twips::height(imgWhite[0]));
+        Twips::setLeft(imgWhite[size_t(i)], float(p.left));
+        Twips::setTop(imgWhite[size_t(i)], float(p.top));
+    }
+}
+
+void Main::imgBackGround_DragDrop(QWidget *source, float X, float Y)
+{
+    const auto placement = BoardGeometry::snapDrop(X, Y, Twips::left(imgBackGround),
+                                                   Twips::top(imgBackGround), Twips::width(source),
+                                                   Twips::height(source));
+    if (!placement)
+        return;
+    Twips::setLeft(source, float(placement->left));
+    Twips::setTop(source, float(placement->top));
+    BroadcastMove(qint16(source->property("Tag").toString().toInt()),
+                  qint16(source->property("Index").toInt()),
+                  GameMessages::toInt16(Twips::left(source)).value_or(0),
+                  GameMessages::toInt16(Twips::top(source)).value_or(0));
+}
+
+// ---- Game data ----
+
+void Main::BroadcastMove(qint16 Tag, qint16 Index, qint16 Left, qint16 Top)
+{
+    const auto state = ChatControl1->ConnectionState();
+    if (state && *state != ChatState::Connected)
+        return;
+    const bool sent = ChatControl1->SendData(GameMessages::WholeRoom, GameMessages::ToRoom,
+                                             GameMessages::moveMessage(Tag, Index, Left, Top));
+    if (!sent)
+        return;
+    Toolkit::setAutoSizeCaption(lblYourTurn, QStringLiteral("No"));
+    OleColor::setBackColor(lblYourTurn, OleColor::StateRed);
+}
+
+void Main::SendPositions(qint32 ParticipantID)
+{
+    const auto state = ChatControl1->ConnectionState();
+    if (state && *state != ChatState::Connected)
+        return;
+    GameMessages::Places places;
+    for (size_t i = 0; i < imgBlack.size(); ++i) {
+        places[i] = {Twips::left(imgBlack[i]), Twips::top(imgBlack[i])};
+        places[i + imgBlack.size()] = {Twips::left(imgWhite[i]), Twips::top(imgWhite[i])};
+    }
+    ChatControl1->SendData(ParticipantID, GameMessages::ToParticipant,
+                           GameMessages::positionsMessage(places));
+}
+
+void Main::ChatControl1_DataReceived(qint32 sender, const DataValue &data)
+{
+    using GameMessages::Received;
+    const Received received = GameMessages::classify(data);
+    switch (received.kind) {
+    case Received::Kind::Move: {
+        const auto &pieces = received.move.colour == GameMessages::Black ? imgBlack : imgWhite;
+        AutoDragImage *piece = pieces[size_t(received.move.index)];
+        Twips::setLeft(piece, received.move.left);
+        Twips::setTop(piece, received.move.top);
+        Toolkit::setAutoSizeCaption(lblYourTurn, QStringLiteral("Yes"));
+        OleColor::setBackColor(lblYourTurn, OleColor::StateGreen);
+        break;
+    }
+    case Received::Kind::Positions:
+        for (size_t i = 0; i < imgBlack.size(); ++i) {
+            Twips::setLeft(imgBlack[i], received.positions[2 * i]);
+            Twips::setTop(imgBlack[i], received.positions[2 * i + 1]);
+        }
+        for (size_t i = 0; i < imgWhite.size(); ++i) {
+            Twips::setLeft(imgWhite[i], received.positions[2 * i + 24]);
+            Twips::setTop(imgWhite[i], received.positions[2 * i + 25]);
+        }
+        break;
+    case Received::Kind::Request:
+        SendPositions(sender);
+        break;
+    case Received::Kind::Ignored:
+        break;
+    }
+}
+
+void Main::ChatControl1_RoomEntered()
+{
+    if (const auto topic = ChatControl1->Topic())
+        txtTopic->setText(*topic);
+    if (const auto name = ChatControl1->UserName())
+        lblUserName->setText(*name);
+    if (const auto path = ChatControl1->RoomPath())
+        lblRoomPath->setText(*path);
+    const auto target = m_catchUp.RoomEntered(ChatControl1->ParticipantCount(),
+                                              ChatControl1->OwnParticipantID());
+    if (target)
+        ChatControl1->SendData(*target, GameMessages::ToParticipant,
+                               GameMessages::positionsRequest());
+}
+
+// ---- Connection state ----
+
+void Main::SetState(qint16 NewState)
+{
+    struct Look
+    {
+        bool enterEnabled, cancelVisible, exitEnabled;
+        const char *caption;
+        quint32 colour;
+    };
+    Look look;
+    switch (NewState) {
+    case ChatState::Disconnected:
+        look = {true, false, false, "Disconnected", OleColor::StateRed};
+        break;
+    case ChatState::Connecting:
+        look = {false, true, false, "Connecting...", OleColor::StateOrange};
+        break;
+    case ChatState::Connected:
+        look = {false, false, true, "Connected", OleColor::StateGreen};
+        break;
+    default:
+        return;
+    }
+    cmdEnterRoom->setEnabled(look.enterEnabled);
+    cmdCancelEntering->setVisible(look.cancelVisible);
+    cmdExitRoom->setEnabled(look.exitEnabled);
+    lblState->setText(QString::fromLatin1(look.caption));
+    OleColor::setBackColor(lblState, look.colour);
+    ChatControl1->SetBackColor(qint32(look.colour));
+}
+
+// ---- Room tools ----
+
+void Main::ChatControl1_TopicChanged(const QString &topic)
+{
+    txtTopic->setText(topic);
+}
+
+void Main::ChatControl1_RealNameReceived(const QString &alias, const QString &realName)
+{
+    lblAsyncAlias->setText(alias);
+    lblAsyncRealName->setText(realName);
+}
+
+void Main::cmdGetRealName_Click()
+{
+    lblAsyncAlias->clear();
+    lblAsyncRealName->clear();
+    QString answer; // the answer comes later, with RealNameReceived
+    if (optSelection->isChecked())
+        ChatControl1->RequestRealName(SelectedMember, QString(), false, answer);
+    else
+        ChatControl1->RequestRealName(ByAlias, txtAlias->text(), false, answer);
+}
+
+void Main::cmdWhisperNoWhisper_Click()
+{
+    const bool deny = cmdWhisperNoWhisper->text() == DenyWhispers;
+    const auto own = ChatControl1->OwnParticipantID();
+    if (!own)
+        return;
+    if (ChatControl1->SetParticipantMode(*own, WhisperKind, deny ? RefuseWhispers : Reset))
+        cmdWhisperNoWhisper->setText(deny ? AcceptWhispers : DenyWhispers);
+}
+
+void Main::cmdEnterRoom_Click()
+{
+    if (!m_enterOptions) {
+        m_enterOptions = new EnterOptions(ChatControl1, lblAlias, lblRoomPath,
+                                          [this] { return helpWindow(true); }, this);
+    }
+    m_enterOptions->show();
+    m_enterOptions->raise();
+    m_enterOptions->activateWindow();
+}
+
+// ---- Help ----
+
+Form1 *Main::helpWindow(bool create)
+{
+    if (!m_helpWindow && create)
+        m_helpWindow = new Form1;
+    return m_helpWindow;
+}
+
+void Main::Command1_Click()
+{
+    Form1 *help = helpWindow(true);
+    if (!help->isVisible())
+        help->showMaximized();
+    help->WebBrowser1->Navigate(HelpPage::address());
+}

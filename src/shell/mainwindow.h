@@ -1,0 +1,125 @@
+#pragma once
+
+#include "catchup.h"
+#include "enteroptions.h"
+#include "form.h"
+#include "form1.h"
+
+#include <QPointer>
+#include <array>
+
+class AutoDragImage;
+class BoardPicture;
+class ChatControl;
+class DataValue;
+
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+// The main window: top bar, board, chat pane and the room tools of the side panel, which lies
+// beyond the right edge of the fixed client area and is reached with the Tab key only.
+//
+// The chat control is handed in, so that tests can give the window a scripted one.
+class Main : public Form
+{
+    Q_OBJECT
+public:
+    explicit Main(ChatControl *chatControl);
+    ~Main() override;
+
+    // Public procedures of the window.
+    void BroadcastMove(qint16 Tag, qint16 Index, qint16 Left, qint16 Top);
+    void InitializeChkPositions();
+    void SendPositions(qint32 ParticipantID);
+    void SetState(qint16 NewState);
+
+    // The join dialog, created on its first show; null until then and after Main's close.
+    EnterOptions *enterOptions() const { return m_enterOptions; }
+    // The help window; created hidden when `create` is set and it does not exist.
+    Form1 *helpWindow(bool create);
+
+    // Controls, by the names everyone uses.
+    QGroupBox *Frame5;
+    QLabel *Label12;
+    QLabel *lblYourTurn;
+    QPushButton *cmdEnterRoom;
+    QPushButton *cmdCancelEntering;
+    QPushButton *cmdExitRoom;
+    QPushButton *Command1;
+
+    BoardPicture *imgBackGround;
+    std::array<AutoDragImage *, 12> imgBlack;
+    std::array<AutoDragImage *, 12> imgWhite;
+    std::array<QLabel *, 32> Label11;
+    QLabel *Label3;
+    QLabel *Label4;
+    QLabel *Label6;
+    QLabel *Label9;
+
+    ChatControl *ChatControl1;
+
+    QGroupBox *Frame1;
+    QGroupBox *Frame2;
+    QRadioButton *optSelection;
+    QRadioButton *optAlias;
+    QLineEdit *txtAlias;
+    QPushButton *cmdGetRealName;
+    QLabel *Label1;
+    QLabel *Label2;
+    QLabel *lblAsyncAlias;
+    QLabel *lblAsyncRealName;
+    QGroupBox *Frame4;
+    QLabel *Label5;
+    QPushButton *cmdIgnore;
+    QPushButton *cmdDoNotIgnore;
+    QPushButton *cmdWhisperNoWhisper;
+    QPushButton *cmdClearHistory;
+    QPushButton *cmdExit;
+    QLabel *Label13;
+    QLineEdit *txtTopic;
+    QPushButton *cmdSetTopic;
+    QLabel *Label7;
+    QLabel *lblAlias;
+    QLabel *Label18;
+    QLabel *lblState;
+    QLabel *Label10;
+    QLabel *lblUserName;
+    QLabel *Label8;
+    QLabel *lblRoomPath;
+
+    const CatchUp &catchUp() const { return m_catchUp; }
+
+signals:
+    // Exit was pressed: the program ends at once.
+    void exitRequested();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createTopBar();
+    void createBoard();
+    void createSidePanel();
+    void setTabOrder();
+    void connectHandlers();
+    void Form_Load();
+
+    void imgBackGround_DragDrop(QWidget *source, float X, float Y);
+    void ChatControl1_DataReceived(qint32 sender, const DataValue &data);
+    void ChatControl1_RoomEntered();
+    void ChatControl1_TopicChanged(const QString &topic);
+    void ChatControl1_RealNameReceived(const QString &alias, const QString &realName);
+
+    void cmdEnterRoom_Click();
+    void cmdGetRealName_Click();
+    void cmdWhisperNoWhisper_Click();
+    void Command1_Click();
+
+    CatchUp m_catchUp;
+    QPointer<EnterOptions> m_enterOptions;
+    QPointer<Form1> m_helpWindow;
+};

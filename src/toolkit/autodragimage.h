@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QLabel>
+#include <QPointer>
+
+
+// An image control in automatic drag mode: pressing the primary button starts a drag at once, an
+// outline of the control's size follows the pointer while the control stays, and releasing the
+// button drops it on the frontmost control under the pointer. Only controls that implement
+// DropTarget react to a drop; everything else ignores it.
+class AutoDragImage : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit AutoDragImage(QWidget *parent = nullptr);
+    ~AutoDragImage() override;
+
+    bool isDragging() const { return m_outline != nullptr; }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void moveOutline(const QPoint &pointerInWindow);
+    void endDrag();
+
+    QPointer<QWidget> m_outline; // the drag image while dragging
+    QPoint m_grab; // where the control was grabbed, in its own pixels
+};

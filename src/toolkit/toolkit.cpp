@@ -1,0 +1,26 @@
+#include "toolkit.h"
+
+#include "appicon.h"
+#include "twips.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QLabel>
+#include <QStyleFactory>
+
+void Toolkit::initialise(QApplication &app)
+{
+    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(11); // a 13-pixel line: fits labels 195 twips high and buttons 255 high
+    app.setFont(font);
+    app.setWindowIcon(AppIcon::icon());
+}
+
+void Toolkit::setAutoSizeCaption(QLabel *label, const QString &text)
+{
+    label->setText(text);
+    const QSize hint = label->sizeHint();
+    Twips::setSize(label, float(hint.width() * Twips::PerPixel),
+                   float(hint.height() * Twips::PerPixel));
+}

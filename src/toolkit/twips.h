@@ -1,0 +1,30 @@
+#pragma once
+
+class QWidget;
+
+// Places and sizes of controls are kept in twips, 15 to a pixel, as single-precision values.
+// The widget follows them, rounded to whole pixels; what other code reads back (and what other
+// copies of the program receive) are the twips, never the pixels.
+//
+// @code
+//   Twips::setGeometry(button, 2295, 135, 1455, 255);
+//   Twips::setLeft(piece, 1755);          // moves the widget to pixel 117
+//   float left = Twips::left(piece);      // 1755, not 117 * 15
+// @endcode
+namespace Twips {
+
+constexpr int PerPixel = 15;
+
+int toPixels(double twips);
+
+void setGeometry(QWidget *widget, float left, float top, float width, float height);
+void setLeft(QWidget *widget, float left);
+void setTop(QWidget *widget, float top);
+void setSize(QWidget *widget, float width, float height);
+
+float left(const QWidget *widget);
+float top(const QWidget *widget);
+float width(const QWidget *widget);
+float height(const QWidget *widget);
+
+} // namespace Twips

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "chatcontrol.h"
+
+#include <QSet>
+#include <QVariantList>
+
+// A scripted chat control for tests of the windows and the game: it records every call with its
+// arguments, answers reads with values the test sets, and fails any member the test names.
+class FakeChatControl : public ChatControl
+{
+    Q_OBJECT
+public:
+    struct Call
+    {
+        int member;
+        QVariantList arguments;
+    };
+
+    explicit FakeChatControl(QWidget *parent = nullptr);
+
+    // Script.
+    qint16 state = ChatState::Disconnected;
+    qint32 participantCount = 1;
+    qint32 ownParticipantID = 1;
+    QString userName;
+    QString roomPath;
+    QString topic;
+    qint32 backColor = -1;
+    QSet<int> failing; // member numbers that fail
+
+    QList<Call> calls;
+    QList<Call> callsTo(int member) const;
+    void clearCalls() { calls.clear(); }
+
+    // Raise notifications as the real control would.
+    void raiseStateChanged(qint16 newState) { emit StateChanged(newState); }
+    void raiseEntryReset() { emit EntryReset(); }
+    void raiseParticipantAdded(qint32 id, const QString &name = {}) { emit ParticipantAdded(id, name, {}); }
+    void raiseRoomEntered() { emit RoomEntered(); }
+    void raiseDataReceived(qint32 sender, const DataValue &data) { emit DataReceived(sender, data, {}); }
+    void raiseTopicChanged(const QString &t) { emit TopicChanged(t); }
+    void raiseRealNameReceived(const QString &a, const QString &r) { emit RealNameReceived(a, r); }
+
+    std::optional<qint16> ConnectionState() const override;
+    std::optional<qint32> ParticipantCount() const override;
+    std::optional<qint32> OwnParticipantID() const override;
+    std::optional<QString> UserName() const override;
+    std::optional<QString> RoomPath() const override;
+    std::optional<QString> Topic() const override;
+    bool SetTopic(const QString &topic) override;
+    bool SetBackColor(qint32 colour) override;
+    bool RequestRealName(qint32 participant, const QString &alias, bool wait,
+                         QString &realName) override;
+    bool ClearHistory() override;
+    bool EnterRoom(const QString &roomPath, const QString &password, const QString &alias,
+                   const QString &access, qint16 flags, qint16 mode) override;
+    bool CancelEntering() override;
+    bool ExitRoom() override;
+    bool SetParticipantMode(qint32 participant, qint16 kind, qint16 mode) override;
+    bool SendData(qint32 recipient, qint16 scope, const DataValue &data) override;
+
+private:
+    template<typename T>
+    std::optional<T> read(int member, const T &value) const;
+    bool record(int member, QVariantList arguments);
+};
