@@ -16,6 +16,7 @@
 
 #include <grp.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -236,24 +237,27 @@ bool IrcTestServer::startOnce(QString *error, bool *retry)
         if (m_output.size() > MaxOutputBytes)
             m_output.remove(0, m_output.size() - MaxOutputBytes);
     });
-    if (dropPrivileges) {
-        const Account account = unprivilegedAccount();
-        m_process->setChildProcessModifier([account] {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(account.gid) != 0 || ::setuid(account.uid) != 0) {
-                static const char message[] = "cannot switch to an unprivileged user\n";
-                (void)!::write(STDERR_FILENO, message, sizeof message - 1);
-                ::_exit(126);
-            }
-        });
-    }
+    const Account account = unprivilegedAccount();
+    m_process->setChildProcessModifier([dropPrivileges, account] {
+        // A server that crashes on its way down (inspircd does at times) leaves no core file.
+        const rlimit noCore = {0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        if (dropPrivileges
+            && (::setgroups(0, nullptr) != 0 || ::setgid(account.gid) != 0 || ::setuid(account.uid) != 0)) {
+            static const char message[] = "cannot switch to an unprivileged user\n";
+            (void)!::write(STDERR_FILENO, message, sizeof message - 1);
+            ::_exit(126);
+        }
+    });
     m_process->start(program, arguments);
     if (!m_process->waitForStarted(StartTimeoutMs)) {
         *error = QStringLiteral("cannot run %1: %2").arg(program, m_process->errorString());
         return false;
     }
     if (!waitUntilReady(error)) {
-        // A server that quit at once most likely lost a port to another process.
-        *retry = m_process->state() == QProcess::NotRunning;
+        // Another process may have taken a port between choosing it and the server binding it.
+        *retry = m_process->state() == QProcess::NotRunning
+            && logText().contains(QStringLiteral("already in use"), Qt::CaseInsensitive);
         *error += QStringLiteral("\n--- server output ---\n") + logText();
         return false;
     }
