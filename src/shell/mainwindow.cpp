@@ -5,6 +5,7 @@
 #include "boardpicture.h"
 #include "boardpictures.h"
 #include "chatcontrol.h"
+#include "commandbutton.h"
 #include "enteroptions.h"
 #include "form1.h"
 #include "gamemessages.h"
@@ -68,7 +69,7 @@ QLabel *plainLabel(QWidget *parent, float left, float top, float width, float he
 QPushButton *button(QWidget *parent, const QString &text, float left, float top, float width,
                     float height)
 {
-    auto *b = place(new QPushButton(text, parent), left, top, width, height);
+    auto *b = place(new CommandButton(text, parent), left, top, width, height);
     b->setAutoDefault(false);
     return b;
 }

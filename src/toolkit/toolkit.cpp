@@ -11,8 +11,9 @@
 void Toolkit::initialise(QApplication &app)
 {
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QFont font(QStringLiteral("DejaVu Sans"));
+    QFont font(QStringLiteral("Liberation Sans"));
     font.setPixelSize(11); // a 13-pixel line: fits labels 195 twips high and buttons 255 high
+    font.setStretch(95);   // and the widest captions their controls
     app.setFont(font);
     app.setWindowIcon(AppIcon::icon());
 }

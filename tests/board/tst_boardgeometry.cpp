@@ -1,0 +1,93 @@
+#include "boardgeometry.h"
+
+#include <QtTest>
+
+using namespace BoardGeometry;
+
+class tst_BoardGeometry : public QObject
+{
+    Q_OBJECT
+private slots:
+    void snapDrop_data();
+    void snapDrop();
+    void dependsOnPictureAndPieceOnly();
+    void startingLayout_data();
+    void startingLayout();
+};
+
+void tst_BoardGeometry::snapDrop_data()
+{
+    // Drop points in twips relative to the picture at (30, 450); pieces of 330 x 330.
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("y");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<double>("left");
+    QTest::addColumn<double>("top");
+    QTest::newRow("cell 0,0 corner") << 0.0 << 0.0 << true << 135.0 << 555.0;
+    QTest::newRow("cell 0,0 last twip") << 539.0 << 539.0 << true << 135.0 << 555.0;
+    QTest::newRow("cell 1,1") << 540.0 << 540.0 << true << 675.0 << 1095.0;
+    QTest::newRow("cell 7,7") << 3800.0 << 3800.0 << true << 3915.0 << 4335.0;
+    QTest::newRow("cell 2,4") << 2200.0 << 1100.0 << true << 2295.0 << 1635.0;
+    QTest::newRow("grid line left of non-playing 0,1") << 540.0 << 100.0 << false << 0.0 << 0.0;
+    QTest::newRow("grid line top of non-playing 1,0") << 100.0 << 540.0 << false << 0.0 << 0.0;
+    QTest::newRow("board's outer border at 0,7") << 3800.0 << 0.0 << false << 0.0 << 0.0;
+    QTest::newRow("column 8, row 1") << 4330.0 << 600.0 << true << 4455.0 << 1095.0;
+    QTest::newRow("column 9, row 2") << 4900.0 << 1100.0 << true << 4995.0 << 1635.0;
+    QTest::newRow("column 10, row 6") << 5500.0 << 3300.0 << true << 5535.0 << 3795.0;
+    QTest::newRow("column 11 last twip") << 6464.0 << 2000.0 << true << 6075.0 << 2175.0;
+    QTest::newRow("right edge counts as column 8") << 4335.0 << 1700.0 << true << 4455.0 << 2175.0;
+    QTest::newRow("bottom border counts as row 7") << 4330.0 << 4325.0 << true << 4455.0 << 4335.0;
+    QTest::newRow("bottom border under a playing square") << 600.0 << 4334.0 << true << 675.0 << 4335.0;
+    QTest::newRow("bottom border under a non-playing square") << 100.0 << 4334.0 << false << 0.0 << 0.0;
+}
+
+void tst_BoardGeometry::snapDrop()
+{
+    QFETCH(double, x);
+    QFETCH(double, y);
+    QFETCH(bool, accepted);
+    const auto placement = BoardGeometry::snapDrop(x, y, 30, 450, 330, 330);
+    QCOMPARE(placement.has_value(), accepted);
+    if (accepted) {
+        QTEST(placement->left, "left");
+        QTEST(placement->top, "top");
+    }
+}
+
+void tst_BoardGeometry::dependsOnPictureAndPieceOnly()
+{
+    const auto moved = BoardGeometry::snapDrop(100, 100, 1000, 2000, 300, 200);
+    QVERIFY(moved);
+    QCOMPARE(moved->left, 1000 + 270 - 150.0);
+    QCOMPARE(moved->top, 2000 + 270 - 100.0);
+}
+
+void tst_BoardGeometry::startingLayout_data()
+{
+    QTest::addColumn<bool>("white");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<double>("left");
+    QTest::addColumn<double>("top");
+    const int black[12][2] = {{150, 570},  {1230, 570},  {2310, 570},  {3390, 570},
+                              {690, 1110}, {1770, 1110}, {2850, 1110}, {3930, 1110},
+                              {150, 1650}, {1230, 1650}, {2310, 1650}, {3390, 1650}};
+    const int white[12][2] = {{690, 4335}, {1770, 4335}, {2850, 4335}, {3930, 4335},
+                              {150, 3795}, {1230, 3795}, {2310, 3795}, {3390, 3795},
+                              {690, 3255}, {1770, 3255}, {2850, 3255}, {3930, 3255}};
+    for (int i = 0; i < 12; ++i) {
+        QTest::addRow("black %d", i) << false << i << double(black[i][0]) << double(black[i][1]);
+        QTest::addRow("white %d", i) << true << i << double(white[i][0]) << double(white[i][1]);
+    }
+}
+
+void tst_BoardGeometry::startingLayout()
+{
+    QFETCH(bool, white);
+    QFETCH(int, index);
+    const Placement p = white ? whiteStart(index, 30, 450, 4335, 330) : blackStart(index, 30, 450);
+    QTEST(p.left, "left");
+    QTEST(p.top, "top");
+}
+
+QTEST_APPLESS_MAIN(tst_BoardGeometry)
+#include "tst_boardgeometry.moc"

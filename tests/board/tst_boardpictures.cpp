@@ -1,0 +1,117 @@
+#include "boardgeometry.h"
+#include "boardpictures.h"
+
+#include <QtTest>
+
+using namespace BoardPictures;
+
+class tst_BoardPictures : public QObject
+{
+    Q_OBJECT
+private slots:
+    void boardSize();
+    void boardPixels_data();
+    void boardPixels();
+    void gridLinesAreWhiteAcrossTheBoard();
+    void squareInteriorsAlternate();
+    void discShape_data();
+    void discShape();
+};
+
+void tst_BoardPictures::boardSize()
+{
+    const QImage image = board();
+    QCOMPARE(image.size(), QSize(431, 289));
+    QCOMPARE(image.depth(), 32); // 24 bits of colour a pixel
+    QVERIFY(!image.hasAlphaChannel());
+}
+
+void tst_BoardPictures::boardPixels_data()
+{
+    QTest::addColumn<QPoint>("pixel");
+    QTest::addColumn<QRgb>("colour");
+    QTest::newRow("top-left corner") << QPoint(0, 0) << GridWhite;
+    QTest::newRow("square (0,0) interior") << QPoint(1, 1) << DarkSquare;
+    QTest::newRow("square (0,0) last interior pixel") << QPoint(35, 35) << DarkSquare;
+    QTest::newRow("square (0,1) interior") << QPoint(37, 1) << LightSquare;
+    QTest::newRow("square (7,7) interior") << QPoint(287, 287) << DarkSquare;
+    QTest::newRow("board right edge, first pixel") << QPoint(288, 100) << GridWhite;
+    QTest::newRow("board right edge, second pixel") << QPoint(289, 100) << GridWhite;
+    QTest::newRow("strip starts") << QPoint(290, 1) << StripRed;
+    QTest::newRow("strip last pixel") << QPoint(429, 287) << StripRed;
+    QTest::newRow("strip border column") << QPoint(430, 150) << GridWhite;
+    QTest::newRow("top border over strip") << QPoint(400, 0) << GridWhite;
+    QTest::newRow("bottom border over strip") << QPoint(400, 288) << GridWhite;
+    QTest::newRow("strip red above upper area") << QPoint(300, 39) << StripRed;
+    QTest::newRow("upper area first") << QPoint(293, 40) << DarkSquare;
+    QTest::newRow("upper area last") << QPoint(426, 140) << DarkSquare;
+    QTest::newRow("red right of upper area") << QPoint(427, 100) << StripRed;
+    QTest::newRow("red left of upper area") << QPoint(292, 100) << StripRed;
+    QTest::newRow("red between areas") << QPoint(350, 141) << StripRed;
+    QTest::newRow("red band above lower area") << QPoint(350, 183) << StripRed;
+    QTest::newRow("lower area first") << QPoint(293, 184) << DarkSquare;
+    QTest::newRow("lower area last") << QPoint(426, 284) << DarkSquare;
+    QTest::newRow("red below lower area") << QPoint(350, 285) << StripRed;
+    QTest::newRow("grid row in the strip is red") << QPoint(300, 36) << StripRed;
+}
+
+void tst_BoardPictures::boardPixels()
+{
+    QFETCH(QPoint, pixel);
+    QFETCH(QRgb, colour);
+    QCOMPARE(QString::number(board().pixel(pixel), 16), QString::number(colour, 16));
+}
+
+void tst_BoardPictures::gridLinesAreWhiteAcrossTheBoard()
+{
+    const QImage image = board();
+    for (int k = 0; k <= 8; ++k) {
+        for (int t = 0; t <= 288; ++t) {
+            QVERIFY2(image.pixel(36 * k, t) == GridWhite, qPrintable(QString("column %1").arg(k)));
+            QVERIFY2(image.pixel(t, 36 * k) == GridWhite, qPrintable(QString("row %1").arg(k)));
+        }
+    }
+}
+
+void tst_BoardPictures::squareInteriorsAlternate()
+{
+    const QImage image = board();
+    for (int r = 0; r < 8; ++r) {
+        for (int c = 0; c < 8; ++c) {
+            const QRgb expected = (r + c) % 2 == 0 ? DarkSquare : LightSquare;
+            for (int y = 36 * r + 1; y <= 36 * r + 35; ++y)
+                for (int x = 36 * c + 1; x <= 36 * c + 35; ++x)
+                    QVERIFY2(image.pixel(x, y) == expected,
+                             qPrintable(QString("square %1,%2 at %3,%4").arg(r).arg(c).arg(x).arg(y)));
+        }
+    }
+}
+
+void tst_BoardPictures::discShape_data()
+{
+    QTest::addColumn<QRgb>("disc");
+    QTest::newRow("black") << QRgb(0xff000000);
+    QTest::newRow("white") << QRgb(0xffffffff);
+}
+
+void tst_BoardPictures::discShape()
+{
+    QFETCH(QRgb, disc);
+    const QImage image = piece(disc);
+    QCOMPARE(image.size(), QSize(22, 22));
+    const int widths[22] = {8, 12, 14, 16, 18, 20, 20, 22, 22, 22, 22,
+                            22, 22, 22, 22, 20, 20, 18, 16, 14, 12, 8};
+    int discPixels = 0;
+    for (int y = 0; y < 22; ++y) {
+        const int x0 = (22 - widths[y]) / 2;
+        for (int x = 0; x < 22; ++x) {
+            const bool inDisc = x >= x0 && x < x0 + widths[y];
+            QCOMPARE(image.pixel(x, y), inDisc ? disc : DarkSquare);
+            discPixels += inDisc;
+        }
+    }
+    QCOMPARE(discPixels, 392);
+}
+
+QTEST_APPLESS_MAIN(tst_BoardPictures)
+#include "tst_boardpictures.moc"

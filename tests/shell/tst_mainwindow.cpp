@@ -1,0 +1,471 @@
+#include "autodragimage.h"
+#include "boardpicture.h"
+#include "enteroptions.h"
+#include "fakechatcontrol.h"
+#include "mainwindow.h"
+#include "olecolor.h"
+#include "toolkit.h"
+#include "twips.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+class tst_MainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void window();
+    void controls_data();
+    void controls();
+    void colours_data();
+    void colours();
+    void textFitsItsControl();
+    void boardPicture();
+    void startingLayout();
+    void layoutFollowsThePicture();
+    void frontmost_data();
+    void frontmost();
+    void tabOrder();
+    void optionButtonsAreOneTabStop();
+    void enterPressesEnterRoom();
+    void escPressesNothing();
+    void exitEndsTheProgram();
+    void icon();
+    void setState_data();
+    void setState();
+    void setStateIgnoresOtherValues_data();
+    void setStateIgnoresOtherValues();
+
+private:
+    QWidget *control(const QString &name) const;
+    Main *m_main = nullptr;
+    FakeChatControl *m_chat = nullptr;
+};
+
+void tst_MainWindow::initTestCase()
+{
+    Toolkit::initialise(*qApp);
+}
+
+void tst_MainWindow::init()
+{
+    m_chat = new FakeChatControl;
+    m_main = new Main(m_chat);
+    m_main->show();
+    m_main->cmdEnterRoom->setFocus();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main));
+}
+
+void tst_MainWindow::cleanup()
+{
+    delete m_main;
+    m_main = nullptr;
+}
+
+QWidget *tst_MainWindow::control(const QString &name) const
+{
+    static const QHash<QString, std::function<QWidget *(Main *)>> byName = {
+#define C(n) {QStringLiteral(#n), [](Main *m) -> QWidget * { return m->n; }}
+        C(Frame5), C(Label12), C(lblYourTurn), C(cmdEnterRoom), C(cmdCancelEntering),
+        C(cmdExitRoom), C(Command1), C(imgBackGround), C(ChatControl1), C(Frame1), C(Frame2),
+        C(optSelection), C(optAlias), C(txtAlias), C(cmdGetRealName), C(Label1), C(Label2),
+        C(lblAsyncAlias), C(lblAsyncRealName), C(Frame4), C(Label5), C(cmdIgnore),
+        C(cmdDoNotIgnore), C(cmdWhisperNoWhisper), C(cmdClearHistory), C(cmdExit), C(Label13),
+        C(txtTopic), C(cmdSetTopic), C(Label7), C(lblAlias), C(Label18), C(lblState), C(Label10),
+        C(lblUserName), C(Label8), C(lblRoomPath), C(Label3), C(Label4), C(Label6), C(Label9),
+#undef C
+    };
+    return byName.value(name)(m_main);
+}
+
+void tst_MainWindow::window()
+{
+    QCOMPARE(m_main->windowTitle(), QStringLiteral("Tessarin"));
+    QCOMPARE(m_main->size(), QSize(437, 432)); // 6555 x 6480 twips
+    QCOMPARE(m_main->minimumSize(), m_main->maximumSize());
+    QCOMPARE(m_main->geometry().topLeft(), QPoint(17, 21)); // (255, 315) twips
+    const Qt::WindowFlags flags = m_main->windowFlags();
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(flags & Qt::WindowSystemMenuHint);
+    QCOMPARE(OleColor::backColor(m_main), 0xFFFFC0u);
+    QVERIFY(!m_main->enterOptions());
+    QVERIFY(!m_main->helpWindow(false));
+}
+
+void tst_MainWindow::controls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("container");
+    QTest::addColumn<QRect>("twips"); // left, top, width, height
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<bool>("enabled");
+    auto row = [](const char *name, const char *in, int l, int t, int w, int h, const char *text,
+                  bool shown = true, bool enabled = true) {
+        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(in)
+                            << QRect(l, t, w, h) << QString::fromUtf8(text) << shown << enabled;
+    };
+    row("Frame5", "Main", 45, -45, 6420, 465, "");
+    row("Label12", "Frame5", 90, 135, 1335, 255, "Your turn to play?");
+    row("lblYourTurn", "Frame5", 1395, 135, 765, 195, "Up to you!");
+    row("cmdEnterRoom", "Frame5", 2295, 135, 1455, 255, "Enter Room");
+    row("cmdCancelEntering", "Frame5", 2295, 135, 1455, 240, "Cancel Entering", false);
+    row("cmdExitRoom", "Frame5", 3825, 135, 1455, 255, "Exit Room");
+    row("Command1", "Frame5", 5355, 135, 1005, 255, "Help");
+    row("imgBackGround", "Main", 30, 450, 6465, 4335, "");
+    row("ChatControl1", "Main", 45, 4860, 6450, 1560, "");
+    row("Frame1", "Main", 6840, 1080, 4935, 2295, "Participant Real Name");
+    row("Frame2", "Frame1", 120, 360, 3735, 1095, "Get Real Name from");
+    row("optSelection", "Frame2", 120, 360, 1815, 255, "Selected member");
+    row("optAlias", "Frame2", 120, 720, 1095, 255, "This Alias");
+    row("txtAlias", "Frame2", 1320, 720, 2295, 285, "", true, false);
+    row("cmdGetRealName", "Frame1", 4080, 480, 735, 975, "Get Real Name");
+    row("Label1", "Frame1", 120, 1680, 735, 255, "Alias:");
+    row("Label2", "Frame1", 1680, 1680, 1215, 255, "Real Name:");
+    row("lblAsyncAlias", "Frame1", 120, 1920, 1335, 255, "");
+    row("lblAsyncRealName", "Frame1", 1680, 1920, 3135, 255, "");
+    row("Frame4", "Main", 6840, 3480, 4935, 975, "Ignore Participant");
+    row("Label5", "Frame4", 1320, 240, 2535, 255, "Ignore or not the selected member.");
+    row("cmdIgnore", "Frame4", 240, 600, 2175, 255, "Ignore");
+    row("cmdDoNotIgnore", "Frame4", 2520, 600, 2175, 255, "Don't Ignore");
+    row("cmdWhisperNoWhisper", "Main", 6840, 5400, 1455, 255, "Deny Whispers");
+    row("cmdClearHistory", "Main", 8640, 5400, 1335, 255, "Clear History");
+    row("cmdExit", "Main", 10320, 5400, 1455, 255, "Exit");
+    row("Label13", "Main", 7185, 465, 1335, 255, "Chat Room Topic");
+    row("txtTopic", "Main", 8745, 465, 3015, 285, "");
+    row("cmdSetTopic", "Main", 11865, 465, 1455, 255, "Set Topic");
+    row("Label7", "Main", 9210, 165, 1815, 255, "Alias ");
+    row("lblAlias", "Main", 9210, 405, 1815, 255, "");
+    row("Label18", "Main", 10680, 120, 615, 255, "State");
+    row("lblState", "Main", 10680, 360, 1095, 255, "Disconnected");
+    row("Label10", "Main", 11250, 165, 1815, 255, "Name");
+    row("lblUserName", "Main", 11250, 405, 1695, 255, "");
+    row("Label8", "Main", 13170, 165, 4575, 255, "Room Path");
+    row("lblRoomPath", "Main", 13170, 405, 4575, 255, "");
+    row("Label3", "Main", 4470, 690, 1935, 255, "Dead Black Checkers");
+    row("Label4", "Main", 4470, 2850, 1935, 255, "Dead White Checkers");
+    row("Label6", "Main", 4350, 450, 2175, 615, "");
+    row("Label9", "Main", 4350, 2610, 2175, 615, "");
+}
+
+void tst_MainWindow::controls()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, container);
+    QFETCH(QRect, twips);
+    QFETCH(QString, text);
+    QFETCH(bool, shown);
+    QFETCH(bool, enabled);
+    QWidget *w = control(name);
+    QVERIFY(w);
+    const QString parentName = w->parentWidget() == m_main ? QStringLiteral("Main")
+                                                            : w->parentWidget()->objectName();
+    if (container != QLatin1String("Main")) {
+        QCOMPARE(w->parentWidget(), control(container));
+    } else {
+        QCOMPARE(parentName, QStringLiteral("Main"));
+    }
+    QCOMPARE(Twips::left(w), float(twips.left()));
+    QCOMPARE(Twips::top(w), float(twips.top()));
+    QCOMPARE(Twips::width(w), float(twips.width()));
+    QCOMPARE(Twips::height(w), float(twips.height()));
+    // The widget follows its twips.
+    QCOMPARE(w->geometry(), QRect(Twips::toPixels(twips.left()), Twips::toPixels(twips.top()),
+                                  Twips::toPixels(twips.width()), Twips::toPixels(twips.height())));
+    QString actual;
+    if (auto *l = qobject_cast<QLabel *>(w))
+        actual = l->text();
+    else if (auto *b = qobject_cast<QAbstractButton *>(w))
+        actual = b->text();
+    else if (auto *g = qobject_cast<QGroupBox *>(w))
+        actual = g->title();
+    else if (auto *e = qobject_cast<QLineEdit *>(w))
+        actual = e->text();
+    QCOMPARE(actual, text);
+    QCOMPARE(w->isVisible(), shown);
+    QCOMPARE(w->isEnabled(), enabled);
+}
+
+void tst_MainWindow::colours_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<quint32>("back");
+    for (const char *n : {"Frame5", "Label12", "Frame1", "Frame2", "optSelection", "optAlias",
+                          "Label1", "Label2", "Frame4", "Label5", "Label7", "Label8", "Label10",
+                          "Label13", "Label18"})
+        QTest::newRow(n) << QString::fromLatin1(n) << quint32(0xFFFFC0);
+    QTest::newRow("lblYourTurn") << QStringLiteral("lblYourTurn") << quint32(0xC0FFFF);
+    QTest::newRow("lblState") << QStringLiteral("lblState") << quint32(0x0000C0);
+    QTest::newRow("Label3") << QStringLiteral("Label3") << quint32(0x000000);
+    QTest::newRow("Label4") << QStringLiteral("Label4") << quint32(0xFFFFFF);
+}
+
+void tst_MainWindow::colours()
+{
+    QFETCH(QString, name);
+    QFETCH(quint32, back);
+    QWidget *w = control(name);
+    QVERIFY(w->autoFillBackground());
+    QCOMPARE(OleColor::backColor(w), back);
+}
+
+void tst_MainWindow::textFitsItsControl()
+{
+    const QList<QWidget *> all = m_main->findChildren<QWidget *>();
+    for (QWidget *w : all) {
+        QString text;
+        if (auto *l = qobject_cast<QLabel *>(w))
+            text = l->text();
+        else if (auto *b = qobject_cast<QPushButton *>(w))
+            text = b->text();
+        if (text.isEmpty())
+            continue;
+        // Buttons may wrap their caption onto several lines.
+        const int flags = qobject_cast<QPushButton *>(w) ? Qt::TextWordWrap : Qt::TextSingleLine;
+        const QSize needed = w->fontMetrics().boundingRect(QRect(0, 0, w->width() - 4, 1000), flags, text).size();
+        QVERIFY2(needed.width() <= w->width() && needed.height() <= w->height(),
+                 qPrintable(QStringLiteral("\"%1\" needs %2x%3, has %4x%5")
+                                .arg(text).arg(needed.width()).arg(needed.height())
+                                .arg(w->width()).arg(w->height())));
+    }
+    // Option buttons draw their indicator beside the text.
+    for (QRadioButton *b : {m_main->optSelection, m_main->optAlias})
+        QVERIFY2(b->sizeHint().width() <= b->width(), qPrintable(b->text()));
+}
+
+void tst_MainWindow::boardPicture()
+{
+    const QPixmap *picture = m_main->imgBackGround->pixmap().isNull()
+        ? nullptr
+        : new QPixmap(m_main->imgBackGround->pixmap());
+    QVERIFY(picture);
+    QCOMPARE(picture->size(), QSize(431, 289));
+    QCOMPARE(m_main->imgBackGround->size(), QSize(431, 289));
+    // Through the real window: a dark square, a light one and the strip.
+    const QImage shot = m_main->grab().toImage();
+    const QPoint origin = m_main->imgBackGround->pos();
+    QCOMPARE(shot.pixel(origin + QPoint(40, 40)), QRgb(0xff800000)); // row 1, column 1 (empty)
+    QCOMPARE(shot.pixel(origin + QPoint(5, 40)), QRgb(0xffffff80));  // row 1, column 0
+    QCOMPARE(shot.pixel(origin + QPoint(300, 5)), QRgb(0xffff0000)); // strip, under the transparent cover
+    delete picture;
+}
+
+void tst_MainWindow::startingLayout()
+{
+    const int black[12][2] = {{150, 570},  {1230, 570},  {2310, 570},  {3390, 570},
+                              {690, 1110}, {1770, 1110}, {2850, 1110}, {3930, 1110},
+                              {150, 1650}, {1230, 1650}, {2310, 1650}, {3390, 1650}};
+    const int white[12][2] = {{690, 4335}, {1770, 4335}, {2850, 4335}, {3930, 4335},
+                              {150, 3795}, {1230, 3795}, {2310, 3795}, {3390, 3795},
+                              {690, 3255}, {1770, 3255}, {2850, 3255}, {3930, 3255}};
+    for (int i = 0; i < 12; ++i) {
+        AutoDragImage *b = m_main->imgBlack[size_t(i)];
+        AutoDragImage *w = m_main->imgWhite[size_t(i)];
+        QCOMPARE(QPointF(Twips::left(b), Twips::top(b)), QPointF(black[i][0], black[i][1]));
+        QCOMPARE(QPointF(Twips::left(w), Twips::top(w)), QPointF(white[i][0], white[i][1]));
+        QCOMPARE(b->property("Tag").toString(), QStringLiteral("0"));
+        QCOMPARE(w->property("Tag").toString(), QStringLiteral("1"));
+        QCOMPARE(b->property("Index").toInt(), i);
+        QCOMPARE(Twips::width(b), 330.f);
+        QCOMPARE(b->size(), QSize(22, 22));
+    }
+}
+
+void tst_MainWindow::layoutFollowsThePicture()
+{
+    Twips::setGeometry(m_main->imgBackGround, 300, 600, 6465, 4500);
+    Twips::setSize(m_main->imgWhite[0], 330, 300);
+    m_main->InitializeChkPositions();
+    QCOMPARE(Twips::left(m_main->imgBlack[0]), 420.f);
+    QCOMPARE(Twips::top(m_main->imgBlack[0]), 720.f);
+    QCOMPARE(Twips::left(m_main->imgWhite[0]), 960.f);
+    QCOMPARE(Twips::top(m_main->imgWhite[0]), 600.f + 4500 - 120 - 300);
+}
+
+void tst_MainWindow::frontmost_data()
+{
+    // Sample points in twips of the window's client area, and the control that takes a press.
+    QTest::addColumn<QPoint>("twips");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("blocker over square 0,1") << QPoint(30 + 540 + 270, 450 + 270) << "Label11[0]";
+    QTest::newRow("blocker over square 7,6") << QPoint(30 + 3240 + 270, 450 + 3780 + 270) << "Label11[31]";
+    QTest::newRow("grid line left of square 0,1") << QPoint(30 + 540, 450 + 270) << "imgBackGround";
+    QTest::newRow("blocker over a white piece standing behind it") << QPoint(30 + 1080 + 270, 450 + 3780 + 270) << "Label11[29]";
+    QTest::newRow("black piece 0 over the picture") << QPoint(150 + 165, 570 + 165) << "imgBlack[0]";
+    QTest::newRow("white piece 11 over the picture") << QPoint(3930 + 165, 3255 + 165) << "imgWhite[11]";
+    QTest::newRow("margin of an occupied cell") << QPoint(30 + 30, 450 + 30) << "imgBackGround";
+    QTest::newRow("cover over caption Dead Black") << QPoint(5000, 750) << "Label6";
+    QTest::newRow("cover over caption Dead White") << QPoint(5000, 2900) << "Label9";
+    QTest::newRow("cover's top 75 twips of row 1") << QPoint(5000, 450 + 540 + 60) << "Label6";
+    QTest::newRow("dead-piece area below the cover") << QPoint(5000, 450 + 540 + 90) << "imgBackGround";
+    QTest::newRow("chat pane over the picture's bottom") << QPoint(1000, 4875) << "ChatControl1";
+    QTest::newRow("bottom border line") << QPoint(1000, 450 + 4320 + 1) << "imgBackGround";
+}
+
+void tst_MainWindow::frontmost()
+{
+    QFETCH(QPoint, twips);
+    QFETCH(QString, expected);
+    // A white piece that landed on the non-playing square 7,2 lies behind that square's blocker.
+    Twips::setLeft(m_main->imgWhite[5], 30 + 1080 + 105);
+    Twips::setTop(m_main->imgWhite[5], 450 + 3780 + 105);
+    QWidget *hit = m_main->childAt(Twips::toPixels(twips.x()), Twips::toPixels(twips.y()));
+    QString name;
+    for (int i = 0; i < 32 && name.isEmpty(); ++i)
+        if (hit == m_main->Label11[size_t(i)])
+            name = QStringLiteral("Label11[%1]").arg(i);
+    for (int i = 0; i < 12 && name.isEmpty(); ++i) {
+        if (hit == m_main->imgBlack[size_t(i)])
+            name = QStringLiteral("imgBlack[%1]").arg(i);
+        if (hit == m_main->imgWhite[size_t(i)])
+            name = QStringLiteral("imgWhite[%1]").arg(i);
+    }
+    for (const char *n : {"imgBackGround", "Label6", "Label9", "Label3", "Label4", "ChatControl1"})
+        if (name.isEmpty() && hit == control(QString::fromLatin1(n)))
+            name = QString::fromLatin1(n);
+    QCOMPARE(name, expected);
+}
+
+void tst_MainWindow::tabOrder()
+{
+    const QList<QWidget *> expected = {
+        m_main->cmdEnterRoom,    m_main->cmdExitRoom,    m_main->cmdWhisperNoWhisper,
+        m_main->cmdClearHistory, m_main->txtTopic,       m_main->cmdSetTopic,
+        m_main->optSelection,    m_main->cmdGetRealName, m_main->cmdIgnore,
+        m_main->cmdDoNotIgnore,  m_main->cmdExit,        m_main->ChatControl1,
+        m_main->Command1,        m_main->cmdEnterRoom};
+    // optAlias is not the chosen option, txtAlias is disabled, cmdCancelEntering is hidden.
+    QCOMPARE(QApplication::focusWidget(), m_main->cmdEnterRoom);
+    for (int i = 1; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *focus = QApplication::focusWidget();
+        const bool same = focus == expected[i] || expected[i]->isAncestorOf(focus);
+        QVERIFY2(same, qPrintable(QStringLiteral("step %1: %2").arg(i).arg(focus ? focus->metaObject()->className() : "none")));
+    }
+    // While connecting, Cancel Entering takes its place after the chat pane.
+    m_main->SetState(2);
+    m_main->ChatControl1->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), m_main->cmdCancelEntering);
+}
+
+void tst_MainWindow::optionButtonsAreOneTabStop()
+{
+    QTest::mouseClick(m_main->optAlias, Qt::LeftButton);
+    QVERIFY(m_main->optAlias->isChecked());
+    QVERIFY(m_main->txtAlias->isEnabled());
+    m_main->cmdSetTopic->setFocus();
+    QTest::keyClick(m_main->cmdSetTopic, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), m_main->optAlias);
+    QTest::keyClick(m_main->optAlias, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), m_main->txtAlias);
+}
+
+void tst_MainWindow::enterPressesEnterRoom()
+{
+    QTest::keyClick(m_main, Qt::Key_Return);
+    QVERIFY(m_main->enterOptions());
+    QTRY_VERIFY(m_main->enterOptions()->isVisible());
+}
+
+void tst_MainWindow::escPressesNothing()
+{
+    QSignalSpy exit(m_main, &Main::exitRequested);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(m_main->isVisible());
+    QVERIFY(!m_main->enterOptions());
+    QCOMPARE(exit.count(), 0);
+    QVERIFY(m_chat->calls.isEmpty());
+}
+
+void tst_MainWindow::exitEndsTheProgram()
+{
+    // Reached by Tab although it lies off screen; Space presses it.
+    QSignalSpy exit(m_main, &Main::exitRequested);
+    m_main->cmdExit->setFocus();
+    QTest::keyClick(m_main->cmdExit, Qt::Key_Space);
+    QCOMPARE(exit.count(), 1);
+    QVERIFY(m_chat->callsTo(ChatMember::ExitRoom).isEmpty());
+}
+
+void tst_MainWindow::icon()
+{
+    const QIcon icon = m_main->windowIcon();
+    QVERIFY(!icon.isNull());
+    for (int size : {16, 32}) {
+        const QImage image = icon.pixmap(size, size).toImage();
+        QCOMPARE(image.size(), QSize(size, size));
+        QSet<QRgb> colours;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                colours.insert(image.pixel(x, y));
+        QVERIFY2(colours.size() <= 16, qPrintable(QString::number(colours.size())));
+        QVERIFY(colours.size() >= 3);
+    }
+}
+
+void tst_MainWindow::setState_data()
+{
+    QTest::addColumn<qint16>("state");
+    QTest::addColumn<bool>("enterEnabled");
+    QTest::addColumn<bool>("cancelVisible");
+    QTest::addColumn<bool>("exitEnabled");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<quint32>("colour");
+    QTest::newRow("disconnected") << qint16(1) << true << false << false << "Disconnected" << quint32(192);
+    QTest::newRow("connecting") << qint16(2) << false << true << false << "Connecting..." << quint32(33023);
+    QTest::newRow("connected") << qint16(3) << false << false << true << "Connected" << quint32(49152);
+}
+
+void tst_MainWindow::setState()
+{
+    QFETCH(qint16, state);
+    for (int twice = 0; twice < 2; ++twice) {
+        m_chat->clearCalls();
+        m_chat->raiseStateChanged(state);
+        QTEST(m_main->cmdEnterRoom->isEnabled(), "enterEnabled");
+        QTEST(m_main->cmdCancelEntering->isVisible(), "cancelVisible");
+        QTEST(m_main->cmdExitRoom->isEnabled(), "exitEnabled");
+        QTEST(m_main->lblState->text(), "caption");
+        QTEST(OleColor::backColor(m_main->lblState), "colour");
+        QCOMPARE(m_chat->calls.size(), 1);
+        QCOMPARE(m_chat->calls[0].member, int(ChatMember::BackColor));
+        QTEST(quint32(m_chat->calls[0].arguments[0].toInt()), "colour");
+    }
+}
+
+void tst_MainWindow::setStateIgnoresOtherValues_data()
+{
+    QTest::addColumn<qint16>("state");
+    QTest::newRow("0") << qint16(0);
+    QTest::newRow("4") << qint16(4);
+    QTest::newRow("-1") << qint16(-1);
+}
+
+void tst_MainWindow::setStateIgnoresOtherValues()
+{
+    QFETCH(qint16, state);
+    m_main->SetState(2);
+    m_chat->clearCalls();
+    m_main->SetState(state);
+    QVERIFY(!m_main->cmdEnterRoom->isEnabled());
+    QVERIFY(m_main->cmdCancelEntering->isVisible());
+    QVERIFY(!m_main->cmdExitRoom->isEnabled());
+    QCOMPARE(m_main->lblState->text(), QStringLiteral("Connecting..."));
+    QCOMPARE(OleColor::backColor(m_main->lblState), 33023u);
+    QVERIFY(m_chat->calls.isEmpty());
+}
+
+QTEST_MAIN(tst_MainWindow)
+#include "tst_mainwindow.moc"
