@@ -1,5 +1,6 @@
 #include "irctestserver.h"
 
+#include "loopbackresolver.h"
 #include "rawircclient.h"
 #include "testcertificates.h"
 
@@ -193,6 +194,7 @@ bool IrcTestServer::startOnce(QString *error, bool *retry)
 
     QString program;
     QStringList arguments;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     bool dropPrivileges = false;
     switch (m_kind) {
     case Kind::Ngircd:
@@ -207,6 +209,17 @@ bool IrcTestServer::startOnce(QString *error, bool *retry)
             arguments.prepend(QStringLiteral("--runasroot"));
         break;
     case Kind::Hybrid:
+        // See hybridpreload.cpp: the preloaded library finds the modules under hybridRoot() and
+        // sends the server's DNS lookups to m_resolver.
+        m_resolver = std::make_unique<LoopbackResolver>();
+        if (!m_resolver->start(error)
+            || !copyFile(QStringLiteral(TESSARIN_HYBRID_PRELOAD), dir + QStringLiteral("/hybridpreload.so"), error)
+            || !writeFile(dir + QStringLiteral("/resolv.conf"), "nameserver 127.0.0.1\n", error))
+            return false;
+        environment.insert(QStringLiteral("LD_PRELOAD"), dir + QStringLiteral("/hybridpreload.so"));
+        environment.insert(QStringLiteral("TESSARIN_HYBRID_ROOT"), hybridRoot());
+        environment.insert(QStringLiteral("TESSARIN_RESOLV_CONF"), dir + QStringLiteral("/resolv.conf"));
+        environment.insert(QStringLiteral("TESSARIN_RESOLVER_PORT"), QString::number(m_resolver->port()));
         program = hybridRoot() + QStringLiteral("/usr/sbin/ircd-hybrid");
         arguments = {QStringLiteral("-foreground"),
                      QStringLiteral("-configfile"), configPath(),
@@ -232,6 +245,7 @@ bool IrcTestServer::startOnce(QString *error, bool *retry)
     m_process = new QProcess(this);
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     m_process->setWorkingDirectory(dir);
+    m_process->setProcessEnvironment(environment);
     connect(m_process, &QProcess::readyReadStandardOutput, this, [this] {
         m_output += m_process->readAllStandardOutput();
         if (m_output.size() > MaxOutputBytes)
@@ -337,6 +351,7 @@ void IrcTestServer::stop()
     m_output += m_process->readAllStandardOutput();
     delete m_process;
     m_process = nullptr;
+    m_resolver.reset();
 }
 
 void IrcTestServer::kill()
@@ -350,6 +365,7 @@ void IrcTestServer::kill()
     m_output += m_process->readAllStandardOutput();
     delete m_process;
     m_process = nullptr;
+    m_resolver.reset();
 }
 
 bool IrcTestServer::isRunning() const
@@ -393,6 +409,11 @@ QString IrcTestServer::caCertificatePath() const
 QString IrcTestServer::configPath() const
 {
     return m_dir ? m_dir->path() + QLatin1Char('/') + kindName(m_kind) + QStringLiteral(".conf") : QString();
+}
+
+int IrcTestServer::loopbackDnsQueries() const
+{
+    return m_resolver ? m_resolver->queriesAnswered() : 0;
 }
 
 QString IrcTestServer::logText() const

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class LoopbackResolver;
 class QProcess;
 class QTemporaryDir;
 
@@ -66,6 +67,9 @@ public:
     QString configPath() const;
     // The server's console output and log files, for failure messages.
     QString logText() const;
+    // DNS queries answered for this server by the fixture's loopback resolver. ircd-hybrid looks
+    // up every client and is sent there; the other kinds are configured to make no lookups.
+    int loopbackDnsQueries() const;
 
 private:
     bool startOnce(QString *error, bool *retry);
@@ -76,6 +80,7 @@ private:
     TlsCertificate m_certificate = TlsCertificate::Trusted;
     QProcess *m_process = nullptr;
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<LoopbackResolver> m_resolver;
     QString m_caPath;
     quint16 m_port = 0;
     quint16 m_tlsPort = 0;

@@ -89,6 +89,11 @@ void TestIrcTestServer::roomTraffic()
     RawIrcClient bob;
     QVERIFY2(alice.connectAndRegister(server.host(), server.port(), QStringLiteral("alice")), qPrintable(alice.errorString() + server.logText()));
     QVERIFY2(bob.connectAndRegister(server.host(), server.port(), QStringLiteral("bob")), qPrintable(bob.errorString()));
+    if (kind == IrcTestServer::Kind::Hybrid) {
+        // ircd-hybrid cannot be told not to look clients up; its questions must reach the
+        // fixture's loopback resolver and nothing else.
+        QVERIFY2(server.loopbackDnsQueries() >= 2, qPrintable(server.logText()));
+    }
 
     QVERIFY2(alice.join(QStringLiteral("#Checkers")), qPrintable(alice.errorString()));
     QVERIFY2(!alice.waitForLine(lineRe(QStringLiteral("^:\\S+ 353 alice . #Checkers :@alice$")), 0).isEmpty(),
