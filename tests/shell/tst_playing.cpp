@@ -1,0 +1,406 @@
+#include "autodragimage.h"
+#include "boardpicture.h"
+#include "fakechatcontrol.h"
+#include "mainwindow.h"
+#include "olecolor.h"
+#include "toolkit.h"
+#include "twips.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QtTest>
+
+// Playing on the real window with a scripted chat control: drag and drop through synthetic mouse
+// events (so that the stacking of the controls decides where a drop lands), moves sent, game data
+// received, and the catch-up on entering a room.
+class tst_Playing : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void drop_data();
+    void drop();
+    void pressAndReleaseWithoutMoving();
+    void dragShowsAnOutlineAndLeavesThePiece();
+    void dropWhileNotConnectedStaysLocal_data();
+    void dropWhileNotConnectedStaysLocal();
+    void broadcastMove();
+    void broadcastMoveWhenSendFails();
+    void broadcastMoveWhenStateUnreadable();
+    void receiveMove_data();
+    void receiveMove();
+    void receiveIgnored_data();
+    void receiveIgnored();
+    void receivePositions();
+    void receiveRequest();
+    void requestWhileNotConnected();
+    void twoRequestsInARow();
+    void roomEntered();
+    void roomEnteredAlone();
+    void roomEnteredWithUnreadableFields();
+
+private:
+    AutoDragImage *piece(int colour, int index) const;
+    void drag(QWidget *piece, const QPoint &toTwips);
+    QPointF place(QWidget *w) const { return {Twips::left(w), Twips::top(w)}; }
+    QList<QPointF> allPlaces() const;
+
+    Main *m_main = nullptr;
+    FakeChatControl *m_chat = nullptr;
+};
+
+void tst_Playing::initTestCase()
+{
+    Toolkit::initialise(*qApp);
+}
+
+void tst_Playing::init()
+{
+    m_chat = new FakeChatControl;
+    m_chat->state = ChatState::Connected;
+    m_main = new Main(m_chat);
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main));
+}
+
+void tst_Playing::cleanup()
+{
+    delete m_main;
+}
+
+AutoDragImage *tst_Playing::piece(int colour, int index) const
+{
+    return (colour == 0 ? m_main->imgBlack : m_main->imgWhite)[size_t(index)];
+}
+
+void tst_Playing::drag(QWidget *source, const QPoint &toTwips)
+{
+    const QPoint grab(11, 11);
+    const QPoint target(Twips::toPixels(toTwips.x()), Twips::toPixels(toTwips.y()));
+    QTest::mousePress(source, Qt::LeftButton, {}, grab);
+    QTest::mouseMove(source, source->mapFrom(m_main, (source->mapTo(m_main, grab) + target) / 2));
+    QTest::mouseMove(source, source->mapFrom(m_main, target));
+    QTest::mouseRelease(source, Qt::LeftButton, {}, source->mapFrom(m_main, target));
+}
+
+QList<QPointF> tst_Playing::allPlaces() const
+{
+    QList<QPointF> places;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 12; ++i)
+            places.append(place(piece(c, i)));
+    return places;
+}
+
+void tst_Playing::drop_data()
+{
+    // The drop point is in twips of the window's client area; the picture lies at (30, 450).
+    QTest::addColumn<int>("colour");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QPoint>("to");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QPointF>("place");
+    const auto cell = [](int r, int c) { return QPoint(30 + 540 * c + 270, 450 + 540 * r + 270); };
+    QTest::newRow("empty playing square 3,3") << 0 << 8 << cell(3, 3) << true << QPointF(1755, 2175);
+    QTest::newRow("white 7 to the margin of occupied 5,3") << 1 << 7 << cell(5, 3) + QPoint(-200, 200) << true << QPointF(1755, 3255);
+    QTest::newRow("white 7 to 4,2") << 1 << 7 << cell(4, 2) << true << QPointF(1215, 2715);
+    QTest::newRow("margin of an occupied cell") << 0 << 8 << QPoint(30 + 540 * 2 + 20, 450 + 20) << true << QPointF(1215, 555);
+    QTest::newRow("margin of its own cell re-centres") << 0 << 0 << QPoint(30 + 20, 450 + 20) << true << QPointF(135, 555);
+    QTest::newRow("blocker over a non-playing square") << 0 << 8 << cell(3, 2) << false << QPointF();
+    QTest::newRow("grid line left of a non-playing square") << 0 << 8 << QPoint(30 + 540 * 2, 450 + 540 * 3 + 270) << false << QPointF();
+    QTest::newRow("grid line on top of a non-playing square") << 0 << 8 << QPoint(30 + 540 * 2 + 270, 450 + 540 * 3) << false << QPointF();
+    QTest::newRow("board's outer border beside 1,0") << 0 << 8 << QPoint(30, 450 + 540 + 270) << false << QPointF();
+    QTest::newRow("another piece") << 0 << 8 << QPoint(1230 + 165, 3795 + 165) << false << QPointF();
+    QTest::newRow("caption Dead Black Checkers") << 1 << 0 << QPoint(5400, 800) << false << QPointF();
+    QTest::newRow("red band of row 0") << 1 << 0 << QPoint(4400, 500) << false << QPointF();
+    QTest::newRow("top 75 twips of row 1 under the cover") << 1 << 0 << QPoint(5000, 450 + 540 + 45) << false << QPointF();
+    QTest::newRow("caption Dead White Checkers") << 0 << 0 << QPoint(5400, 2900) << false << QPointF();
+    QTest::newRow("upper dead-piece area") << 0 << 0 << QPoint(30 + 540 * 9 + 270, 450 + 540 * 2 + 270) << true << QPointF(4995, 1635);
+    QTest::newRow("lower dead-piece area, red margin") << 1 << 0 << QPoint(30 + 540 * 10 + 30, 450 + 540 * 7 + 30) << true << QPointF(5535, 4335);
+    QTest::newRow("board's right edge counts as column 8") << 1 << 3 << QPoint(30 + 4320 + 15, 450 + 540 * 6 + 270) << true << QPointF(4455, 3795);
+    QTest::newRow("column 11") << 0 << 1 << QPoint(30 + 6450, 450 + 540 * 2 + 270) << true << QPointF(6075, 1635);
+    QTest::newRow("bottom border line counts as row 7") << 0 << 1 << QPoint(30 + 540 * 9 + 270, 450 + 4320 + 5) << true << QPointF(4995, 4335);
+    QTest::newRow("chat pane") << 0 << 8 << QPoint(1000, 5200) << false << QPointF();
+    QTest::newRow("a button of the top bar") << 0 << 8 << QPoint(2500, 200) << false << QPointF();
+    QTest::newRow("window background") << 0 << 8 << QPoint(10, 300) << false << QPointF();
+}
+
+void tst_Playing::drop()
+{
+    QFETCH(int, colour);
+    QFETCH(int, index);
+    QFETCH(QPoint, to);
+    QFETCH(bool, accepted);
+    QFETCH(QPointF, place);
+    AutoDragImage *source = piece(colour, index);
+    const QList<QPointF> before = allPlaces();
+    drag(source, to);
+
+    QList<QPointF> expected = before;
+    if (accepted)
+        expected[colour * 12 + index] = place;
+    QCOMPARE(allPlaces(), expected);
+
+    const auto sent = m_chat->callsTo(ChatMember::SendData);
+    if (!accepted) {
+        QVERIFY(sent.isEmpty());
+        QCOMPARE(m_main->lblYourTurn->text(), QStringLiteral("Up to you!"));
+        return;
+    }
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent[0].arguments[0].toInt(), -1);
+    QCOMPARE(sent[0].arguments[1].toInt(), 0);
+    QCOMPARE(sent[0].arguments[2].value<DataValue>(),
+             DataValue::int16Array({0, qint16(colour), qint16(index), qint16(place.x()),
+                                    qint16(place.y())}));
+    QCOMPARE(m_main->lblYourTurn->text(), QStringLiteral("No"));
+}
+
+void tst_Playing::pressAndReleaseWithoutMoving()
+{
+    AutoDragImage *source = piece(0, 9);
+    const QList<QPointF> before = allPlaces();
+    QTest::mouseClick(source, Qt::LeftButton, {}, QPoint(11, 11));
+    QCOMPARE(allPlaces(), before);
+    QVERIFY(m_chat->calls.isEmpty());
+}
+
+void tst_Playing::dragShowsAnOutlineAndLeavesThePiece()
+{
+    AutoDragImage *source = piece(1, 4);
+    const QPoint start = source->pos();
+    QTest::mousePress(source, Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(source->isDragging());
+    QTest::mouseMove(source, QPoint(60, -40));
+    QCOMPARE(source->pos(), start);
+    // The outline has the piece's size and follows the pointer.
+    QWidget *outline = nullptr;
+    for (QWidget *w : m_main->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (w->testAttribute(Qt::WA_TransparentForMouseEvents) && w->isVisible())
+            outline = w;
+    QVERIFY(outline);
+    QCOMPARE(outline->size(), source->size());
+    QCOMPARE(outline->pos(), start + QPoint(55, -45));
+    QTest::mouseRelease(source, Qt::LeftButton, {}, QPoint(60, -40));
+    QVERIFY(!source->isDragging());
+}
+
+void tst_Playing::dropWhileNotConnectedStaysLocal_data()
+{
+    QTest::addColumn<qint16>("state");
+    QTest::newRow("disconnected") << qint16(1);
+    QTest::newRow("connecting") << qint16(2);
+}
+
+void tst_Playing::dropWhileNotConnectedStaysLocal()
+{
+    QFETCH(qint16, state);
+    m_chat->state = state;
+    drag(piece(0, 8), QPoint(30 + 540 * 3 + 270, 450 + 540 * 3 + 270));
+    QCOMPARE(place(piece(0, 8)), QPointF(1755, 2175));
+    QVERIFY(m_chat->callsTo(ChatMember::SendData).isEmpty());
+    QCOMPARE(m_main->lblYourTurn->text(), QStringLiteral("Up to you!"));
+    QCOMPARE(OleColor::backColor(m_main->lblYourTurn), 0xC0FFFFu);
+}
+
+void tst_Playing::broadcastMove()
+{
+    // Arguments go out unchanged, even ones no piece has.
+    m_main->BroadcastMove(5, 20, 1755, 3255);
+    const auto sent = m_chat->callsTo(ChatMember::SendData);
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent[0].arguments[2].value<DataValue>(), DataValue::int16Array({0, 5, 20, 1755, 3255}));
+    QCOMPARE(m_main->lblYourTurn->text(), QStringLiteral("No"));
+    QCOMPARE(OleColor::backColor(m_main->lblYourTurn), 192u);
+}
+
+void tst_Playing::broadcastMoveWhenSendFails()
+{
+    m_chat->failing = {ChatMember::SendData};
+    m_main->BroadcastMove(1, 7, 1755, 3255);
+    QCOMPARE(m_chat->callsTo(ChatMember::SendData).size(), 1);
+    QCOMPARE(m_main->lblYourTurn->text(), QStringLiteral("Up to you!"));
+}
+
+void tst_Playing::broadcastMoveWhenStateUnreadable()
+{
+    m_chat->state = ChatState::Disconnected;
+    m_chat->failing = {ChatMember::ConnectionState};
+    m_main->BroadcastMove(1, 7, 1755, 3255);
+    QCOMPARE(m_chat->callsTo(ChatMember::SendData).size(), 1);
+    QCOMPARE(m_main->lblYourTurn->text(), QStringLiteral("No"));
+}
+
+void tst_Playing::receiveMove_data()
+{
+    QTest::addColumn<DataValue>("data");
+    QTest::addColumn<int>("colour");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QPointF>("place");
+    QTest::newRow("white 7") << DataValue::int16Array({0, 1, 7, 1755, 3255}) << 1 << 7 << QPointF(1755, 3255);
+    QTest::newRow("colour 5 is white") << DataValue::int16Array({0, 5, 7, 1755, 3255}) << 1 << 7 << QPointF(1755, 3255);
+    QTest::newRow("black 3, extra elements") << DataValue::int16Array({0, 0, 3, 500, 600, 9}) << 0 << 3 << QPointF(500, 600);
+    QTest::newRow("out of sight") << DataValue::int16Array({0, 0, 0, -1000, 30000}) << 0 << 0 << QPointF(-1000, 30000);
+}
+
+void tst_Playing::receiveMove()
+{
+    QFETCH(DataValue, data);
+    QFETCH(int, colour);
+    QFETCH(int, index);
+    QFETCH(QPointF, place);
+    QList<QPointF> expected = allPlaces();
+    expected[colour * 12 + index] = place;
+    m_chat->raiseDataReceived(42, data);
+    QCOMPARE(allPlaces(), expected);
+    QCOMPARE(piece(colour, index)->pos(), QPoint(Twips::toPixels(place.x()), Twips::toPixels(place.y())));
+    QCOMPARE(m_main->lblYourTurn->text(), QStringLiteral("Yes"));
+    QCOMPARE(OleColor::backColor(m_main->lblYourTurn), 0x00C000u);
+    QVERIFY(m_chat->calls.isEmpty());
+}
+
+void tst_Playing::receiveIgnored_data()
+{
+    QTest::addColumn<DataValue>("data");
+    QTest::newRow("index 12") << DataValue::int16Array({0, 0, 12, 100, 100});
+    QTest::newRow("four elements") << DataValue::int16Array({0, 0, 3, 500});
+    QTest::newRow("lower bound 1") << DataValue::int16Array({0, 0, 3, 500, 600}, 1);
+    QTest::newRow("kind 1 array") << DataValue::int16Array({1, 0, 3, 500, 600});
+    QTest::newRow("kind 3 array") << DataValue::int16Array({3, 0, 3, 500, 600});
+    QTest::newRow("positions with 48 elements") << DataValue::int16Array(QVector<qint16>(48, 100) << 0);
+    QTest::newRow("32-bit move") << DataValue::int32Array({0, 1, 7, 1755, 3255});
+    QTest::newRow("32-bit 1") << DataValue::int32(1);
+    QTest::newRow("16-bit 0") << DataValue::int16(0);
+    QTest::newRow("16-bit 2") << DataValue::int16(2);
+    QTest::newRow("text") << DataValue::text(QStringLiteral("0 1 7 1755 3255"));
+}
+
+void tst_Playing::receiveIgnored()
+{
+    QFETCH(DataValue, data);
+    const QList<QPointF> before = allPlaces();
+    m_chat->raiseDataReceived(42, data);
+    QCOMPARE(allPlaces(), before);
+    QCOMPARE(m_main->lblYourTurn->text(), QStringLiteral("Up to you!"));
+    QVERIFY(m_chat->calls.isEmpty());
+}
+
+void tst_Playing::receivePositions()
+{
+    m_main->BroadcastMove(0, 0, 1, 1); // the indicator reads "No" and must stay so
+    m_chat->clearCalls();
+    QVector<qint16> e(50);
+    e[0] = 2;
+    for (int i = 1; i < 50; ++i)
+        e[i] = qint16(1000 + i);
+    m_chat->raiseDataReceived(42, DataValue::int16Array(e));
+    for (int i = 0; i < 12; ++i) {
+        QCOMPARE(place(piece(0, i)), QPointF(1000 + 2 * i + 1, 1000 + 2 * i + 2));
+        QCOMPARE(place(piece(1, i)), QPointF(1000 + 2 * i + 25, 1000 + 2 * i + 26));
+    }
+    QCOMPARE(m_main->lblYourTurn->text(), QStringLiteral("No"));
+    QVERIFY(m_chat->calls.isEmpty());
+}
+
+void tst_Playing::receiveRequest()
+{
+    Twips::setLeft(piece(0, 3), 150.5f);
+    Twips::setTop(piece(0, 3), 151.5f);
+    m_chat->raiseDataReceived(42, DataValue::int16(1));
+    const auto sent = m_chat->callsTo(ChatMember::SendData);
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent[0].arguments[0].toInt(), 42);
+    QCOMPARE(sent[0].arguments[1].toInt(), 1);
+    const DataValue v = sent[0].arguments[2].value<DataValue>();
+    QCOMPARE(v.type(), DataValue::Type::Int16Array);
+    QCOMPARE(v.count(), 49);
+    QCOMPARE(v.element(0), 2);
+    QCOMPARE(v.element(1), 150);  // black 0
+    QCOMPARE(v.element(2), 570);
+    QCOMPARE(v.element(7), 150);  // black 3: 150.5 to even
+    QCOMPARE(v.element(8), 152);  // 151.5 to even
+    QCOMPARE(v.element(25), 690); // white 0
+    QCOMPARE(v.element(26), 4335);
+    QCOMPARE(v.element(48), 3255); // white 11 top
+    QCOMPARE(m_main->lblYourTurn->text(), QStringLiteral("Up to you!"));
+}
+
+void tst_Playing::requestWhileNotConnected()
+{
+    m_chat->state = ChatState::Connecting;
+    m_chat->raiseDataReceived(42, DataValue::int16(1));
+    QVERIFY(m_chat->callsTo(ChatMember::SendData).isEmpty());
+}
+
+void tst_Playing::twoRequestsInARow()
+{
+    m_chat->raiseDataReceived(42, DataValue::int16(1));
+    m_chat->raiseDataReceived(43, DataValue::int16Array({0, 1, 0, 2295, 2715}));
+    m_chat->raiseDataReceived(44, DataValue::int16(1));
+    const auto sent = m_chat->callsTo(ChatMember::SendData);
+    QCOMPARE(sent.size(), 2);
+    QCOMPARE(sent[0].arguments[0].toInt(), 42);
+    QCOMPARE(sent[1].arguments[0].toInt(), 44);
+    QCOMPARE(sent[0].arguments[2].value<DataValue>().element(25), 690);
+    QCOMPARE(sent[1].arguments[2].value<DataValue>().element(25), 2295);
+    QCOMPARE(sent[1].arguments[2].value<DataValue>().element(26), 2715);
+}
+
+void tst_Playing::roomEntered()
+{
+    m_chat->topic = QStringLiteral("friendly games");
+    m_chat->userName = QStringLiteral("Player1_");
+    m_chat->roomPath = QStringLiteral("//127.0.0.1:6667/#Checkers");
+    m_chat->participantCount = 3;
+    m_chat->ownParticipantID = 7;
+    m_chat->raiseEntryReset();
+    m_chat->raiseParticipantAdded(7, QStringLiteral("Player1_"));
+    m_chat->raiseParticipantAdded(11, QStringLiteral("a"));
+    m_chat->raiseParticipantAdded(12, QStringLiteral("b"));
+    const QList<QPointF> before = allPlaces();
+    m_chat->raiseRoomEntered();
+    QCOMPARE(m_main->txtTopic->text(), QStringLiteral("friendly games"));
+    QCOMPARE(m_main->lblUserName->text(), QStringLiteral("Player1_"));
+    QCOMPARE(m_main->lblRoomPath->text(), QStringLiteral("//127.0.0.1:6667/#Checkers"));
+    const auto sent = m_chat->callsTo(ChatMember::SendData);
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent[0].arguments[0].toInt(), 11);
+    QCOMPARE(sent[0].arguments[1].toInt(), 1);
+    QCOMPARE(sent[0].arguments[2].value<DataValue>(), DataValue::int16(1));
+    QCOMPARE(allPlaces(), before); // entering does not reset the board
+    QCOMPARE(m_main->lblYourTurn->text(), QStringLiteral("Up to you!"));
+}
+
+void tst_Playing::roomEnteredAlone()
+{
+    m_chat->participantCount = 1;
+    m_chat->raiseEntryReset();
+    m_chat->raiseParticipantAdded(1);
+    m_chat->raiseRoomEntered();
+    QVERIFY(m_main->catchUp().enteredRoom());
+    QVERIFY(m_chat->callsTo(ChatMember::SendData).isEmpty());
+}
+
+void tst_Playing::roomEnteredWithUnreadableFields()
+{
+    m_main->txtTopic->setText(QStringLiteral("typed"));
+    m_main->lblUserName->setText(QStringLiteral("before"));
+    m_chat->roomPath = QStringLiteral("//h/#r");
+    m_chat->failing = {ChatMember::Topic, ChatMember::UserName, ChatMember::ParticipantCount};
+    m_chat->raiseParticipantAdded(11);
+    m_chat->raiseParticipantAdded(1);
+    m_chat->raiseRoomEntered();
+    QCOMPARE(m_main->txtTopic->text(), QStringLiteral("typed"));
+    QCOMPARE(m_main->lblUserName->text(), QStringLiteral("before"));
+    QCOMPARE(m_main->lblRoomPath->text(), QStringLiteral("//h/#r"));
+    const auto sent = m_chat->callsTo(ChatMember::SendData);
+    QCOMPARE(sent.size(), 1); // an unknown count still asks
+    QCOMPARE(sent[0].arguments[0].toInt(), 11);
+}
+
+QTEST_MAIN(tst_Playing)
+#include "tst_playing.moc"
