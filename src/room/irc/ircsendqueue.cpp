@@ -1,0 +1,60 @@
+#include "ircsendqueue.h"
+
+#include <algorithm>
+
+IrcSendQueue::IrcSendQueue()
+    : IrcSendQueue(Pacing())
+{
+}
+
+IrcSendQueue::IrcSendQueue(Pacing pacing)
+    : m_pacing(pacing)
+{
+    m_pacing.burst = std::max(1, m_pacing.burst);
+    m_pacing.intervalMs = std::max<qint64>(0, m_pacing.intervalMs);
+}
+
+bool IrcSendQueue::enqueue(const QByteArray &line, Priority priority)
+{
+    if (size() >= kMaxLines)
+        return false;
+    (priority == Priority::Urgent ? m_urgent : m_normal).enqueue(line);
+    return true;
+}
+
+qint64 IrcSendQueue::releaseTime(qint64 nowMs) const
+{
+    if (!m_theoretical)
+        return nowMs;
+    // A line may leave while the virtual clock runs no more than burst - 1 intervals ahead.
+    return std::max(nowMs, *m_theoretical - (m_pacing.burst - 1) * m_pacing.intervalMs);
+}
+
+std::optional<QByteArray> IrcSendQueue::take(qint64 nowMs)
+{
+    if (isEmpty() || releaseTime(nowMs) > nowMs)
+        return std::nullopt;
+    m_theoretical = std::max(m_theoretical.value_or(nowMs), nowMs) + m_pacing.intervalMs;
+    return (m_urgent.isEmpty() ? m_normal : m_urgent).dequeue();
+}
+
+qint64 IrcSendQueue::msUntilNext(qint64 nowMs) const
+{
+    if (isEmpty())
+        return -1;
+    return releaseTime(nowMs) - nowMs;
+}
+
+QList<QByteArray> IrcSendQueue::takeAll()
+{
+    QList<QByteArray> all = m_urgent;
+    all += m_normal;
+    clear();
+    return all;
+}
+
+void IrcSendQueue::clear()
+{
+    m_urgent.clear();
+    m_normal.clear();
+}

@@ -1,0 +1,156 @@
+#include "roompath.h"
+
+#include "ircmessage.h"
+
+#include <QHostAddress>
+
+namespace {
+
+bool isHostnameChar(QChar c)
+{
+    return c.unicode() < 128 && (c.isLetterOrNumber() || c == u'-' || c == u'_');
+}
+
+bool isValidHostname(QStringView host)
+{
+    if (host.isEmpty() || host.size() > 253)
+        return false;
+    qsizetype labelLength = 0;
+    for (QChar c : host) {
+        if (c == u'.') {
+            if (labelLength == 0)
+                return false;
+            labelLength = 0;
+        } else if (isHostnameChar(c)) {
+            if (++labelLength > 63)
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return labelLength > 0 || host.size() > 1; // a single trailing dot is allowed
+}
+
+bool isValidChannel(QStringView channel)
+{
+    if (channel.size() < 2 || channel.size() > kMaxChannelLength)
+        return false;
+    if (!QLatin1String(kChannelPrefixes).contains(channel.at(0)))
+        return false;
+    for (QChar c : channel) {
+        if (c == u'\a' || c == u' ' || c == u',' || c == u':' || c.isSpace())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+RoomPathResult parseRoomPath(const QString &text)
+{
+    RoomPathResult result;
+    if (containsLineBreakOrNul(text)) {
+        result.status = RoomPathStatus::BadCharacter;
+        return result;
+    }
+    QStringView rest = QStringView(text);
+    while (!rest.isEmpty() && (rest.front() == u' ' || rest.front() == u'\t'))
+        rest = rest.mid(1);
+    while (!rest.isEmpty() && (rest.back() == u' ' || rest.back() == u'\t'))
+        rest.chop(1);
+    if (rest.isEmpty()) {
+        result.status = RoomPathStatus::Empty;
+        return result;
+    }
+    if (!rest.startsWith(u"//")) {
+        result.status = RoomPathStatus::MissingSlashes;
+        return result;
+    }
+    rest = rest.mid(2);
+
+    RoomPath &path = result.path;
+    if (rest.startsWith(u'[')) {
+        const qsizetype close = rest.indexOf(u']');
+        if (close < 0) {
+            result.status = RoomPathStatus::BadHost;
+            return result;
+        }
+        const QString address = rest.mid(1, close - 1).toString();
+        QHostAddress parsed;
+        if (address.contains(u'%') || !parsed.setAddress(address)
+            || parsed.protocol() != QAbstractSocket::IPv6Protocol) {
+            result.status = RoomPathStatus::BadHost;
+            return result;
+        }
+        path.host = address;
+        rest = rest.mid(close + 1);
+    } else {
+        qsizetype end = 0;
+        while (end < rest.size() && rest.at(end) != u':' && rest.at(end) != u'/')
+            ++end;
+        const QStringView host = rest.left(end);
+        if (!isValidHostname(host)) {
+            result.status = RoomPathStatus::BadHost;
+            return result;
+        }
+        path.host = host.toString();
+        rest = rest.mid(end);
+    }
+
+    if (rest.startsWith(u':')) {
+        rest = rest.mid(1);
+        path.tls = rest.startsWith(u'+');
+        if (path.tls)
+            rest = rest.mid(1);
+        qsizetype end = 0;
+        while (end < rest.size() && rest.at(end) != u'/')
+            ++end;
+        const QStringView digits = rest.left(end);
+        bool allDigits = !digits.isEmpty() && digits.size() <= 5;
+        for (QChar c : digits)
+            allDigits = allDigits && c >= u'0' && c <= u'9';
+        const int port = allDigits ? digits.toInt() : 0;
+        if (port < 1 || port > 65535) {
+            result.status = RoomPathStatus::BadPort;
+            return result;
+        }
+        path.port = static_cast<quint16>(port);
+        rest = rest.mid(end);
+    }
+
+    if (!rest.startsWith(u'/') || rest.size() == 1) {
+        result.status = RoomPathStatus::MissingRoom;
+        return result;
+    }
+    rest = rest.mid(1);
+    if (!isValidChannel(rest)) {
+        result.status = RoomPathStatus::BadRoom;
+        return result;
+    }
+    path.channel = rest.toString();
+    result.status = RoomPathStatus::Ok;
+    return result;
+}
+
+QString roomPathProblem(RoomPathStatus status)
+{
+    switch (status) {
+    case RoomPathStatus::Ok:
+        return {};
+    case RoomPathStatus::Empty:
+        return QStringLiteral("No room path was given.");
+    case RoomPathStatus::BadCharacter:
+        return QStringLiteral("The room path holds a line break or NUL character.");
+    case RoomPathStatus::MissingSlashes:
+        return QStringLiteral("A room path starts with // followed by the server, as in //irc.example.net/#room.");
+    case RoomPathStatus::BadHost:
+        return QStringLiteral("The server in the room path is not a valid host name or address.");
+    case RoomPathStatus::BadPort:
+        return QStringLiteral("The port in the room path must be a number from 1 to 65535.");
+    case RoomPathStatus::MissingRoom:
+        return QStringLiteral("The room path names no room after the server, as in //irc.example.net/#room.");
+    case RoomPathStatus::BadRoom:
+        return QStringLiteral("The room name must start with # (or &, +, !) and hold no spaces, commas or colons.");
+    }
+    return {};
+}

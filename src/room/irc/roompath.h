@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+
+// Where a room is: the server, how to reach it, and the channel.
+//
+// @code
+//   const RoomPathResult r = parseRoomPath("//irc.example.net:+7000/#Checkers");
+//   if (r.status == RoomPathStatus::Ok)
+//       connectTo(r.path.host, r.path.port, r.path.tls); // irc.example.net, 7000, true
+// @endcode
+struct RoomPath
+{
+    static constexpr quint16 kDefaultTlsPort = 6697;
+
+    QString host;   // a name, an IPv4 address, or an IPv6 address without brackets
+    quint16 port = kDefaultTlsPort;
+    bool tls = true;
+    QString channel; // with its prefix, e.g. "#Checkers"
+};
+
+enum class RoomPathStatus {
+    Ok,
+    Empty,
+    BadCharacter,   // CR, LF or NUL anywhere
+    MissingSlashes, // does not start with "//"
+    BadHost,
+    BadPort,
+    MissingRoom,    // no "/" after the server, or nothing after it
+    BadRoom,        // no channel prefix, or characters a channel name cannot hold
+};
+
+struct RoomPathResult
+{
+    RoomPathStatus status = RoomPathStatus::Empty;
+    RoomPath path;
+};
+
+// Channel prefixes accepted before the server has said which ones it knows.
+constexpr auto kChannelPrefixes = "#&+!";
+// Longer channel names are refused before anything is sent; servers allow 50 to 64.
+constexpr int kMaxChannelLength = 200;
+
+// room-path = "//" host [ ":" port / ":+" port ] "/" channel
+// host      = hostname / IPv4address / "[" IPv6address "]"
+// hostname  = label *( "." label ), label = 1*( ALPHA / DIGIT / "-" / "_" )
+// port      = 1*5DIGIT in 1..65535; without a port: TLS on 6697; ":port": plain; ":+port": TLS
+// channel   = ( "#" / "&" / "+" / "!" ) 1*chanchar
+// chanchar  = any character but NUL, BEL, CR, LF, space, "," and ":"
+// Spaces and tabs around the whole path are ignored.
+RoomPathResult parseRoomPath(const QString &text);
+
+// One plain sentence saying what is wrong with a path of that status.
+QString roomPathProblem(RoomPathStatus status);

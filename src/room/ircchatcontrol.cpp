@@ -1,0 +1,522 @@
+#include "ircchatcontrol.h"
+
+#include "ircformatting.h"
+#include "ircsession.h"
+#include "nickname.h"
+#include "olecolor.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTime>
+#include <QVBoxLayout>
+
+namespace {
+
+// The pane sits at the bottom of a fixed window: 6450 x 1560 twips.
+constexpr QSize kPaneSize(430, 104);
+constexpr int kListWidth = 104;
+constexpr int kMaxHistoryBlocks = 2000;
+constexpr int kMaxInputLength = 2000;
+
+// SetParticipantMode kinds and modes.
+constexpr qint16 kKindWhispers = 2;
+constexpr qint16 kKindIgnore = 4;
+constexpr qint16 kModeRefuseWhispers = 8;
+constexpr qint16 kModeIgnore = 16;
+constexpr qint16 kModeOff = 0;
+
+constexpr qint32 kSelectedParticipant = -1;
+constexpr qint32 kByAlias = 0;
+constexpr qint16 kScopeRoom = 0;
+constexpr qint16 kScopeParticipant = 1;
+
+QString html(const QString &networkText)
+{
+    return IrcFormatting::toHtml(networkText);
+}
+
+QString nickHtml(const QString &nick)
+{
+    return IrcFormatting::strip(nick).toHtmlEscaped();
+}
+
+} // namespace
+
+IrcChatControl::IrcChatControl(QWidget *parent)
+    : ChatControl(parent)
+    , m_session(new IrcSession(this))
+    , m_splitter(new QSplitter(Qt::Horizontal, this))
+    , m_history(new QTextBrowser)
+    , m_input(new QLineEdit)
+    , m_list(new QListWidget)
+    , m_backColor(palette().color(QPalette::Base))
+{
+    m_history->setObjectName(QStringLiteral("history"));
+    m_history->setOpenLinks(false);
+    m_history->setOpenExternalLinks(false);
+    m_history->setUndoRedoEnabled(false);
+    m_history->document()->setMaximumBlockCount(kMaxHistoryBlocks);
+    m_history->document()->setDocumentMargin(2);
+    m_history->setFocusPolicy(Qt::ClickFocus);
+    m_history->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+
+    m_input->setObjectName(QStringLiteral("input"));
+    m_input->setMaxLength(kMaxInputLength);
+    m_input->setPlaceholderText(tr("Type a message; Enter sends it to the room"));
+    m_input->setClearButtonEnabled(false);
+
+    m_list->setObjectName(QStringLiteral("participants"));
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setUniformItemSizes(true);
+    m_list->setToolTip(tr("Participants; select one for the room tools"));
+
+    auto *left = new QWidget;
+    auto *leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->setSpacing(1);
+    leftLayout->addWidget(m_history, 1);
+    leftLayout->addWidget(m_input);
+
+    m_splitter->addWidget(left);
+    m_splitter->addWidget(m_list);
+    m_splitter->setStretchFactor(0, 1);
+    m_splitter->setStretchFactor(1, 0);
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->setHandleWidth(3);
+    m_splitter->setSizes({kPaneSize.width() - kListWidth, kListWidth});
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_splitter);
+    setFocusProxy(m_input);
+
+    connect(m_input, &QLineEdit::returnPressed, this, &IrcChatControl::submitInput);
+
+    connect(m_session, &IrcSession::stateChanged, this, &ChatControl::StateChanged);
+    connect(m_session, &IrcSession::entryReset, this, [this] {
+        m_list->clear();
+        emit EntryReset();
+    });
+    connect(m_session, &IrcSession::participantAdded, this,
+            [this](qint32 id, const QString &nick, const QString &prefixes) {
+                addListItem(id);
+                emit ParticipantAdded(id, nick, QVariant(prefixes));
+            });
+    connect(m_session, &IrcSession::participantRemoved, this,
+            [this](qint32 id) { delete itemFor(id); });
+    connect(m_session, &IrcSession::participantChanged, this, &IrcChatControl::refreshListItem);
+    connect(m_session, &IrcSession::participantsCleared, m_list, &QListWidget::clear);
+    connect(m_session, &IrcSession::roomEntered, this, &ChatControl::RoomEntered);
+    connect(m_session, &IrcSession::dataReceived, this,
+            [this](qint32 sender, const DataValue &value, qint16 scope) {
+                emit DataReceived(sender, value, QVariant(scope));
+            });
+    connect(m_session, &IrcSession::topicChanged, this, &ChatControl::TopicChanged);
+    connect(m_session, &IrcSession::realNameReceived, this, &ChatControl::RealNameReceived);
+    connect(m_session, &IrcSession::paneLine, this, &IrcChatControl::appendLine);
+
+    applyColours();
+}
+
+IrcChatControl::~IrcChatControl()
+{
+    // The session goes with its parent; its signals must not reach half-destroyed widgets.
+    m_session->disconnect(this);
+    m_session->disconnect(m_list);
+}
+
+QSize IrcChatControl::sizeHint() const
+{
+    return kPaneSize;
+}
+
+QSize IrcChatControl::minimumSizeHint() const
+{
+    return {200, 60};
+}
+
+// Reads
+
+std::optional<qint16> IrcChatControl::ConnectionState() const
+{
+    return m_session->state();
+}
+
+std::optional<qint32> IrcChatControl::ParticipantCount() const
+{
+    return m_session->participantCount();
+}
+
+std::optional<qint32> IrcChatControl::OwnParticipantID() const
+{
+    return m_session->ownParticipantId();
+}
+
+std::optional<QString> IrcChatControl::UserName() const
+{
+    return m_session->nickname();
+}
+
+std::optional<QString> IrcChatControl::RoomPath() const
+{
+    return m_session->roomPath();
+}
+
+std::optional<QString> IrcChatControl::Topic() const
+{
+    return m_session->topic();
+}
+
+// Calls
+
+bool IrcChatControl::SetTopic(const QString &topic)
+{
+    return m_session->setTopic(topic);
+}
+
+bool IrcChatControl::SetBackColor(qint32 colour)
+{
+    // &H00BBGGRR only; system colours (high byte set) have no meaning here.
+    if (quint32(colour) & 0xFF000000u)
+        return false;
+    m_backColor = OleColor::toQColor(quint32(colour));
+    applyColours();
+    return true;
+}
+
+void IrcChatControl::applyColours()
+{
+    // Text stays readable on the dark state colours as well as on light ones.
+    const QColor text = m_backColor.lightnessF() < 0.45 ? QColor(Qt::white) : QColor(Qt::black);
+    for (QWidget *w : {static_cast<QWidget *>(m_history), static_cast<QWidget *>(m_list)}) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Base, m_backColor);
+        p.setColor(QPalette::Window, m_backColor);
+        p.setColor(QPalette::Text, text);
+        w->setPalette(p);
+    }
+    QPalette own = palette();
+    own.setColor(QPalette::Window, m_backColor);
+    setPalette(own);
+    setAutoFillBackground(true);
+}
+
+bool IrcChatControl::RequestRealName(qint32 participant, const QString &alias, bool wait,
+                                     QString &realName)
+{
+    Q_UNUSED(wait);
+    realName.clear();
+    QString nick;
+    if (participant == kByAlias) {
+        nick = alias;
+    } else {
+        const std::optional<qint32> id = resolveParticipant(participant);
+        if (!id) {
+            if (participant == kSelectedParticipant)
+                info(tr("Select a participant in the list first."));
+            return false;
+        }
+        nick = m_session->participant(*id)->nick;
+    }
+    if (nick.isEmpty())
+        return false;
+    return m_session->requestRealName(nick);
+}
+
+bool IrcChatControl::ClearHistory()
+{
+    m_history->clear();
+    return true;
+}
+
+bool IrcChatControl::EnterRoom(const QString &roomPath, const QString &password,
+                               const QString &alias, const QString &access, qint16 flags,
+                               qint16 mode)
+{
+    Q_UNUSED(access);
+    Q_UNUSED(flags);
+    Q_UNUSED(mode);
+    return m_session->enterRoom(roomPath, alias, password);
+}
+
+bool IrcChatControl::CancelEntering()
+{
+    return m_session->cancelEntering();
+}
+
+bool IrcChatControl::ExitRoom()
+{
+    return m_session->exitRoom();
+}
+
+bool IrcChatControl::SetParticipantMode(qint32 participant, qint16 kind, qint16 mode)
+{
+    if (kind == kKindWhispers) {
+        if (participant != m_session->ownParticipantId() || (mode != kModeRefuseWhispers && mode != kModeOff))
+            return false;
+        const bool refuse = mode == kModeRefuseWhispers;
+        if (refuse != m_session->refusesWhispers()) {
+            m_session->setRefuseWhispers(refuse);
+            info(refuse ? tr("Whispers to you are now refused.") : tr("Whispers to you are accepted again."));
+        }
+        return true;
+    }
+    if (kind == kKindIgnore && (mode == kModeIgnore || mode == kModeOff)) {
+        const std::optional<qint32> id = resolveParticipant(participant);
+        if (!id) {
+            if (participant == kSelectedParticipant)
+                info(tr("Select a participant in the list first."));
+            return false;
+        }
+        return m_session->setIgnored(*id, mode == kModeIgnore);
+    }
+    return false;
+}
+
+bool IrcChatControl::SendData(qint32 recipient, qint16 scope, const DataValue &data)
+{
+    if (scope == kScopeRoom)
+        return m_session->sendData(std::nullopt, data);
+    if (scope != kScopeParticipant)
+        return false;
+    const std::optional<qint32> id = resolveParticipant(recipient);
+    return id && m_session->sendData(*id, data);
+}
+
+// Beyond the boundary
+
+void IrcChatControl::addCaCertificates(const QList<QSslCertificate> &certificates)
+{
+    m_session->addCaCertificates(certificates);
+}
+
+bool IrcChatControl::setRealName(const QString &realName)
+{
+    return m_session->setRealName(realName);
+}
+
+std::optional<qint32> IrcChatControl::selectedParticipant() const
+{
+    const QList<QListWidgetItem *> selected = m_list->selectedItems();
+    if (selected.isEmpty())
+        return std::nullopt;
+    return selected.first()->data(Qt::UserRole).toInt();
+}
+
+bool IrcChatControl::selectParticipant(qint32 participant)
+{
+    QListWidgetItem *item = itemFor(participant);
+    if (!item)
+        return false;
+    m_list->setCurrentItem(item);
+    item->setSelected(true);
+    return true;
+}
+
+std::optional<qint32> IrcChatControl::resolveParticipant(qint32 participant) const
+{
+    const std::optional<qint32> id = participant == kSelectedParticipant
+        ? selectedParticipant()
+        : (participant > 0 ? std::optional<qint32>(participant) : std::nullopt);
+    if (!id || !m_session->participant(*id))
+        return std::nullopt;
+    return id;
+}
+
+QString IrcChatControl::historyText() const
+{
+    return m_history->toPlainText();
+}
+
+// Participant list
+
+QListWidgetItem *IrcChatControl::itemFor(qint32 participant) const
+{
+    for (int i = 0; i < m_list->count(); ++i) {
+        QListWidgetItem *item = m_list->item(i);
+        if (item->data(Qt::UserRole).toInt() == participant)
+            return item;
+    }
+    return nullptr;
+}
+
+void IrcChatControl::addListItem(qint32 participant)
+{
+    if (itemFor(participant))
+        return;
+    auto *item = new QListWidgetItem;
+    item->setData(Qt::UserRole, participant);
+    m_list->addItem(item);
+    refreshListItem(participant);
+}
+
+void IrcChatControl::refreshListItem(qint32 participant)
+{
+    QListWidgetItem *item = itemFor(participant);
+    const std::optional<IrcSession::Participant> p = m_session->participant(participant);
+    if (!item || !p)
+        return;
+    item->setText(p->prefixes.left(1) + IrcFormatting::strip(p->nick));
+    QFont font = m_list->font();
+    font.setItalic(p->ignored);
+    font.setBold(p->id == m_session->ownParticipantId());
+    item->setFont(font);
+    item->setToolTip(p->ignored ? tr("%1 (ignored)").arg(p->nick) : p->nick);
+}
+
+// History
+
+void IrcChatControl::info(const QString &sentence)
+{
+    IrcPaneLine line;
+    line.kind = IrcPaneLine::Kind::Info;
+    line.text = sentence;
+    appendLine(line);
+}
+
+void IrcChatControl::appendLine(const IrcPaneLine &line)
+{
+    using Kind = IrcPaneLine::Kind;
+    const QString nick = nickHtml(line.nick);
+    const QString other = nickHtml(line.other);
+    const QString text = html(line.text);
+    const QString reason = line.text.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(text);
+    QString body;
+    switch (line.kind) {
+    case Kind::Message:
+        body = line.own ? QStringLiteral("<b>&lt;%1&gt;</b> %2").arg(nick, text)
+                        : QStringLiteral("&lt;%1&gt; %2").arg(nick, text);
+        break;
+    case Kind::Action:
+        body = QStringLiteral("* %1 %2").arg(nick, text);
+        break;
+    case Kind::Notice:
+        body = QStringLiteral("-%1- %2").arg(nick, text);
+        break;
+    case Kind::WhisperIn:
+        body = QStringLiteral("<i>*%1* %2</i>").arg(nick, text);
+        break;
+    case Kind::WhisperOut:
+        body = QStringLiteral("<i>-&gt; *%1* %2</i>").arg(other, text);
+        break;
+    case Kind::ActionIn:
+        body = QStringLiteral("<i>* %1 %2 (private)</i>").arg(nick, text);
+        break;
+    case Kind::Join:
+        body = tr("%1 joined").arg(nick);
+        break;
+    case Kind::Part:
+        body = tr("%1 left%2").arg(nick, reason);
+        break;
+    case Kind::Quit:
+        body = tr("%1 quit%2").arg(nick, reason);
+        break;
+    case Kind::NickChange:
+        body = line.own ? tr("You are now known as %1").arg(other)
+                        : tr("%1 is now known as %2").arg(nick, other);
+        break;
+    case Kind::Topic:
+        if (line.nick.isEmpty())
+            body = line.text.isEmpty() ? tr("No topic is set") : tr("Topic: %1").arg(text);
+        else
+            body = tr("%1 set the topic: %2").arg(nick, text);
+        break;
+    case Kind::Kick:
+        body = tr("%1 removed %2 from the room%3").arg(nick, other, reason);
+        break;
+    case Kind::Mode:
+        body = tr("%1 set mode %2").arg(nick, text);
+        break;
+    case Kind::Info:
+        body = text;
+        break;
+    case Kind::Error:
+        body = QStringLiteral("<b>%1</b>").arg(text);
+        break;
+    }
+    const QString stamp = QTime::currentTime().toString(QStringLiteral("HH:mm"));
+    appendHtml(stamp + QStringLiteral(" ") + body);
+}
+
+void IrcChatControl::appendHtml(const QString &htmlLine)
+{
+    QScrollBar *bar = m_history->verticalScrollBar();
+    const bool atBottom = bar->value() >= bar->maximum() - 2;
+    QTextCursor cursor(m_history->document());
+    cursor.movePosition(QTextCursor::End);
+    if (!m_history->document()->isEmpty())
+        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    cursor.insertHtml(htmlLine);
+    if (atBottom)
+        bar->setValue(bar->maximum());
+}
+
+// Input line
+
+void IrcChatControl::submitInput()
+{
+    const QString input = m_input->text();
+    if (input.trimmed().isEmpty())
+        return;
+    if (runCommand(input))
+        m_input->clear();
+}
+
+bool IrcChatControl::runCommand(const QString &input)
+{
+    const bool inRoom = m_session->state() == ChatState::Connected;
+    if (input.startsWith(u'/') && !input.startsWith(QStringLiteral("//"))) {
+        const qsizetype space = input.indexOf(u' ');
+        const QString command = input.mid(1, space < 0 ? -1 : space - 1).toLower();
+        const QString rest = space < 0 ? QString() : input.mid(space + 1);
+        if (command == u"me") {
+            if (rest.trimmed().isEmpty()) {
+                info(tr("Type /me followed by what you do."));
+                return false;
+            }
+            if (!inRoom) {
+                info(tr("You are not in a room."));
+                return false;
+            }
+            return m_session->sendAction(rest);
+        }
+        if (command == u"msg") {
+            const qsizetype gap = rest.indexOf(u' ');
+            const QString nick = rest.left(gap);
+            const QString text = gap < 0 ? QString() : rest.mid(gap + 1);
+            if (nick.isEmpty() || text.trimmed().isEmpty()) {
+                info(tr("Type /msg, a nickname and the text to whisper."));
+                return false;
+            }
+            if (!inRoom) {
+                info(tr("You are not in a room."));
+                return false;
+            }
+            return m_session->sendWhisper(nick, text);
+        }
+        if (command == u"help") {
+            info(tr("Enter sends to the room. /me text: an action. /msg nick text: a whisper. "
+                    "//text: a message that starts with a slash."));
+            return true;
+        }
+        if (command == u"join" || command == u"part" || command == u"leave" || command == u"quit"
+            || command == u"connect" || command == u"server" || command == u"nick") {
+            info(tr("Use the room buttons to enter or leave a room and to choose your alias."));
+            return false;
+        }
+        info(tr("/%1 is not available here; type /help for what is.").arg(command));
+        return false;
+    }
+    if (!inRoom) {
+        info(tr("You are not in a room, so the message was not sent."));
+        return false;
+    }
+    return m_session->sendMessage(input.startsWith(QStringLiteral("//")) ? input.mid(1) : input);
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "chatcontrol.h"
+#include "ircpaneline.h"
+
+#include <QColor>
+#include <QList>
+#include <QSslCertificate>
+
+class IrcSession;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QSplitter;
+class QTextBrowser;
+
+// The chat control over IRC: the conversation pane (history, participant list, input line) on
+// top of an IrcSession that speaks to the server.
+//
+// @code
+//   auto *chat = new IrcChatControl(window);
+//   connect(chat, &ChatControl::RoomEntered, window, &Main::onRoomEntered);
+//   chat->EnterRoom("//irc.example.net/#Checkers", "", "alice", "ANON;ALL", 1, 2);
+// @endcode
+//
+// The input line sends to the room on Enter; "/me text" is an action, "/msg nick text" a whisper,
+// "//text" sends text that starts with a slash. Participant −1 in a call is the member selected
+// in the list.
+class IrcChatControl : public ChatControl
+{
+    Q_OBJECT
+public:
+    explicit IrcChatControl(QWidget *parent = nullptr);
+    ~IrcChatControl() override;
+
+    std::optional<qint16> ConnectionState() const override;
+    std::optional<qint32> ParticipantCount() const override;
+    std::optional<qint32> OwnParticipantID() const override;
+    std::optional<QString> UserName() const override;
+    std::optional<QString> RoomPath() const override;
+    std::optional<QString> Topic() const override;
+    bool SetTopic(const QString &topic) override;
+    bool SetBackColor(qint32 colour) override;
+
+    // Asynchronous whatever `wait` says: the answer comes as RealNameReceived; realName is cleared.
+    bool RequestRealName(qint32 participant, const QString &alias, bool wait,
+                         QString &realName) override;
+    bool ClearHistory() override;
+    // password is the channel key (empty for none); access, flags and mode are accepted and unused.
+    bool EnterRoom(const QString &roomPath, const QString &password, const QString &alias,
+                   const QString &access, qint16 flags, qint16 mode) override;
+    bool CancelEntering() override;
+    bool ExitRoom() override;
+    bool SetParticipantMode(qint32 participant, qint16 kind, qint16 mode) override;
+    bool SendData(qint32 recipient, qint16 scope, const DataValue &data) override;
+
+    // Certificate authorities trusted for TLS besides the system's, from the next entry on.
+    void addCaCertificates(const QList<QSslCertificate> &certificates);
+    // The real name sent at registration; empty means the alias. Refused with CR, LF or NUL.
+    bool setRealName(const QString &realName);
+
+    // The list's selection, which −1 stands for in calls.
+    std::optional<qint32> selectedParticipant() const;
+    bool selectParticipant(qint32 participant);
+
+    // The conversation as plain text, one line per entry, time stamps included.
+    QString historyText() const;
+    QColor backColor() const { return m_backColor; }
+    // Pacing, time-outs and the connection itself, for tests and tuning.
+    IrcSession *session() const { return m_session; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+private:
+    void appendLine(const IrcPaneLine &line);
+    void appendHtml(const QString &html);
+    void submitInput();
+    bool runCommand(const QString &input);
+    void info(const QString &sentence);
+    std::optional<qint32> resolveParticipant(qint32 participant) const;
+    QListWidgetItem *itemFor(qint32 participant) const;
+    void addListItem(qint32 participant);
+    void refreshListItem(qint32 participant);
+    void applyColours();
+
+    IrcSession *m_session;
+    QSplitter *m_splitter;
+    QTextBrowser *m_history;
+    QLineEdit *m_input;
+    QListWidget *m_list;
+    QColor m_backColor;
+};

@@ -1,0 +1,178 @@
+#include "ircsendqueue.h"
+
+#include <QtTest>
+
+// Drives a queue with a clock that the test moves.
+class PacedSender
+{
+public:
+    explicit PacedSender(IrcSendQueue::Pacing pacing) : queue(pacing) {}
+
+    // Moves the clock to `until`, sending whatever pacing lets go, each line stamped with the
+    // time it left.
+    void runUntil(qint64 until)
+    {
+        while (true) {
+            while (auto line = queue.take(now))
+                sent.append({now, *line});
+            const qint64 wait = queue.msUntilNext(now);
+            if (wait < 0 || now + wait > until)
+                break;
+            QVERIFY(wait > 0); // take() gave everything that was due
+            now += wait;
+        }
+        now = until;
+    }
+
+    IrcSendQueue queue;
+    qint64 now = 1000;
+    QList<QPair<qint64, QByteArray>> sent;
+};
+
+class TestIrcSendQueue : public QObject
+{
+    Q_OBJECT
+private slots:
+    void burstThenSteadyRate_data();
+    void burstThenSteadyRate();
+    void keepsOrderAndNeverDrops();
+    void urgentLinesGoFirst();
+    void idleTimeBuildsANewBurst();
+    void refusesBeyondTheBound();
+    void takeAllEmptiesInOrder();
+    void defaultsSuitNgircd();
+};
+
+void TestIrcSendQueue::burstThenSteadyRate_data()
+{
+    QTest::addColumn<int>("burst");
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<int>("lines");
+
+    QTest::newRow("defaults, 100 lines") << IrcSendQueue::Pacing().burst << int(IrcSendQueue::Pacing().intervalMs) << 100;
+    QTest::newRow("burst 1") << 1 << 200 << 10;
+    QTest::newRow("burst larger than the lines") << 10 << 100 << 4;
+}
+
+void TestIrcSendQueue::burstThenSteadyRate()
+{
+    QFETCH(int, burst);
+    QFETCH(int, interval);
+    QFETCH(int, lines);
+    PacedSender s({burst, interval});
+    const qint64 start = s.now;
+    for (int i = 0; i < lines; ++i)
+        QVERIFY(s.queue.enqueue(QByteArray::number(i)));
+    s.runUntil(start + qint64(lines) * interval + 1);
+
+    QCOMPARE(s.sent.size(), lines);
+    for (int i = 0; i < lines; ++i) {
+        // The first `burst` lines leave at once, then one every interval.
+        const qint64 expected = start + (i < burst ? 0 : qint64(i - burst + 1) * interval);
+        QCOMPARE(s.sent.at(i).first, expected);
+    }
+    QVERIFY(s.queue.isEmpty());
+    QCOMPARE(s.queue.msUntilNext(s.now), -1);
+}
+
+void TestIrcSendQueue::keepsOrderAndNeverDrops()
+{
+    PacedSender s({3, 100});
+    QList<QByteArray> expected;
+    for (int round = 0; round < 20; ++round) {
+        for (int i = 0; i < round % 4; ++i) {
+            const QByteArray line = QByteArray::number(round) + '.' + QByteArray::number(i);
+            QVERIFY(s.queue.enqueue(line));
+            expected.append(line);
+        }
+        s.runUntil(s.now + 37);
+    }
+    s.runUntil(s.now + 100000);
+    QList<QByteArray> got;
+    for (const auto &entry : s.sent)
+        got.append(entry.second);
+    QCOMPARE(got, expected);
+}
+
+void TestIrcSendQueue::urgentLinesGoFirst()
+{
+    PacedSender s({1, 100});
+    s.queue.enqueue("a");
+    s.queue.enqueue("b");
+    s.queue.enqueue("c");
+    s.runUntil(s.now); // "a" leaves
+    s.queue.enqueue("PONG 1", IrcSendQueue::Priority::Urgent);
+    s.queue.enqueue("PONG 2", IrcSendQueue::Priority::Urgent);
+    s.runUntil(s.now + 1000);
+    QList<QByteArray> got;
+    for (const auto &entry : s.sent)
+        got.append(entry.second);
+    QCOMPARE(got, (QList<QByteArray>{"a", "PONG 1", "PONG 2", "b", "c"}));
+}
+
+void TestIrcSendQueue::idleTimeBuildsANewBurst()
+{
+    PacedSender s({4, 250});
+    for (int i = 0; i < 8; ++i)
+        s.queue.enqueue("x");
+    s.runUntil(s.now + 10000);
+    QCOMPARE(s.sent.size(), 8);
+    const qint64 quietFrom = s.now;
+
+    // After a long pause the whole burst is available again ...
+    for (int i = 0; i < 4; ++i)
+        s.queue.enqueue("y");
+    s.runUntil(s.now);
+    QCOMPARE(s.sent.size(), 12);
+    QCOMPARE(s.sent.last().first, quietFrom);
+    // ... but not more.
+    s.queue.enqueue("z");
+    QCOMPARE(s.queue.msUntilNext(s.now), 250);
+
+    // A short pause earns back only what it is worth.
+    PacedSender t({4, 250});
+    for (int i = 0; i < 4; ++i)
+        t.queue.enqueue("x");
+    t.runUntil(t.now);
+    t.runUntil(t.now + 500); // two intervals of credit
+    for (int i = 0; i < 4; ++i)
+        t.queue.enqueue("y");
+    const qint64 resumed = t.now;
+    t.runUntil(t.now);
+    QCOMPARE(t.sent.size(), 6);
+    QCOMPARE(t.queue.msUntilNext(resumed), 250);
+}
+
+void TestIrcSendQueue::refusesBeyondTheBound()
+{
+    IrcSendQueue queue({1, 1000});
+    for (int i = 0; i < IrcSendQueue::kMaxLines; ++i)
+        QVERIFY(queue.enqueue("x"));
+    QVERIFY(!queue.enqueue("one too many"));
+    QVERIFY(!queue.enqueue("urgent too", IrcSendQueue::Priority::Urgent));
+    QCOMPARE(queue.size(), IrcSendQueue::kMaxLines);
+}
+
+void TestIrcSendQueue::takeAllEmptiesInOrder()
+{
+    IrcSendQueue queue({1, 1000});
+    queue.enqueue("a");
+    queue.enqueue("b");
+    queue.enqueue("P", IrcSendQueue::Priority::Urgent);
+    QCOMPARE(queue.takeAll(), (QList<QByteArray>{"P", "a", "b"}));
+    QVERIFY(queue.isEmpty());
+}
+
+// ngircd handles three lines a second from a client (measured: 30 lines sent at once arrive over
+// 9 s); a steady rate at or below that never builds a backlog there, and stays below what
+// ircd-hybrid (about 5 a second) and InspIRCd's stock setting (1 a second, 8 KiB held) tolerate
+// for the burst of a whole game's catch-up.
+void TestIrcSendQueue::defaultsSuitNgircd()
+{
+    const IrcSendQueue::Pacing pacing;
+    QVERIFY(pacing.burst >= 2 && pacing.burst <= 5);
+    QVERIFY(pacing.intervalMs >= 1000 / 3);
+}
+
+QTEST_APPLESS_MAIN(TestIrcSendQueue)
+#include "tst_ircsendqueue.moc"

@@ -1,0 +1,102 @@
+#include "roompath.h"
+
+#include <QtTest>
+
+Q_DECLARE_METATYPE(RoomPathStatus)
+
+class TestRoomPath : public QObject
+{
+    Q_OBJECT
+private slots:
+    void parse_data();
+    void parse();
+    void everyProblemHasASentence();
+};
+
+void TestRoomPath::parse_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<RoomPathStatus>("status");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<bool>("tls");
+    QTest::addColumn<QString>("channel");
+    using S = RoomPathStatus;
+
+    QTest::newRow("default: TLS 6697") << "//irc.example.net/#Checkers" << S::Ok << "irc.example.net" << 6697 << true << "#Checkers";
+    QTest::newRow("plain port") << "//irc.example.net:6667/#Checkers" << S::Ok << "irc.example.net" << 6667 << false << "#Checkers";
+    QTest::newRow("+port is TLS") << "//irc.example.net:+7000/#Checkers" << S::Ok << "irc.example.net" << 7000 << true << "#Checkers";
+    QTest::newRow("plain 6697 stays plain") << "//h:6697/#c" << S::Ok << "h" << 6697 << false << "#c";
+    QTest::newRow("ipv4") << "//127.0.0.1:6667/#c" << S::Ok << "127.0.0.1" << 6667 << false << "#c";
+    QTest::newRow("ipv6") << "//[::1]:6667/#c" << S::Ok << "::1" << 6667 << false << "#c";
+    QTest::newRow("ipv6 default port") << "//[2001:db8::7]/#c" << S::Ok << "2001:db8::7" << 6697 << true << "#c";
+    QTest::newRow("ipv6 +port") << "//[::1]:+6697/#c" << S::Ok << "::1" << 6697 << true << "#c";
+    QTest::newRow("& channel") << "//h/&local" << S::Ok << "h" << 6697 << true << "&local";
+    QTest::newRow("+ channel") << "//h/+modeless" << S::Ok << "h" << 6697 << true << "+modeless";
+    QTest::newRow("## channel") << "//h/##games" << S::Ok << "h" << 6697 << true << "##games";
+    QTest::newRow("utf-8 channel") << QStringLiteral("//h/#caf\u00e9") << S::Ok << "h" << 6697 << true << QStringLiteral("#caf\u00e9");
+    QTest::newRow("spaces around") << " \t//h/#c  " << S::Ok << "h" << 6697 << true << "#c";
+    QTest::newRow("port 1") << "//h:1/#c" << S::Ok << "h" << 1 << false << "#c";
+    QTest::newRow("port 65535") << "//h:65535/#c" << S::Ok << "h" << 65535 << false << "#c";
+
+    QTest::newRow("empty") << "" << S::Empty << "" << 0 << false << "";
+    QTest::newRow("blank") << "   " << S::Empty << "" << 0 << false << "";
+    QTest::newRow("LF after room") << "//h/#c\nQUIT" << S::BadCharacter << "" << 0 << false << "";
+    QTest::newRow("CR in host") << "//h\r/#c" << S::BadCharacter << "" << 0 << false << "";
+    QTest::newRow("NUL") << QString::fromLatin1("//h/#c\0x", 8) << S::BadCharacter << "" << 0 << false << "";
+    QTest::newRow("one slash") << "/h/#c" << S::MissingSlashes << "" << 0 << false << "";
+    QTest::newRow("scheme") << "irc://h/#c" << S::MissingSlashes << "" << 0 << false << "";
+    QTest::newRow("no host") << "///#c" << S::BadHost << "" << 0 << false << "";
+    QTest::newRow("host with space") << "//h x/#c" << S::BadHost << "" << 0 << false << "";
+    QTest::newRow("host with @") << "//user@h/#c" << S::BadHost << "" << 0 << false << "";
+    QTest::newRow("empty label") << "//a..b/#c" << S::BadHost << "" << 0 << false << "";
+    QTest::newRow("unbracketed ipv6") << "//::1/#c" << S::BadHost << "" << 0 << false << "";
+    QTest::newRow("unclosed bracket") << "//[::1/#c" << S::BadHost << "" << 0 << false << "";
+    QTest::newRow("ipv4 in brackets") << "//[127.0.0.1]/#c" << S::BadHost << "" << 0 << false << "";
+    QTest::newRow("bad ipv6") << "//[::g]/#c" << S::BadHost << "" << 0 << false << "";
+    QTest::newRow("empty port") << "//h:/#c" << S::BadPort << "" << 0 << false << "";
+    QTest::newRow("empty +port") << "//h:+/#c" << S::BadPort << "" << 0 << false << "";
+    QTest::newRow("port 0") << "//h:0/#c" << S::BadPort << "" << 0 << false << "";
+    QTest::newRow("port 65536") << "//h:65536/#c" << S::BadPort << "" << 0 << false << "";
+    QTest::newRow("port letters") << "//h:66x7/#c" << S::BadPort << "" << 0 << false << "";
+    QTest::newRow("port negative") << "//h:-1/#c" << S::BadPort << "" << 0 << false << "";
+    QTest::newRow("port too long") << "//h:000006667/#c" << S::BadPort << "" << 0 << false << "";
+    QTest::newRow("no room") << "//h" << S::MissingRoom << "" << 0 << false << "";
+    QTest::newRow("slash only") << "//h/" << S::MissingRoom << "" << 0 << false << "";
+    QTest::newRow("no prefix") << "//h/Checkers" << S::BadRoom << "" << 0 << false << "";
+    QTest::newRow("prefix only") << "//h/#" << S::BadRoom << "" << 0 << false << "";
+    QTest::newRow("space in room") << "//h/#a b" << S::BadRoom << "" << 0 << false << "";
+    QTest::newRow("comma in room") << "//h/#a,#b" << S::BadRoom << "" << 0 << false << "";
+    QTest::newRow("colon in room") << "//h/#a:b" << S::BadRoom << "" << 0 << false << "";
+    QTest::newRow("BEL in room") << "//h/#a\ab" << S::BadRoom << "" << 0 << false << "";
+    QTest::newRow("room too long") << "//h/#" + QString(kMaxChannelLength, u'x') << S::BadRoom << "" << 0 << false << "";
+}
+
+void TestRoomPath::parse()
+{
+    QFETCH(QString, text);
+    QFETCH(RoomPathStatus, status);
+    const RoomPathResult r = parseRoomPath(text);
+    QCOMPARE(r.status, status);
+    if (status != RoomPathStatus::Ok)
+        return;
+    QTEST(r.path.host, "host");
+    QTEST(int(r.path.port), "port");
+    QTEST(r.path.tls, "tls");
+    QTEST(r.path.channel, "channel");
+}
+
+void TestRoomPath::everyProblemHasASentence()
+{
+    for (RoomPathStatus s : {RoomPathStatus::Empty, RoomPathStatus::BadCharacter, RoomPathStatus::MissingSlashes,
+                             RoomPathStatus::BadHost, RoomPathStatus::BadPort, RoomPathStatus::MissingRoom,
+                             RoomPathStatus::BadRoom}) {
+        const QString sentence = roomPathProblem(s);
+        QVERIFY(sentence.endsWith(u'.'));
+        QVERIFY(!sentence.contains(u'\n'));
+    }
+    QVERIFY(roomPathProblem(RoomPathStatus::Ok).isEmpty());
+}
+
+QTEST_APPLESS_MAIN(TestRoomPath)
+#include "tst_roompath.moc"
