@@ -1,0 +1,185 @@
+#include "autodragimage.h"
+#include "ircchatcontrol.h"
+#include "irctestserver.h"
+#include "mainwindow.h"
+#include "rawircclient.h"
+#include "toolkit.h"
+#include "twips.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QtTest>
+
+#include <memory>
+
+// Copies of the program, each a main window with the real chat control, playing in one room of a
+// real IRC server on loopback.
+class tst_PlayingOnServer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void moveEachWay_data();
+    void moveEachWay();
+    void moveReachesBothOthers();
+    void newcomerCatchesUp();
+    void answersTwoRequestsInARow();
+
+private:
+    Main *enter(IrcTestServer &server, const QString &alias);
+    static void dropOnCell(Main *main, AutoDragImage *piece, int row, int column);
+    static QList<QPointF> places(Main *main);
+
+    std::vector<std::unique_ptr<Main>> m_copies;
+};
+
+void tst_PlayingOnServer::initTestCase()
+{
+    Toolkit::initialise(*qApp);
+}
+
+void tst_PlayingOnServer::cleanup()
+{
+    m_copies.clear();
+}
+
+Main *tst_PlayingOnServer::enter(IrcTestServer &server, const QString &alias)
+{
+    auto *chat = new IrcChatControl;
+    m_copies.push_back(std::make_unique<Main>(chat));
+    Main *main = m_copies.back().get();
+    main->show();
+    const QString path = QStringLiteral("//%1:%2/#Checkers").arg(server.host()).arg(server.port());
+    QSignalSpy data(chat, &ChatControl::DataReceived);
+    if (!chat->EnterRoom(path, QString(), alias, QStringLiteral("ANON;ALL"), 1, 2))
+        return nullptr;
+    if (!QTest::qWaitFor([&] { return chat->ConnectionState() == ChatState::Connected; }, 20000))
+        return nullptr;
+    // With others in the room, the answer to the catch-up request comes next: a move made before
+    // it arrives would be overwritten by it.
+    if (chat->ParticipantCount().value_or(0) > 1
+        && !QTest::qWaitFor([&] { return !data.isEmpty(); }, 10000))
+        return nullptr;
+    return main;
+}
+
+void tst_PlayingOnServer::dropOnCell(Main *main, AutoDragImage *piece, int row, int column)
+{
+    const QPoint target(Twips::toPixels(30 + 540 * column + 270), Twips::toPixels(450 + 540 * row + 270));
+    QTest::mousePress(piece, Qt::LeftButton, {}, QPoint(11, 11));
+    QTest::mouseMove(piece, piece->mapFrom(main, target));
+    QTest::mouseRelease(piece, Qt::LeftButton, {}, piece->mapFrom(main, target));
+}
+
+QList<QPointF> tst_PlayingOnServer::places(Main *main)
+{
+    QList<QPointF> result;
+    for (auto *p : main->imgBlack)
+        result.append({Twips::left(p), Twips::top(p)});
+    for (auto *p : main->imgWhite)
+        result.append({Twips::left(p), Twips::top(p)});
+    return result;
+}
+
+void tst_PlayingOnServer::moveEachWay_data()
+{
+    QTest::addColumn<IrcTestServer::Kind>("kind");
+    for (IrcTestServer::Kind kind : IrcTestServer::allKinds())
+        QTest::newRow(qPrintable(IrcTestServer::kindName(kind))) << kind;
+}
+
+void tst_PlayingOnServer::moveEachWay()
+{
+    QFETCH(IrcTestServer::Kind, kind);
+    IrcTestServer server(kind);
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+    Main *a = enter(server, QStringLiteral("alice"));
+    QVERIFY(a);
+    Main *b = enter(server, QStringLiteral("bob"));
+    QVERIFY(b);
+
+    dropOnCell(a, a->imgBlack[9], 3, 3);
+    QCOMPARE(a->lblYourTurn->text(), QStringLiteral("No"));
+    QTRY_COMPARE_WITH_TIMEOUT(b->lblYourTurn->text(), QStringLiteral("Yes"), 10000);
+    QCOMPARE(Twips::left(b->imgBlack[9]), 1755.f);
+    QCOMPARE(Twips::top(b->imgBlack[9]), 2175.f);
+
+    dropOnCell(b, b->imgWhite[8], 4, 2);
+    QCOMPARE(b->lblYourTurn->text(), QStringLiteral("No"));
+    QTRY_COMPARE_WITH_TIMEOUT(a->lblYourTurn->text(), QStringLiteral("Yes"), 10000);
+    QCOMPARE(Twips::left(a->imgWhite[8]), 1215.f);
+    QCOMPARE(Twips::top(a->imgWhite[8]), 2715.f);
+    QCOMPARE(places(a), places(b));
+}
+
+void tst_PlayingOnServer::moveReachesBothOthers()
+{
+    IrcTestServer server(IrcTestServer::Kind::Ngircd);
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+    Main *a = enter(server, QStringLiteral("alice"));
+    Main *b = enter(server, QStringLiteral("bob"));
+    Main *c = enter(server, QStringLiteral("carol"));
+    QVERIFY(a && b && c);
+    dropOnCell(b, b->imgWhite[11], 4, 6);
+    QTRY_COMPARE_WITH_TIMEOUT(a->lblYourTurn->text(), QStringLiteral("Yes"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(c->lblYourTurn->text(), QStringLiteral("Yes"), 10000);
+    QCOMPARE(b->lblYourTurn->text(), QStringLiteral("No")); // no echo of its own move
+    QCOMPARE(places(a), places(b));
+    QCOMPARE(places(c), places(b));
+}
+
+void tst_PlayingOnServer::newcomerCatchesUp()
+{
+    IrcTestServer server(IrcTestServer::Kind::Ngircd);
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+    Main *a = enter(server, QStringLiteral("alice"));
+    QVERIFY(a);
+    dropOnCell(a, a->imgBlack[10], 3, 5);
+    dropOnCell(a, a->imgWhite[0], 1, 9); // captured: into the dead-piece area
+    const QList<QPointF> held = places(a);
+
+    Main *b = enter(server, QStringLiteral("bob"));
+    QVERIFY(b);
+    QTRY_COMPARE_WITH_TIMEOUT(places(b), held, 10000);
+    QCOMPARE(b->lblYourTurn->text(), QStringLiteral("Up to you!"));
+}
+
+void tst_PlayingOnServer::answersTwoRequestsInARow()
+{
+    IrcTestServer server(IrcTestServer::Kind::Ngircd);
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+    Main *a = enter(server, QStringLiteral("alice"));
+    QVERIFY(a);
+    RawIrcClient peer;
+    QVERIFY(peer.connectAndRegister(server.host(), server.port(), QStringLiteral("peer")));
+    QVERIFY(peer.join(QStringLiteral("#Checkers")));
+    auto *chat = static_cast<IrcChatControl *>(a->ChatControl1);
+    QTRY_COMPARE_WITH_TIMEOUT(chat->ParticipantCount(), std::optional<qint32>(2), 10000);
+
+    peer.sendLine("PRIVMSG alice :\x01" "DATA 2 1\x01");
+    const QRegularExpression positions(
+        QStringLiteral("^:alice!\\S+ PRIVMSG peer :\\x01DATA 8194 0 2( -?\\d+){48}\\x01$"));
+    const QByteArray first = peer.waitForLine(positions);
+    QVERIFY(!first.isEmpty());
+    QVERIFY(first.contains(" 2 150 570 1230 570 "));
+    // A move arrives between the two requests: the second answer holds it.
+    peer.sendLine("PRIVMSG #Checkers :\x01" "DATA 8194 0 0 1 0 2295 2715\x01");
+    QTRY_COMPARE_WITH_TIMEOUT(Twips::left(a->imgWhite[0]), 2295.f, 10000);
+    peer.sendLine("PRIVMSG alice :\x01" "DATA 2 1\x01");
+    const QByteArray second = peer.waitForLine(positions);
+    QVERIFY(!second.isEmpty());
+    const QList<QByteArray> fields = second.left(second.size() - 1).split(' ');
+    // ":alice!.. PRIVMSG peer :\1DATA 8194 0 2 <black 24> <white 24>": white 0 follows black 11.
+    const int kind = fields.indexOf("2", fields.indexOf("8194") + 2);
+    QCOMPARE(fields.value(kind + 25), QByteArray("2295"));
+    QCOMPARE(fields.value(kind + 26), QByteArray("2715"));
+}
+
+QTEST_MAIN(tst_PlayingOnServer)
+#include "tst_playingonserver.moc"
