@@ -16,6 +16,5 @@ int main(int argc, char *argv[])
     Main window(new IrcChatControl);
     QObject::connect(&window, &Main::exitRequested, &app, [] { QCoreApplication::exit(0); });
     window.show();
-    window.cmdEnterRoom->setFocus();
     return app.exec();
 }

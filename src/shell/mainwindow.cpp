@@ -114,6 +114,7 @@ Main::Main(ChatControl *chatControl)
     setTabOrder();
     connectHandlers();
     Form_Load();
+    cmdEnterRoom->setFocus(); // the first control in the tab order
 }
 
 Main::~Main()
