@@ -1,6 +1,43 @@
 #include "helppage.h"
 
+#include <QFile>
+#include <QRegularExpression>
+
 QUrl HelpPage::address()
 {
     return QUrl(QStringLiteral("http://" TESSARIN_HELP_HOST "/chat/help.htm"));
+}
+
+QUrl HelpPage::shippedCopyAddress()
+{
+    return QUrl(QStringLiteral("qrc:/help/help.htm"));
+}
+
+QString HelpPage::shippedCopy()
+{
+    QFile file(QStringLiteral(":/help/help.htm"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+QString HelpPage::offlineCopy(const QUrl &unreachable)
+{
+    const QString notice =
+        QStringLiteral("<p id=\"offline-notice\" style=\"margin:0;padding:2px 6px;"
+                       "background:#ffffc0;border-bottom:1px solid #c0c000\">"
+                       "The online help page %1 could not be reached; this is the copy that came "
+                       "with Tessarin.</p>")
+            .arg(unreachable.toDisplayString().toHtmlEscaped());
+
+    QString page = shippedCopy();
+    const QRegularExpressionMatch body =
+        QRegularExpression(QStringLiteral("<body[^>]*>"),
+                           QRegularExpression::CaseInsensitiveOption)
+            .match(page);
+    if (body.hasMatch())
+        page.insert(body.capturedEnd(), notice);
+    else
+        page.prepend(notice);
+    return page;
 }

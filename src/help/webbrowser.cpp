@@ -1,10 +1,118 @@
 #include "webbrowser.h"
 
+#include "browserengine.h"
+#include "helppage.h"
+#include "plainbrowserview.h"
+
+#include <QCoreApplication>
+#include <QPluginLoader>
+#include <QVBoxLayout>
+
+#include <unistd.h>
+
+namespace {
+
+// Folders searched for the engine module, in order: beside the executable, where `make install`
+// puts it, and where the build tree put it (for tests that run from their own folders).
+QStringList engineFolders()
+{
+    return {QCoreApplication::applicationDirPath(), QStringLiteral(TESSARIN_ENGINE_INSTALL_DIR),
+            QStringLiteral(TESSARIN_ENGINE_BUILD_DIR)};
+}
+
+BrowserEngine *loadEngineModule()
+{
+    // Chromium refuses to start as root with its sandbox on. The switch is read when the engine
+    // starts, so it is set before the module is loaded, and only for root.
+    if (::geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+
+    for (const QString &folder : engineFolders()) {
+        QPluginLoader loader(folder + QStringLiteral("/tessarin_webengine"));
+        if (auto *engine = qobject_cast<BrowserEngine *>(loader.instance()))
+            return engine; // the module stays loaded for the life of the process
+    }
+    return nullptr;
+}
+
+WebBrowser::EngineProvider &engineProvider()
+{
+    static WebBrowser::EngineProvider provider = loadEngineModule;
+    return provider;
+}
+
+bool g_engineRequested = false;
+
+BrowserEngine *engine()
+{
+    static BrowserEngine *const engine = [] {
+        g_engineRequested = true;
+        return engineProvider()();
+    }();
+    return engine;
+}
+
+} // namespace
+
 WebBrowser::WebBrowser(QWidget *parent)
     : QWidget(parent)
 {
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
 }
 
-void WebBrowser::Navigate(const QUrl &)
+WebBrowser::~WebBrowser()
 {
+    // The view reports to this control; it goes first, while the control is still whole.
+    delete m_viewWidget;
+}
+
+void WebBrowser::setEngineProvider(EngineProvider provider)
+{
+    engineProvider() = std::move(provider);
+}
+
+bool WebBrowser::engineRequested()
+{
+    return g_engineRequested;
+}
+
+void WebBrowser::Navigate(const QUrl &address)
+{
+    ensureView();
+    m_awaited = address;
+    m_view->navigate(address);
+}
+
+void WebBrowser::ensureView()
+{
+    if (m_view)
+        return;
+    auto report = [this](const QUrl &address, bool ok) { loadEnded(address, ok); };
+    if (BrowserEngine *e = engine())
+        m_view = e->createView(this, report);
+    if (!m_view)
+        m_view = new PlainBrowserView(this, report);
+    m_viewWidget = m_view->widget();
+    layout()->addWidget(m_viewWidget);
+}
+
+void WebBrowser::loadEnded(const QUrl &address, bool ok)
+{
+    const bool awaited = !m_awaited.isEmpty();
+    const QUrl navigated = m_awaited;
+    m_awaited.clear();
+    if (ok) {
+        emit DocumentComplete(address);
+        return;
+    }
+    if (!awaited)
+        return; // a link the user followed: the engine shows its own error page
+    emit NavigateError(navigated);
+    showShippedCopy(navigated);
+}
+
+void WebBrowser::showShippedCopy(const QUrl &unreachable)
+{
+    m_view->showPage(HelpPage::offlineCopy(unreachable), HelpPage::shippedCopyAddress());
 }

@@ -1,7 +1,125 @@
 #include "enteroptions.h"
 
-EnterOptions::EnterOptions(ChatControl *, QLabel *, QLabel *, std::function<QWidget *()>,
-                           QWidget *parent)
-    : Form(parent)
+#include "chatcontrol.h"
+#include "olecolor.h"
+#include "twips.h"
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVariant>
+
+namespace {
+
+constexpr quint32 DialogGreen = 0xC0FFC0; // &H00C0FFC0
+
+// The room of the two preset servers; the program never takes a room path apart.
+QString presetRoomPath(const char *host)
 {
+    return QStringLiteral("//") + QString::fromUtf8(host) + QStringLiteral("/#Checkers");
+}
+
+template<typename W>
+W *place(W *widget, float left, float top, float width, float height)
+{
+    Twips::setGeometry(widget, left, top, width, height);
+    return widget;
+}
+
+QLabel *label(QWidget *parent, const QString &text, float left, float top, float width,
+              float height)
+{
+    auto *l = place(new QLabel(text, parent), left, top, width, height);
+    OleColor::setBackColor(l, DialogGreen);
+    return l;
+}
+
+QComboBox *combo(QWidget *parent, float left, float top, float width, float height)
+{
+    auto *c = place(new QComboBox(parent), left, top, width, height);
+    c->setEditable(true);
+    // Enter in the box presses OK. It never adds the typed text to the list, and there is no
+    // inline completion, which would take an Enter for itself while its text is selected.
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->setCompleter(nullptr);
+    return c;
+}
+
+} // namespace
+
+EnterOptions::EnterOptions(ChatControl *chatControl, QLabel *mainAlias, QLabel *mainRoomPath,
+                           std::function<QWidget *()> helpWindow, QWidget *parent)
+    : Form(parent,
+           Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+               | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+               | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("EnterOptions"));
+    setWindowTitle(QStringLiteral("Join Game Options"));
+    setModal(false);
+    setSizeGripEnabled(false);
+    setGeometry(Twips::toPixels(510), Twips::toPixels(2055), Twips::toPixels(4245),
+                Twips::toPixels(2160));
+    setFixedSize(size());
+    OleColor::setBackColor(this, DialogGreen);
+
+    // Labels first: the boxes and buttons lie in front of them where they touch. The topic row
+    // lies below the client area: out of sight, but in the tab order.
+    Label7 = label(this, QStringLiteral("Select or type your Alias:"), 120, 120, 3975, 255);
+    Label8 = label(this, QStringLiteral("Select or type the chat room:"), 120, 960, 3975, 255);
+    Label13 = label(this, QStringLiteral("Type the chat room topic:"), -15, 3420, 2175, 255);
+    ComboAlias = combo(this, 120, 360, 3975, 315);
+    ComboRoomPath = combo(this, 120, 1200, 3975, 315);
+    cmdSetTopic = place(new QPushButton(QStringLiteral("Set Topic"), this), 2985, 3420, 975, 255);
+    cmdGetTopic = place(new QPushButton(QStringLiteral("Get Topic"), this), 2025, 3420, 975, 255);
+    txtTopic = place(new QLineEdit(this), -15, 3660, 3975, 285);
+    cmdCancel = place(new QPushButton(QStringLiteral("Cancel"), this), 2955, 1665, 1095, 375);
+    cmdOK = place(new QPushButton(QStringLiteral("OK"), this), 1635, 1665, 1095, 375);
+    // Enter presses OK, or the button that has the focus.
+    cmdOK->setDefault(true);
+
+    const QList<QWidget *> order = {ComboAlias, ComboRoomPath, cmdSetTopic, cmdGetTopic,
+                                    txtTopic,   cmdCancel,     cmdOK};
+    for (int i = 0; i + 1 < order.size(); ++i)
+        QWidget::setTabOrder(order[i], order[i + 1]);
+
+    // Set Topic, Get Topic and OK skip a failing call of the chat control and go on.
+    auto setTopic = [this, chatControl] { chatControl->SetTopic(txtTopic->text()); };
+    connect(cmdSetTopic, &QPushButton::clicked, this, setTopic);
+    connect(cmdGetTopic, &QPushButton::clicked, this, [this, chatControl] {
+        if (const auto topic = chatControl->Topic())
+            txtTopic->setText(*topic);
+    });
+    connect(cmdOK, &QPushButton::clicked, this,
+            [this, chatControl, mainAlias, mainRoomPath, setTopic] {
+                setTopic();
+                mainAlias->setText(ComboAlias->currentText());
+                mainRoomPath->setText(ComboRoomPath->currentText());
+                chatControl->EnterRoom(ComboRoomPath->currentText(), QString(),
+                                       ComboAlias->currentText(), QStringLiteral("ANON;ALL"), 1,
+                                       2);
+                hide();
+            });
+    connect(cmdCancel, &QPushButton::clicked, this, &QWidget::hide);
+
+    // Load.
+    ComboRoomPath->addItem(presetRoomPath(TESSARIN_PRESET_SERVER_1));
+    ComboRoomPath->addItem(presetRoomPath(TESSARIN_PRESET_SERVER_2));
+    ComboRoomPath->setCurrentIndex(0);
+    ComboAlias->addItem(QStringLiteral("Player1"));
+    ComboAlias->addItem(QStringLiteral("Player2"));
+    ComboAlias->setCurrentIndex(0);
+
+    // Centre the help window vertically; reading its height creates it, hidden, if need be.
+    const float screenHeight =
+        float(QGuiApplication::primaryScreen()->geometry().height() * Twips::PerPixel);
+    if (QWidget *help = helpWindow ? helpWindow() : nullptr) {
+        const float helpHeight = help->property("Height").toFloat();
+        help->setProperty("Top", screenHeight / 2 - helpHeight / 2);
+    }
+
+    ComboAlias->setFocus();
 }

@@ -1,0 +1,8 @@
+#include "webengineplugin.h"
+
+#include "webengineview.h"
+
+BrowserView *WebEnginePlugin::createView(QWidget *parent, LoadReport report)
+{
+    return new WebEngineView(parent, std::move(report));
+}

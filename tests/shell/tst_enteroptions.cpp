@@ -1,0 +1,351 @@
+// The join dialog: what it loads, what OK and Cancel do with the chat control and the main
+// window's labels, the keyboard, and the contents it keeps between shows.
+
+#include "enteroptions.h"
+#include "fakechatcontrol.h"
+#include "form1.h"
+#include "twips.h"
+#include "webbrowser.h"
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QtTest>
+
+namespace {
+
+const QString Preset1 = QStringLiteral("//" TESSARIN_PRESET_SERVER_1 "/#Checkers");
+const QString Preset2 = QStringLiteral("//" TESSARIN_PRESET_SERVER_2 "/#Checkers");
+
+QStringList items(const QComboBox *box)
+{
+    QStringList result;
+    for (int i = 0; i < box->count(); ++i)
+        result << box->itemText(i);
+    return result;
+}
+
+} // namespace
+
+class TestEnterOptions : public QObject
+{
+    Q_OBJECT
+
+private:
+    // A stand-in for the main window: its two labels, the chat control, the help window.
+    struct Fixture
+    {
+        QWidget main;
+        FakeChatControl *chat = new FakeChatControl(&main);
+        QLabel *lblAlias = new QLabel(QStringLiteral("old alias"), &main);
+        QLabel *lblRoomPath = new QLabel(QStringLiteral("old path"), &main);
+        QPointer<Form1> help;
+        int helpRequests = 0;
+        EnterOptions *dialog = nullptr;
+
+        Fixture()
+        {
+            dialog = new EnterOptions(chat, lblAlias, lblRoomPath,
+                                      [this]() -> QWidget * {
+                                          ++helpRequests;
+                                          if (!help)
+                                              help = new Form1;
+                                          return help;
+                                      },
+                                      &main);
+        }
+        ~Fixture() { delete help; }
+
+        void showDialog()
+        {
+            dialog->show();
+            dialog->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(dialog));
+        }
+    };
+
+private slots:
+    void loadFillsTheLists();
+    void loadPlacesTheWindowAndHidesTheTopicRow();
+    void loadCreatesTheHelpWindowHiddenAndCentresIt();
+    void tabOrder();
+
+    void okEntersTheRoom_data();
+    void okEntersTheRoom();
+    void okGoesOnWhenACallFails_data();
+    void okGoesOnWhenACallFails();
+    void cancelTouchesNothing();
+    void contentsAreKeptBetweenShows();
+    void enterKey_data();
+    void enterKey();
+    void escapeDoesNothing();
+    void getAndSetTopic();
+};
+
+void TestEnterOptions::loadFillsTheLists()
+{
+    Fixture f;
+    QCOMPARE(f.dialog->windowTitle(), QStringLiteral("Join Game Options"));
+    QCOMPARE(items(f.dialog->ComboRoomPath), QStringList({Preset1, Preset2}));
+    QCOMPARE(f.dialog->ComboRoomPath->currentText(), Preset1);
+    QCOMPARE(items(f.dialog->ComboAlias), QStringList({"Player1", "Player2"}));
+    QCOMPARE(f.dialog->ComboAlias->currentText(), QStringLiteral("Player1"));
+    QVERIFY(f.dialog->ComboAlias->isEditable());
+    QVERIFY(f.dialog->ComboRoomPath->isEditable());
+    QVERIFY(f.dialog->txtTopic->text().isEmpty());
+    QVERIFY(f.chat->calls.isEmpty()); // loading calls nothing of the chat control
+    QVERIFY(!f.dialog->isModal());
+}
+
+void TestEnterOptions::loadPlacesTheWindowAndHidesTheTopicRow()
+{
+    Fixture f;
+    f.showDialog();
+    QCOMPARE(f.dialog->geometry(), QRect(34, 137, 283, 144)); // 510, 2055; 4245 x 2160 twips
+    QCOMPARE(f.dialog->minimumSize(), f.dialog->maximumSize()); // not resizable
+    QVERIFY(!(f.dialog->windowFlags() & Qt::WindowMinMaxButtonsHint));
+
+    const QRect client = f.dialog->rect();
+    for (QWidget *w : {static_cast<QWidget *>(f.dialog->ComboAlias), static_cast<QWidget *>(f.dialog->ComboRoomPath),
+                       static_cast<QWidget *>(f.dialog->cmdOK), static_cast<QWidget *>(f.dialog->cmdCancel)})
+        QVERIFY2(client.contains(w->geometry()), qPrintable(w->objectName()));
+    for (QWidget *w : {static_cast<QWidget *>(f.dialog->Label13), static_cast<QWidget *>(f.dialog->cmdGetTopic),
+                       static_cast<QWidget *>(f.dialog->cmdSetTopic), static_cast<QWidget *>(f.dialog->txtTopic)}) {
+        QVERIFY(w->isVisible()); // there, only out of sight
+        QVERIFY(w->geometry().top() >= client.height());
+    }
+    // OK left of Cancel, both at the bottom right.
+    QVERIFY(f.dialog->cmdOK->x() < f.dialog->cmdCancel->x());
+    QVERIFY(f.dialog->cmdOK->y() > f.dialog->ComboRoomPath->geometry().bottom());
+}
+
+void TestEnterOptions::loadCreatesTheHelpWindowHiddenAndCentresIt()
+{
+    Fixture f;
+    QCOMPARE(f.helpRequests, 1);
+    QVERIFY(f.help);
+    QVERIFY(!f.help->isVisible());
+    QVERIFY(!f.help->WebBrowser1->view()); // nothing of the browser engine yet
+
+    const float screenHeight =
+        float(QGuiApplication::primaryScreen()->geometry().height() * Twips::PerPixel);
+    const float expectedTop = screenHeight / 2 - 2325.0f / 2;
+    QCOMPARE(f.help->geometry().top(), Twips::toPixels(expectedTop));
+    QCOMPARE(f.help->geometry().height(), Twips::toPixels(2325));
+    QCOMPARE(f.help->geometry().left(), Twips::toPixels(1575)); // only the top edge moves
+
+    // Showing the dialog again does not load it again.
+    f.dialog->hide();
+    f.dialog->show();
+    QCOMPARE(f.helpRequests, 1);
+}
+
+void TestEnterOptions::tabOrder()
+{
+    Fixture f;
+    f.showDialog();
+    EnterOptions *d = f.dialog;
+    const QList<QWidget *> expected = {d->ComboAlias,  d->ComboRoomPath, d->cmdSetTopic,
+                                       d->cmdGetTopic, d->txtTopic,      d->cmdCancel,
+                                       d->cmdOK,       d->ComboAlias};
+    auto focused = [d](QWidget *w) {
+        QWidget *focus = QApplication::focusWidget();
+        return focus == w || (focus && w->isAncestorOf(focus));
+    };
+    QVERIFY(focused(d->ComboAlias)); // focus starts in the alias box
+    for (int i = 1; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY2(focused(expected[i]), qPrintable(QStringLiteral("step %1").arg(i)));
+    }
+}
+
+void TestEnterOptions::okEntersTheRoom_data()
+{
+    QTest::addColumn<int>("aliasIndex");
+    QTest::addColumn<QString>("typedAlias"); // null: keep the chosen entry
+    QTest::addColumn<int>("roomIndex");
+    QTest::addColumn<QString>("typedRoom");
+    QTest::addColumn<QString>("topic");
+    QTest::addColumn<QString>("alias");
+    QTest::addColumn<QString>("room");
+
+    QTest::newRow("presets") << 0 << QString() << 0 << QString() << QString() << "Player1"
+                             << Preset1;
+    QTest::newRow("second entries") << 1 << QString() << 1 << QString() << "" << "Player2"
+                                    << Preset2;
+    QTest::newRow("typed") << 0 << "Ann" << 0 << "//127.0.0.1:6667/#Room" << "Our game"
+                           << "Ann" << "//127.0.0.1:6667/#Room";
+    QTest::newRow("empty") << 0 << "" << 0 << "" << "" << "" << "";
+    QTest::newRow("unchecked text") << 1 << "  Zoë; /quit  " << 1 << "not a path at all"
+                                    << "t" << "  Zoë; /quit  " << "not a path at all";
+}
+
+void TestEnterOptions::okEntersTheRoom()
+{
+    QFETCH(int, aliasIndex);
+    QFETCH(QString, typedAlias);
+    QFETCH(int, roomIndex);
+    QFETCH(QString, typedRoom);
+    QFETCH(QString, topic);
+    QFETCH(QString, alias);
+    QFETCH(QString, room);
+
+    Fixture f;
+    f.showDialog();
+    f.dialog->ComboAlias->setCurrentIndex(aliasIndex);
+    if (!typedAlias.isNull())
+        f.dialog->ComboAlias->setEditText(typedAlias);
+    f.dialog->ComboRoomPath->setCurrentIndex(roomIndex);
+    if (!typedRoom.isNull())
+        f.dialog->ComboRoomPath->setEditText(typedRoom);
+    f.dialog->txtTopic->setText(topic);
+
+    QTest::mouseClick(f.dialog->cmdOK, Qt::LeftButton);
+
+    QCOMPARE(f.chat->calls.size(), 2);
+    QCOMPARE(f.chat->calls[0].member, int(ChatMember::Topic)); // Set Topic first
+    QCOMPARE(f.chat->calls[0].arguments, QVariantList({topic}));
+    QCOMPARE(f.chat->calls[1].member, int(ChatMember::EnterRoom));
+    QCOMPARE(f.chat->calls[1].arguments,
+             QVariantList({room, QString(), alias, QStringLiteral("ANON;ALL"), qint16(1),
+                           qint16(2)}));
+    QCOMPARE(f.lblAlias->text(), alias);
+    QCOMPARE(f.lblRoomPath->text(), room);
+    QVERIFY(!f.dialog->isVisible());
+}
+
+void TestEnterOptions::okGoesOnWhenACallFails_data()
+{
+    QTest::addColumn<int>("failing");
+    QTest::newRow("Topic") << int(ChatMember::Topic);
+    QTest::newRow("EnterRoom") << int(ChatMember::EnterRoom);
+}
+
+void TestEnterOptions::okGoesOnWhenACallFails()
+{
+    QFETCH(int, failing);
+    Fixture f;
+    f.showDialog();
+    f.chat->failing = {failing};
+    f.dialog->cmdOK->click();
+
+    QCOMPARE(f.chat->callsTo(ChatMember::EnterRoom).size(), 1);
+    QCOMPARE(f.lblAlias->text(), QStringLiteral("Player1"));
+    QCOMPARE(f.lblRoomPath->text(), Preset1);
+    QVERIFY(!f.dialog->isVisible());
+}
+
+void TestEnterOptions::cancelTouchesNothing()
+{
+    Fixture f;
+    f.showDialog();
+    f.dialog->ComboAlias->setEditText(QStringLiteral("Someone"));
+    f.dialog->txtTopic->setText(QStringLiteral("a topic"));
+    QTest::mouseClick(f.dialog->cmdCancel, Qt::LeftButton);
+
+    QVERIFY(!f.dialog->isVisible());
+    QVERIFY(f.chat->calls.isEmpty());
+    QCOMPARE(f.lblAlias->text(), QStringLiteral("old alias"));
+    QCOMPARE(f.lblRoomPath->text(), QStringLiteral("old path"));
+}
+
+void TestEnterOptions::contentsAreKeptBetweenShows()
+{
+    Fixture f;
+    EnterOptions *d = f.dialog;
+    f.showDialog();
+    d->ComboRoomPath->setCurrentIndex(1);
+    // Typed and confirmed with Enter in the box: the text stays, the list does not grow.
+    d->ComboAlias->setFocus();
+    d->ComboAlias->setEditText(QStringLiteral("Typed alias"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(!d->isVisible());
+
+    f.showDialog();
+    d->txtTopic->setText(QStringLiteral("kept topic"));
+    d->cmdCancel->click();
+    f.showDialog();
+
+    QCOMPARE(d->ComboAlias->currentText(), QStringLiteral("Typed alias"));
+    QCOMPARE(d->ComboRoomPath->currentText(), Preset2);
+    QCOMPARE(d->ComboRoomPath->currentIndex(), 1);
+    QCOMPARE(d->txtTopic->text(), QStringLiteral("kept topic"));
+    QCOMPARE(items(d->ComboAlias), QStringList({"Player1", "Player2"}));
+    QCOMPARE(items(d->ComboRoomPath), QStringList({Preset1, Preset2}));
+}
+
+void TestEnterOptions::enterKey_data()
+{
+    QTest::addColumn<int>("tabs"); // Tab presses from the first focus
+    QTest::addColumn<bool>("entered");
+    QTest::addColumn<bool>("visibleAfter");
+    QTest::addColumn<QString>("topicAfter");
+
+    QTest::newRow("alias box") << 0 << true << false << "";
+    QTest::newRow("room box") << 1 << true << false << "";
+    QTest::newRow("Set Topic") << 2 << false << true << "";
+    QTest::newRow("Get Topic") << 3 << false << true << "from the room";
+    QTest::newRow("topic box") << 4 << true << false << "";
+    QTest::newRow("Cancel") << 5 << false << false << "";
+    QTest::newRow("OK") << 6 << true << false << "";
+    QTest::newRow("alias box again") << 7 << true << false << "";
+}
+
+void TestEnterOptions::enterKey()
+{
+    QFETCH(int, tabs);
+    QFETCH(bool, entered);
+    QFETCH(bool, visibleAfter);
+    QFETCH(QString, topicAfter);
+
+    Fixture f;
+    f.chat->topic = QStringLiteral("from the room");
+    f.showDialog();
+    for (int i = 0; i < tabs; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+
+    QCOMPARE(f.chat->callsTo(ChatMember::EnterRoom).size(), entered ? 1 : 0);
+    QCOMPARE(f.dialog->isVisible(), visibleAfter);
+    QCOMPARE(f.dialog->txtTopic->text(), topicAfter);
+    QCOMPARE(items(f.dialog->ComboAlias).size(), 2);
+    QCOMPARE(items(f.dialog->ComboRoomPath).size(), 2);
+}
+
+void TestEnterOptions::escapeDoesNothing()
+{
+    Fixture f;
+    f.showDialog();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(f.dialog->isVisible());
+    QVERIFY(f.chat->calls.isEmpty());
+}
+
+void TestEnterOptions::getAndSetTopic()
+{
+    Fixture f;
+    f.chat->topic = QStringLiteral("room topic");
+    f.dialog->txtTopic->setText(QStringLiteral("typed"));
+
+    f.chat->failing = {ChatMember::Topic};
+    f.dialog->cmdGetTopic->click();
+    QCOMPARE(f.dialog->txtTopic->text(), QStringLiteral("typed")); // a failed read changes nothing
+
+    f.chat->failing.clear();
+    f.dialog->cmdGetTopic->click();
+    QCOMPARE(f.dialog->txtTopic->text(), QStringLiteral("room topic"));
+
+    f.dialog->txtTopic->setText(QStringLiteral("new topic"));
+    f.dialog->cmdSetTopic->click();
+    QCOMPARE(f.chat->callsTo(ChatMember::Topic).size(), 1);
+    QCOMPARE(f.chat->callsTo(ChatMember::Topic)[0].arguments, QVariantList({"new topic"}));
+    QCOMPARE(f.chat->callsTo(ChatMember::EnterRoom).size(), 0);
+}
+
+QTEST_MAIN(TestEnterOptions)
+#include "tst_enteroptions.moc"
