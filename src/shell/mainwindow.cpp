@@ -229,17 +229,32 @@ void Main::createSidePanel()
 
 void Main::setTabOrder()
 {
-    const QList<QWidget *> order = {cmdEnterRoom,    cmdExitRoom,    cmdWhisperNoWhisper,
-                                    cmdClearHistory, txtTopic,       cmdSetTopic,
-                                    optSelection,    optAlias,       txtAlias,
-                                    cmdGetRealName,  cmdIgnore,      cmdDoNotIgnore,
-                                    cmdExit,         ChatControl1,   cmdCancelEntering,
-                                    Command1};
+    // The chat pane is one stop of the order: its input line first, then whatever else of it
+    // takes the focus by Tab.
+    QList<QWidget *> pane;
+    if (QWidget *proxy = ChatControl1->focusProxy())
+        pane.append(proxy);
+    else if (ChatControl1->focusPolicy() & Qt::TabFocus)
+        pane.append(ChatControl1);
+    for (QWidget *w : ChatControl1->findChildren<QWidget *>())
+        if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && !pane.contains(w))
+            pane.append(w);
+
+    QList<QWidget *> order = {cmdEnterRoom,    cmdExitRoom,    cmdWhisperNoWhisper,
+                              cmdClearHistory, txtTopic,       cmdSetTopic,
+                              optSelection,    optAlias,       txtAlias,
+                              cmdGetRealName,  cmdIgnore,      cmdDoNotIgnore,
+                              cmdExit};
+    for (QWidget *w : order)
+        w->setFocusPolicy(Qt::StrongFocus);
+    order << pane << cmdCancelEntering << Command1;
+    cmdCancelEntering->setFocusPolicy(Qt::StrongFocus);
+    Command1->setFocusPolicy(Qt::StrongFocus);
     for (int i = 0; i + 1 < order.size(); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);
+    // Close the circle; every widget that takes the focus by Tab is in the order, so whatever
+    // lies between the last and the first is passed over.
     QWidget::setTabOrder(order.last(), order.first());
-    for (QWidget *w : order)
-        w->setFocusPolicy(w == ChatControl1 ? w->focusPolicy() : Qt::StrongFocus);
     // Of the two option buttons only the chosen one is a tab stop.
     auto tabStopFollowsChoice = [](QRadioButton *option) {
         option->setFocusPolicy(option->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QtTest>
 
 #include <memory>
@@ -26,6 +27,7 @@ private slots:
     void moveReachesBothOthers();
     void newcomerCatchesUp();
     void answersTwoRequestsInARow();
+    void tabPassesThroughTheChatPaneOnce();
 
 private:
     Main *enter(IrcTestServer &server, const QString &alias);
@@ -179,6 +181,27 @@ void tst_PlayingOnServer::answersTwoRequestsInARow()
     const int kind = fields.indexOf("2", fields.indexOf("8194") + 2);
     QCOMPARE(fields.value(kind + 25), QByteArray("2295"));
     QCOMPARE(fields.value(kind + 26), QByteArray("2715"));
+}
+
+void tst_PlayingOnServer::tabPassesThroughTheChatPaneOnce()
+{
+    // The pane holds several widgets; the tab order enters it at its input line and visits the
+    // rest of it before going on.
+    Main main(new IrcChatControl);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    main.cmdExit->setFocus();
+    QTest::keyClick(main.cmdExit, Qt::Key_Tab);
+    QWidget *input = QApplication::focusWidget();
+    QCOMPARE(input, main.ChatControl1->focusProxy());
+    QWidget *w = input;
+    for (int i = 0; i < 5 && main.ChatControl1->isAncestorOf(w); ++i) {
+        QTest::keyClick(w, Qt::Key_Tab);
+        w = QApplication::focusWidget();
+    }
+    QCOMPARE(w, main.Command1);
+    QTest::keyClick(w, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), main.cmdEnterRoom);
 }
 
 QTEST_MAIN(tst_PlayingOnServer)
