@@ -23,12 +23,17 @@ QString HelpPage::shippedCopy()
 
 QString HelpPage::offlineCopy(const QUrl &unreachable)
 {
+    // One line however narrow the window: what does not fit is cut off, and shows on hover.
+    const QString sentence =
+        QStringLiteral("The online help page %1 could not be reached; this is the copy that "
+                       "came with Tessarin.")
+            .arg(unreachable.toDisplayString())
+            .toHtmlEscaped();
     const QString notice =
-        QStringLiteral("<p id=\"offline-notice\" style=\"margin:0;padding:2px 6px;"
-                       "background:#ffffc0;border-bottom:1px solid #c0c000\">"
-                       "The online help page %1 could not be reached; this is the copy that came "
-                       "with Tessarin.</p>")
-            .arg(unreachable.toDisplayString().toHtmlEscaped());
+        QStringLiteral("<p id=\"offline-notice\" title=\"%1\" style=\"margin:0;padding:2px 6px;"
+                       "white-space:nowrap;overflow:hidden;text-overflow:ellipsis;"
+                       "background:#ffffc0;border-bottom:1px solid #c0c000\">%1</p>")
+            .arg(sentence);
 
     QString page = shippedCopy();
     const QRegularExpressionMatch body =

@@ -1,0 +1,96 @@
+// Entering a room as a person would: the built program on its own X display, the keyboard and
+// the mouse through xdotool, a real ngircd on loopback, and a bare IRC client in the room that
+// sees the program arrive and speak.
+
+#include "irctestserver.h"
+#include "rawircclient.h"
+#include "x11session.h"
+
+#include <QProcess>
+#include <QtTest>
+
+namespace {
+
+constexpr int PixelsPerTwip = 15;
+
+// The chat pane of the main window, in window pixels (45, 4860, 6450 x 1560 twips).
+const QRect ChatPane(45 / PixelsPerTwip, 4860 / PixelsPerTwip, 6450 / PixelsPerTwip,
+                     1560 / PixelsPerTwip);
+
+int pixelsOfColour(const QImage &image, const QRect &area, QRgb colour)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom() && y < image.height(); ++y)
+        for (int x = area.left(); x <= area.right() && x < image.width(); ++x)
+            count += (image.pixel(x, y) & 0xffffff) == (colour & 0xffffff);
+    return count;
+}
+
+} // namespace
+
+class TestE2eEnterRoom : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void enterRoomWithTheKeyboardAndSpeak();
+};
+
+void TestE2eEnterRoom::enterRoomWithTheKeyboardAndSpeak()
+{
+    IrcTestServer server(IrcTestServer::Kind::Ngircd);
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+    RawIrcClient watcher;
+    QVERIFY(watcher.connectAndRegister(server.host(), server.port(), QStringLiteral("watcher")));
+    QVERIFY(watcher.join(QStringLiteral("#Checkers")));
+
+    X11Session x;
+    QVERIFY2(x.start(), qPrintable(x.errorString()));
+    QProcess *program = x.launch(QStringLiteral(TESSARIN_EXECUTABLE));
+    QVERIFY2(program, qPrintable(x.errorString()));
+    const X11Session::Window main = x.windowOf(program->processId(), QStringLiteral("Tessarin"));
+    QVERIFY2(main, qPrintable(x.errorString()));
+    QCOMPARE(x.geometry(main).size(), QSize(437, 432));
+
+    // The focus starts on Enter Room, the default button: Enter opens the join dialog.
+    QVERIFY2(x.key(main, QStringLiteral("Return")), qPrintable(x.errorString()));
+    const X11Session::Window dialog =
+        x.windowOf(program->processId(), QStringLiteral("Join Game Options"));
+    QVERIFY2(dialog, qPrintable(x.errorString()));
+
+    // The focus is in the alias box; Tab leads to the room box; Enter presses OK.
+    const QString room = QStringLiteral("//%1:%2/#Checkers").arg(server.host()).arg(server.port());
+    QVERIFY(x.key(dialog, QStringLiteral("ctrl+a")));
+    QVERIFY(x.type(dialog, QStringLiteral("e2eplayer")));
+    QVERIFY(x.key(dialog, QStringLiteral("Tab ctrl+a")));
+    QVERIFY(x.type(dialog, room));
+    QVERIFY(x.key(dialog, QStringLiteral("Return")));
+
+    QVERIFY2(!watcher.waitForLine(QRegularExpression(QStringLiteral("^:e2eplayer!\\S+ JOIN :?#Checkers$")),
+                                  30000)
+                  .isEmpty(),
+             "the program did not join the room");
+
+    // In the room, the chat pane turns green (&H00C000).
+    QImage shot;
+    QTRY_VERIFY_WITH_TIMEOUT(!(shot = x.grab(main)).isNull()
+                                 && pixelsOfColour(shot, ChatPane, qRgb(0, 0xC0, 0))
+                                     > ChatPane.width() * 4,
+                             15000);
+
+    // A line typed in the pane's input line (its bottom left) goes to the room.
+    QVERIFY(x.click(main, ChatPane.left() + 40, ChatPane.bottom() - 6));
+    QVERIFY(x.type(main, QStringLiteral("hello from the board")));
+    QVERIFY(x.key(main, QStringLiteral("Return")));
+    QVERIFY2(!watcher.waitForLine(QRegularExpression(
+                                      QStringLiteral("^:e2eplayer!\\S+ PRIVMSG #Checkers :hello from the board$")),
+                                  30000)
+                  .isEmpty(),
+             "the typed line did not reach the room");
+
+    QCOMPARE(program->state(), QProcess::Running);
+}
+
+QTEST_GUILESS_MAIN(TestE2eEnterRoom)
+#include "tst_e2e_enterroom.moc"

@@ -1,0 +1,276 @@
+#include "x11session.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRect>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace {
+
+constexpr int ServerStartMs = 20000;
+constexpr int StopMs = 5000;
+
+void endProcess(QProcess *process)
+{
+    if (process->state() == QProcess::NotRunning)
+        return;
+    process->terminate();
+    if (!process->waitForFinished(StopMs)) {
+        process->kill();
+        process->waitForFinished(StopMs);
+    }
+}
+
+} // namespace
+
+X11Session::X11Session(QObject *parent)
+    : QObject(parent)
+{
+}
+
+X11Session::~X11Session()
+{
+    stop();
+}
+
+bool X11Session::start()
+{
+    if (isRunning())
+        return true;
+    m_runtimeDir = std::make_unique<QTemporaryDir>();
+    if (!m_runtimeDir->isValid())
+        return fail(QStringLiteral("no temporary folder"));
+    QFile::setPermissions(m_runtimeDir->path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    // -displayfd lets the server pick a display number that is free and report it once it
+    // listens: no race with other sessions started at the same moment.
+    m_server = new QProcess(this);
+    m_server->setProcessChannelMode(QProcess::SeparateChannels);
+    m_server->start(QStringLiteral("Xvfb"),
+                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                     QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                     QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    if (!m_server->waitForStarted(ServerStartMs))
+        return fail(QStringLiteral("Xvfb does not start: ") + m_server->errorString());
+
+    QByteArray number;
+    const QDeadlineTimer deadline(ServerStartMs);
+    while (!number.contains('\n') && !deadline.hasExpired()
+           && m_server->state() == QProcess::Running) {
+        m_server->waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+        number += m_server->readAllStandardOutput();
+    }
+    bool ok = false;
+    m_display = number.trimmed().toInt(&ok);
+    if (!ok) {
+        const QString output = QString::fromLocal8Bit(m_server->readAllStandardError());
+        endProcess(m_server);
+        m_display = -1;
+        return fail(QStringLiteral("Xvfb reported no display: ") + output);
+    }
+    return true;
+}
+
+void X11Session::stop()
+{
+    for (QProcess *program : std::as_const(m_programs))
+        endProcess(program);
+    qDeleteAll(m_programs);
+    m_programs.clear();
+    if (m_server) {
+        endProcess(m_server);
+        delete m_server;
+        m_server = nullptr;
+    }
+    m_display = -1;
+}
+
+bool X11Session::isRunning() const
+{
+    return m_server && m_server->state() == QProcess::Running && m_display >= 0;
+}
+
+QString X11Session::display() const
+{
+    return QStringLiteral(":%1").arg(m_display);
+}
+
+QProcessEnvironment X11Session::environment(const QProcessEnvironment &extra) const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("DISPLAY"), display());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    if (m_runtimeDir)
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtimeDir->path());
+    for (const QString &name : extra.keys())
+        env.insert(name, extra.value(name));
+    return env;
+}
+
+QProcess *X11Session::launch(const QString &program, const QStringList &arguments,
+                             const QProcessEnvironment &extra)
+{
+    if (!isRunning()) {
+        fail(QStringLiteral("the X server is not running"));
+        return nullptr;
+    }
+    auto *process = new QProcess(this);
+    process->setProcessEnvironment(environment(extra));
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->start(program, arguments);
+    if (!process->waitForStarted(ServerStartMs)) {
+        fail(program + QStringLiteral(" does not start: ") + process->errorString());
+        delete process;
+        return nullptr;
+    }
+    m_programs.append(process);
+    return process;
+}
+
+X11Session::Window X11Session::windowOf(qint64 pid, const QString &title, int timeoutMs)
+{
+    QStringList arguments = {QStringLiteral("search"), QStringLiteral("--sync"),
+                             QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                             QStringLiteral("--pid"), QString::number(pid)};
+    // The title is a regular expression to xdotool: matched whole, its characters escaped.
+    QString pattern = QStringLiteral(".*");
+    if (!title.isEmpty()) {
+        pattern = QLatin1Char('^');
+        for (const QChar c : title)
+            pattern += c.isLetterOrNumber() || c == QLatin1Char(' ') ? QString(c)
+                                                                      : QStringLiteral("\\") + c;
+        pattern += QLatin1Char('$');
+    }
+    arguments << QStringLiteral("--name") << pattern;
+    QByteArray output;
+    if (!xdotool(arguments, &output, timeoutMs))
+        return 0;
+    bool ok = false;
+    const Window window = output.split('\n').value(0).trimmed().toULongLong(&ok);
+    if (!ok)
+        fail(QStringLiteral("no window of process %1 titled \"%2\"").arg(pid).arg(title));
+    return ok ? window : 0;
+}
+
+QRect X11Session::geometry(Window window)
+{
+    QByteArray output;
+    if (!xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
+                  QString::number(window)},
+                 &output))
+        return {};
+    QRect rect;
+    for (const QByteArray &line : output.split('\n')) {
+        const QList<QByteArray> pair = line.split('=');
+        if (pair.size() != 2)
+            continue;
+        const int value = pair[1].toInt();
+        if (pair[0] == "X")
+            rect.moveLeft(value);
+        else if (pair[0] == "Y")
+            rect.moveTop(value);
+        else if (pair[0] == "WIDTH")
+            rect.setWidth(value);
+        else if (pair[0] == "HEIGHT")
+            rect.setHeight(value);
+    }
+    return rect;
+}
+
+bool X11Session::focus(Window window)
+{
+    return xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"),
+                    QString::number(window)});
+}
+
+bool X11Session::key(Window window, const QString &keys)
+{
+    return focus(window)
+        && xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
+                               QStringLiteral("--delay"), QStringLiteral("40")}
+                   + keys.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+}
+
+bool X11Session::type(Window window, const QString &text)
+{
+    return focus(window)
+        && xdotool({QStringLiteral("type"), QStringLiteral("--clearmodifiers"),
+                    QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("--"), text});
+}
+
+bool X11Session::mouseMove(Window window, int x, int y)
+{
+    return xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                    QStringLiteral("--window"), QString::number(window), QString::number(x),
+                    QString::number(y)});
+}
+
+bool X11Session::mouseDown(Window window, int x, int y, int button)
+{
+    return mouseMove(window, x, y)
+        && xdotool({QStringLiteral("mousedown"), QString::number(button)});
+}
+
+bool X11Session::mouseUp(Window, int button)
+{
+    return xdotool({QStringLiteral("mouseup"), QString::number(button)});
+}
+
+bool X11Session::click(Window window, int x, int y, int button)
+{
+    return mouseMove(window, x, y) && xdotool({QStringLiteral("click"), QString::number(button)});
+}
+
+QImage X11Session::grab(Window window)
+{
+    QByteArray png;
+    if (!run(QStringLiteral(TESSARIN_XSHOT),
+             {window ? QString::number(window) : QStringLiteral("root"), QStringLiteral("-")},
+             &png, 15000))
+        return {};
+    QImage image;
+    if (!image.loadFromData(png, "PNG"))
+        fail(QStringLiteral("xshot gave no PNG"));
+    return image;
+}
+
+bool X11Session::xdotool(const QStringList &arguments, QByteArray *output, int timeoutMs)
+{
+    return run(QStringLiteral("xdotool"), arguments, output, timeoutMs);
+}
+
+bool X11Session::run(const QString &program, const QStringList &arguments, QByteArray *output,
+                     int timeoutMs)
+{
+    if (!isRunning())
+        return fail(QStringLiteral("the X server is not running"));
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start(program, arguments);
+    if (!process.waitForStarted(timeoutMs))
+        return fail(program + QStringLiteral(" does not start: ") + process.errorString());
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished(StopMs);
+        return fail(QStringLiteral("%1 %2: no answer within %3 ms")
+                        .arg(program, arguments.join(QLatin1Char(' ')))
+                        .arg(timeoutMs));
+    }
+    if (output)
+        *output = process.readAllStandardOutput();
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return fail(QStringLiteral("%1 %2 failed: %3")
+                        .arg(program, arguments.join(QLatin1Char(' ')),
+                             QString::fromLocal8Bit(process.readAllStandardError()).trimmed()));
+    return true;
+}
+
+bool X11Session::fail(const QString &why)
+{
+    m_error = why;
+    return false;
+}
