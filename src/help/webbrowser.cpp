@@ -12,32 +12,15 @@
 
 namespace {
 
-// Folders searched for the engine module, in order: beside the executable, where `make install`
-// puts it, and where the build tree put it (for tests that run from their own folders).
-QStringList engineFolders()
+BrowserEngine *loadInstalledEngine()
 {
-    return {QCoreApplication::applicationDirPath(), QStringLiteral(TESSARIN_ENGINE_INSTALL_DIR),
-            QStringLiteral(TESSARIN_ENGINE_BUILD_DIR)};
-}
-
-BrowserEngine *loadEngineModule()
-{
-    // Chromium refuses to start as root with its sandbox on. The switch is read when the engine
-    // starts, so it is set before the module is loaded, and only for root.
-    if (::geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-
-    for (const QString &folder : engineFolders()) {
-        QPluginLoader loader(folder + QStringLiteral("/tessarin_webengine"));
-        if (auto *engine = qobject_cast<BrowserEngine *>(loader.instance()))
-            return engine; // the module stays loaded for the life of the process
-    }
-    return nullptr;
+    return WebBrowser::loadEngineModule(
+        {QCoreApplication::applicationDirPath(), QStringLiteral(TESSARIN_ENGINE_INSTALL_DIR)});
 }
 
 WebBrowser::EngineProvider &engineProvider()
 {
-    static WebBrowser::EngineProvider provider = loadEngineModule;
+    static WebBrowser::EngineProvider provider = loadInstalledEngine;
     return provider;
 }
 
@@ -75,6 +58,21 @@ void WebBrowser::setEngineProvider(EngineProvider provider)
 bool WebBrowser::engineRequested()
 {
     return g_engineRequested;
+}
+
+BrowserEngine *WebBrowser::loadEngineModule(const QStringList &folders)
+{
+    // Chromium refuses to start as root with its sandbox on. The switch is read when the engine
+    // starts, so it is set before the module is loaded, and only for root.
+    if (::geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+
+    for (const QString &folder : folders) {
+        QPluginLoader loader(folder + QStringLiteral("/tessarin_webengine"));
+        if (auto *engine = qobject_cast<BrowserEngine *>(loader.instance()))
+            return engine; // the module stays loaded for the life of the process
+    }
+    return nullptr;
 }
 
 void WebBrowser::Navigate(const QUrl &address)

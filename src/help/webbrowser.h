@@ -35,6 +35,10 @@ public:
     static void setEngineProvider(EngineProvider provider);
     // Whether the provider has run.
     static bool engineRequested();
+    // Loads the tessarin_webengine module from the first folder that holds it; null if none
+    // does. The default provider looks beside the executable, then in the installed library
+    // folder.
+    static BrowserEngine *loadEngineModule(const QStringList &folders);
 
 signals:
     // A page was shown: the address loaded, or the shipped copy.

@@ -90,6 +90,9 @@ private slots:
 
 void TestWebEngine::initTestCase()
 {
+    // The module as built, since this test does not run beside the executable.
+    WebBrowser::setEngineProvider(
+        [] { return WebBrowser::loadEngineModule({QStringLiteral(TESSARIN_ENGINE_BUILD_DIR)}); });
     QVERIFY(m_server.listen(QHostAddress::LocalHost));
     connect(&m_server, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket *socket = m_server.nextPendingConnection()) {
