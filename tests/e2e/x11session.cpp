@@ -181,6 +181,12 @@ QRect X11Session::geometry(Window window)
     return rect;
 }
 
+bool X11Session::move(Window window, int x, int y)
+{
+    return xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), QString::number(window),
+                    QString::number(x), QString::number(y)});
+}
+
 bool X11Session::focus(Window window)
 {
     return xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"),

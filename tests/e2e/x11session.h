@@ -61,6 +61,8 @@ public:
     Window windowOf(qint64 pid, const QString &title = {}, int timeoutMs = 30000);
     // Window place and size on the screen.
     QRect geometry(Window window);
+    // Moves the window's top-left corner to a place on the screen.
+    bool move(Window window, int x, int y);
 
     // Gives the window the keyboard focus and waits until it has it.
     bool focus(Window window);

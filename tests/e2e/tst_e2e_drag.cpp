@@ -1,0 +1,123 @@
+// A move as people make it: two copies of the built program on one X display, both in a room of
+// a real ngircd on loopback; a piece dragged with the X mouse on one copy moves on the other.
+
+#include "irctestserver.h"
+#include "rawircclient.h"
+#include "x11session.h"
+
+#include <QProcess>
+#include <QtTest>
+
+namespace {
+
+constexpr int TwipsPerPixel = 15;
+
+QPoint pixels(int xTwips, int yTwips)
+{
+    return {xTwips / TwipsPerPixel, yTwips / TwipsPerPixel};
+}
+
+// The centre of a piece standing at Left, Top (twips), pieces being 22 pixels square.
+QPoint pieceCentre(int left, int top)
+{
+    return pixels(left, top) + QPoint(11, 11);
+}
+
+int pixelsOfColour(const QImage &image, const QRect &area, QRgb colour)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom() && y < image.height(); ++y)
+        for (int x = area.left(); x <= area.right() && x < image.width(); ++x)
+            count += (image.pixel(x, y) & 0xffffff) == (colour & 0xffffff);
+    return count;
+}
+
+} // namespace
+
+class TestE2eDrag : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void dragAPieceOnOneCopyMovesItOnTheOther();
+
+private:
+    X11Session::Window enterRoom(X11Session &x, QProcess *program, const QString &alias,
+                                 const QString &room, RawIrcClient &watcher);
+};
+
+X11Session::Window TestE2eDrag::enterRoom(X11Session &x, QProcess *program, const QString &alias,
+                                          const QString &room, RawIrcClient &watcher)
+{
+    const X11Session::Window main = x.windowOf(program->processId(), QStringLiteral("Tessarin"));
+    if (!main || !x.key(main, QStringLiteral("Return")))
+        return 0;
+    const X11Session::Window dialog =
+        x.windowOf(program->processId(), QStringLiteral("Join Game Options"));
+    if (!dialog || !x.key(dialog, QStringLiteral("ctrl+a")) || !x.type(dialog, alias)
+        || !x.key(dialog, QStringLiteral("Tab ctrl+a")) || !x.type(dialog, room)
+        || !x.key(dialog, QStringLiteral("Return")))
+        return 0;
+    const QRegularExpression joined(
+        QStringLiteral("^:%1!\\S+ JOIN :?#Checkers$").arg(QRegularExpression::escape(alias)));
+    return watcher.waitForLine(joined, 30000).isEmpty() ? 0 : main;
+}
+
+void TestE2eDrag::dragAPieceOnOneCopyMovesItOnTheOther()
+{
+    IrcTestServer server(IrcTestServer::Kind::Ngircd);
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+    RawIrcClient watcher;
+    QVERIFY(watcher.connectAndRegister(server.host(), server.port(), QStringLiteral("watcher")));
+    QVERIFY(watcher.join(QStringLiteral("#Checkers")));
+    const QString room = QStringLiteral("//%1:%2/#Checkers").arg(server.host()).arg(server.port());
+
+    X11Session x;
+    QVERIFY2(x.start(), qPrintable(x.errorString()));
+    QProcess *first = x.launch(QStringLiteral(TESSARIN_EXECUTABLE));
+    QVERIFY2(first, qPrintable(x.errorString()));
+    const X11Session::Window alice = enterRoom(x, first, QStringLiteral("alice"), room, watcher);
+    QVERIFY2(alice, qPrintable(x.errorString()));
+
+    QProcess *second = x.launch(QStringLiteral(TESSARIN_EXECUTABLE));
+    QVERIFY2(second, qPrintable(x.errorString()));
+    const X11Session::Window bobWindow = x.windowOf(second->processId(), QStringLiteral("Tessarin"));
+    QVERIFY(bobWindow);
+    QVERIFY(x.move(bobWindow, 600, 21)); // side by side: no window manager places them
+    const X11Session::Window bob = enterRoom(x, second, QStringLiteral("bob"), room, watcher);
+    QVERIFY2(bob == bobWindow, qPrintable(x.errorString()));
+
+    // Bob drags black piece 9 from its starting place (1230, 1650) to the square in row 3,
+    // column 3, whose centre lies at (30 + 1620 + 270, 450 + 1620 + 270) twips.
+    const QPoint from = pieceCentre(1230, 1650);
+    const QPoint to = pixels(30 + 1620 + 270, 450 + 1620 + 270);
+    QVERIFY(x.mouseDown(bob, from.x(), from.y()));
+    QVERIFY(x.mouseMove(bob, (from.x() + to.x()) / 2, (from.y() + to.y()) / 2));
+    QVERIFY(x.mouseMove(bob, to.x(), to.y()));
+    QVERIFY(x.mouseUp(bob));
+
+    QVERIFY2(!watcher.waitForLine(QRegularExpression(
+                                      QStringLiteral("^:bob!\\S+ PRIVMSG #Checkers :\\x01DATA 8194 0 0 0 9 1755 2175\\x01$")),
+                                  30000)
+                  .isEmpty(),
+             "the move did not reach the room");
+
+    // On Alice's board the piece now stands centred in that square (Left 1755, Top 2175) and the
+    // square it left is empty; her turn indicator reads "Yes" on green.
+    const QPoint arrived = pieceCentre(1755, 2175);
+    const QRgb black = qRgb(0, 0, 0);
+    const QRgb darkSquare = qRgb(0x80, 0, 0);
+    QImage shot;
+    QTRY_VERIFY_WITH_TIMEOUT(!(shot = x.grab(alice)).isNull()
+                                 && (shot.pixel(arrived) & 0xffffff) == (black & 0xffffff),
+                             15000);
+    QCOMPARE(shot.pixel(from) & 0xffffff, darkSquare & 0xffffff);
+    QVERIFY(pixelsOfColour(shot, QRect(90, 0, 80, 20), qRgb(0, 0xC0, 0)) > 20);
+
+    QCOMPARE(first->state(), QProcess::Running);
+    QCOMPARE(second->state(), QProcess::Running);
+}
+
+QTEST_GUILESS_MAIN(TestE2eDrag)
+#include "tst_e2e_drag.moc"
