@@ -22,24 +22,17 @@ QString presetRoomPath(const char *host)
     return QStringLiteral("//") + QString::fromUtf8(host) + QStringLiteral("/#Checkers");
 }
 
-template<typename W>
-W *place(W *widget, float left, float top, float width, float height)
-{
-    Twips::setGeometry(widget, left, top, width, height);
-    return widget;
-}
-
 QLabel *label(QWidget *parent, const QString &text, float left, float top, float width,
               float height)
 {
-    auto *l = place(new QLabel(text, parent), left, top, width, height);
+    auto *l = Twips::placed(new QLabel(text, parent), left, top, width, height);
     OleColor::setBackColor(l, DialogGreen);
     return l;
 }
 
 QComboBox *combo(QWidget *parent, float left, float top, float width, float height)
 {
-    auto *c = place(new QComboBox(parent), left, top, width, height);
+    auto *c = Twips::placed(new QComboBox(parent), left, top, width, height);
     c->setEditable(true);
     // Enter in the box presses OK. It never adds the typed text to the list, and there is no
     // inline completion, which would take an Enter for itself while its text is selected.
@@ -73,11 +66,11 @@ EnterOptions::EnterOptions(ChatControl *chatControl, QLabel *mainAlias, QLabel *
     Label13 = label(this, QStringLiteral("Type the chat room topic:"), -15, 3420, 2175, 255);
     ComboAlias = combo(this, 120, 360, 3975, 315);
     ComboRoomPath = combo(this, 120, 1200, 3975, 315);
-    cmdSetTopic = place(new QPushButton(QStringLiteral("Set Topic"), this), 2985, 3420, 975, 255);
-    cmdGetTopic = place(new QPushButton(QStringLiteral("Get Topic"), this), 2025, 3420, 975, 255);
-    txtTopic = place(new QLineEdit(this), -15, 3660, 3975, 285);
-    cmdCancel = place(new QPushButton(QStringLiteral("Cancel"), this), 2955, 1665, 1095, 375);
-    cmdOK = place(new QPushButton(QStringLiteral("OK"), this), 1635, 1665, 1095, 375);
+    cmdSetTopic = Twips::placed(new QPushButton(QStringLiteral("Set Topic"), this), 2985, 3420, 975, 255);
+    cmdGetTopic = Twips::placed(new QPushButton(QStringLiteral("Get Topic"), this), 2025, 3420, 975, 255);
+    txtTopic = Twips::placed(new QLineEdit(this), -15, 3660, 3975, 285);
+    cmdCancel = Twips::placed(new QPushButton(QStringLiteral("Cancel"), this), 2955, 1665, 1095, 375);
+    cmdOK = Twips::placed(new QPushButton(QStringLiteral("OK"), this), 1635, 1665, 1095, 375);
     // Enter presses OK, or the button that has the focus.
     cmdOK->setDefault(true);
 

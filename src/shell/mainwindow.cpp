@@ -36,17 +36,10 @@ constexpr qint16 WhisperKind = 2;
 constexpr qint16 RefuseWhispers = 8;
 constexpr qint16 Reset = 0;
 
-template<typename W>
-W *place(W *widget, float left, float top, float width, float height)
-{
-    Twips::setGeometry(widget, left, top, width, height);
-    return widget;
-}
-
 QLabel *label(QWidget *parent, const QString &text, float left, float top, float width,
               float height)
 {
-    return place(new QLabel(text, parent), left, top, width, height);
+    return Twips::placed(new QLabel(text, parent), left, top, width, height);
 }
 
 // A label on the window's colour.
@@ -69,7 +62,7 @@ QLabel *plainLabel(QWidget *parent, float left, float top, float width, float he
 QPushButton *button(QWidget *parent, const QString &text, float left, float top, float width,
                     float height)
 {
-    auto *b = place(new CommandButton(text, parent), left, top, width, height);
+    auto *b = Twips::placed(new CommandButton(text, parent), left, top, width, height);
     b->setAutoDefault(false);
     return b;
 }
@@ -77,7 +70,7 @@ QPushButton *button(QWidget *parent, const QString &text, float left, float top,
 QGroupBox *frame(QWidget *parent, const QString &title, float left, float top, float width,
                  float height)
 {
-    auto *f = place(new QGroupBox(title, parent), left, top, width, height);
+    auto *f = Twips::placed(new QGroupBox(title, parent), left, top, width, height);
     OleColor::setBackColor(f, OleColor::WindowCyan);
     return f;
 }
@@ -108,7 +101,7 @@ Main::Main(ChatControl *chatControl)
     createTopBar();
     ChatControl1->setParent(this);
     ChatControl1->setObjectName(QStringLiteral("ChatControl1"));
-    place(ChatControl1, 45, 4860, 6450, 1560);
+    Twips::placed(ChatControl1, 45, 4860, 6450, 1560);
     createSidePanel();
 
     setTabOrder();
@@ -140,14 +133,14 @@ void Main::createTopBar()
 void Main::createBoard()
 {
     using namespace BoardGeometry;
-    imgBackGround = place(new BoardPicture(this), PictureLeft, PictureTop,
+    imgBackGround = Twips::placed(new BoardPicture(this), PictureLeft, PictureTop,
                           PictureWidthPixels * Twips::PerPixel,
                           PictureHeightPixels * Twips::PerPixel);
 
     const QPixmap black = QPixmap::fromImage(BoardPictures::piece(0xff000000));
     const QPixmap white = QPixmap::fromImage(BoardPictures::piece(0xffffffff));
     auto makePiece = [this](const QPixmap &picture, const char *tag, int index) {
-        auto *piece = place(new AutoDragImage(this), 0, 0, PieceTwips, PieceTwips);
+        auto *piece = Twips::placed(new AutoDragImage(this), 0, 0, PieceTwips, PieceTwips);
         piece->setPixmap(picture);
         piece->setProperty("Tag", QString::fromLatin1(tag));
         piece->setProperty("Index", index);
@@ -188,13 +181,13 @@ void Main::createSidePanel()
 {
     Frame1 = frame(this, QStringLiteral("Participant Real Name"), 6840, 1080, 4935, 2295);
     Frame2 = frame(Frame1, QStringLiteral("Get Real Name from"), 120, 360, 3735, 1095);
-    optSelection = place(new QRadioButton(QStringLiteral("Selected member"), Frame2), 120, 360,
+    optSelection = Twips::placed(new QRadioButton(QStringLiteral("Selected member"), Frame2), 120, 360,
                          1815, 255);
     OleColor::setBackColor(optSelection, OleColor::WindowCyan);
     optSelection->setChecked(true);
-    optAlias = place(new QRadioButton(QStringLiteral("This Alias"), Frame2), 120, 720, 1095, 255);
+    optAlias = Twips::placed(new QRadioButton(QStringLiteral("This Alias"), Frame2), 120, 720, 1095, 255);
     OleColor::setBackColor(optAlias, OleColor::WindowCyan);
-    txtAlias = place(new QLineEdit(Frame2), 1320, 720, 2295, 285);
+    txtAlias = Twips::placed(new QLineEdit(Frame2), 1320, 720, 2295, 285);
     txtAlias->setEnabled(false);
     cmdGetRealName = button(Frame1, QStringLiteral("Get Real Name"), 4080, 480, 735, 975);
     Label1 = panelLabel(Frame1, QStringLiteral("Alias:"), 120, 1680, 735, 255);
@@ -213,7 +206,7 @@ void Main::createSidePanel()
     cmdExit = button(this, QStringLiteral("Exit"), 10320, 5400, 1455, 255);
     Label13 = panelLabel(this, QStringLiteral("Chat Room Topic"), 7185, 465, 1335, 255);
     Label13->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    txtTopic = place(new QLineEdit(this), 8745, 465, 3015, 285);
+    txtTopic = Twips::placed(new QLineEdit(this), 8745, 465, 3015, 285);
     cmdSetTopic = button(this, QStringLiteral("Set Topic"), 11865, 465, 1455, 255);
     Label7 = panelLabel(this, QStringLiteral("Alias "), 9210, 165, 1815, 255);
     lblAlias = plainLabel(this, 9210, 405, 1815, 255);

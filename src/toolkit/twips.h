@@ -18,6 +18,14 @@ constexpr int PerPixel = 15;
 int toPixels(double twips);
 
 void setGeometry(QWidget *widget, float left, float top, float width, float height);
+
+// setGeometry for a control just made: `auto *b = Twips::placed(new QPushButton(p), 0, 0, 975, 255);`
+template<typename W>
+W *placed(W *widget, float left, float top, float width, float height)
+{
+    setGeometry(widget, left, top, width, height);
+    return widget;
+}
 void setLeft(QWidget *widget, float left);
 void setTop(QWidget *widget, float top);
 void setSize(QWidget *widget, float width, float height);

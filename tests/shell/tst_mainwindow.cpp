@@ -1,3 +1,4 @@
+#include "../board/startinglayout.h"
 #include "autodragimage.h"
 #include "boardpicture.h"
 #include "enteroptions.h"
@@ -263,12 +264,8 @@ void tst_MainWindow::boardPicture()
 
 void tst_MainWindow::startingLayout()
 {
-    const int black[12][2] = {{150, 570},  {1230, 570},  {2310, 570},  {3390, 570},
-                              {690, 1110}, {1770, 1110}, {2850, 1110}, {3930, 1110},
-                              {150, 1650}, {1230, 1650}, {2310, 1650}, {3390, 1650}};
-    const int white[12][2] = {{690, 4335}, {1770, 4335}, {2850, 4335}, {3930, 4335},
-                              {150, 3795}, {1230, 3795}, {2310, 3795}, {3390, 3795},
-                              {690, 3255}, {1770, 3255}, {2850, 3255}, {3930, 3255}};
+    const auto &black = StartingLayout::Black;
+    const auto &white = StartingLayout::White;
     for (int i = 0; i < 12; ++i) {
         AutoDragImage *b = m_main->imgBlack[size_t(i)];
         AutoDragImage *w = m_main->imgWhite[size_t(i)];
