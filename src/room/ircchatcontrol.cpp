@@ -109,8 +109,14 @@ IrcChatControl::IrcChatControl(QWidget *parent)
                 addListItem(id);
                 emit ParticipantAdded(id, nick, QVariant(prefixes));
             });
-    connect(m_session, &IrcSession::participantRemoved, this,
-            [this](qint32 id) { delete itemFor(id); });
+    connect(m_session, &IrcSession::participantRemoved, this, [this](qint32 id) {
+        QListWidgetItem *item = itemFor(id);
+        const bool wasSelected = item && item->isSelected();
+        delete item;
+        // The selection never passes on to a neighbour by itself.
+        if (wasSelected)
+            m_list->clearSelection();
+    });
     connect(m_session, &IrcSession::participantChanged, this, &IrcChatControl::refreshListItem);
     connect(m_session, &IrcSession::participantsCleared, m_list, &QListWidget::clear);
     connect(m_session, &IrcSession::roomEntered, this, &ChatControl::RoomEntered);
