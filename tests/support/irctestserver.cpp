@@ -144,6 +144,11 @@ void IrcTestServer::setTlsCertificate(TlsCertificate certificate)
     m_certificate = certificate;
 }
 
+void IrcTestServer::setFloodControl(FloodControl floodControl)
+{
+    m_floodControl = floodControl;
+}
+
 bool IrcTestServer::start(QString *error)
 {
     stop();
@@ -286,7 +291,19 @@ bool IrcTestServer::writeConfiguration(QString *error)
         *error = QStringLiteral("cannot read %1: %2").arg(templatePath, templateFile.errorString());
         return false;
     }
-    QString text = QString::fromUtf8(templateFile.readAll());
+    // Lines that start with a marker belong to one FloodControl setting only.
+    const QString kept = m_floodControl == FloodControl::Lenient ? QStringLiteral("@LENIENT@") : QStringLiteral("@DEFAULTS@");
+    const QString dropped = m_floodControl == FloodControl::Lenient ? QStringLiteral("@DEFAULTS@") : QStringLiteral("@LENIENT@");
+    QStringList lines;
+    for (QString line : QString::fromUtf8(templateFile.readAll()).split(QLatin1Char('\n'))) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(dropped))
+            continue;
+        if (trimmed.startsWith(kept))
+            line.remove(line.indexOf(kept), kept.size());
+        lines.append(line);
+    }
+    QString text = lines.join(QLatin1Char('\n'));
     text.replace(QStringLiteral("@DIR@"), m_dir->path());
     text.replace(QStringLiteral("@PORT@"), QString::number(m_port));
     text.replace(QStringLiteral("@TLSPORT@"), QString::number(m_tlsPort));

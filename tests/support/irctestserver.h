@@ -38,14 +38,27 @@ public:
     };
     Q_ENUM(TlsCertificate)
 
+    // How the server treats a client that sends many lines at once.
+    enum class FloodControl {
+        // As loose as the server allows (the default): no server delays or drops a client for the
+        // traffic of a test. Only a burst of thousands of lines at once overflows a receive queue.
+        Lenient,
+        // The server's out-of-the-box limits, as on a public network: ngircd delays a client's
+        // commands to about three a second after a burst of about four; inspircd slows a client
+        // down past ten commands at once; ircd-hybrid drops messages to one target past ten a second.
+        ServerDefaults,
+    };
+    Q_ENUM(FloodControl)
+
     static QList<Kind> allKinds();
     static QString kindName(Kind kind); // "ngircd", "inspircd", "hybrid"
 
     explicit IrcTestServer(Kind kind, QObject *parent = nullptr);
     ~IrcTestServer() override; // stops the server
 
-    // Takes effect at the next start().
+    // These take effect at the next start().
     void setTlsCertificate(TlsCertificate certificate);
+    void setFloodControl(FloodControl floodControl);
 
     // Returns once a client can register on port(). On failure *error holds the reason and the
     // server's output.
@@ -78,6 +91,7 @@ private:
 
     Kind m_kind;
     TlsCertificate m_certificate = TlsCertificate::Trusted;
+    FloodControl m_floodControl = FloodControl::Lenient;
     QProcess *m_process = nullptr;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<LoopbackResolver> m_resolver;

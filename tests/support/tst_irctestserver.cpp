@@ -1,6 +1,7 @@
 #include "irctestserver.h"
 #include "rawircclient.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -53,6 +54,8 @@ class TestIrcTestServer : public QObject
 private slots:
     void roomTraffic_data();
     void roomTraffic();
+    void burstIsRelayedAtOnce_data();
+    void burstIsRelayedAtOnce();
     void tlsHandshake_data();
     void tlsHandshake();
     void stopLeavesNothingBehind_data();
@@ -115,6 +118,44 @@ void TestIrcTestServer::roomTraffic()
 
     QVERIFY(alice.quit());
     QVERIFY(!bob.waitForLine(lineRe(QStringLiteral("^:alice!\\S+ QUIT"))).isEmpty());
+}
+
+void TestIrcTestServer::burstIsRelayedAtOnce_data()
+{
+    addKindRows();
+}
+
+// With lenient flood control a burst far beyond any server's default allowance is relayed in
+// order without the sender being slowed to a line a second or disconnected.
+void TestIrcTestServer::burstIsRelayedAtOnce()
+{
+    QFETCH(IrcTestServer::Kind, kind);
+    constexpr int Lines = 200;
+    IrcTestServer server(kind);
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+    RawIrcClient alice;
+    RawIrcClient bob;
+    QVERIFY(alice.connectAndRegister(server.host(), server.port(), QStringLiteral("alice")));
+    QVERIFY(bob.connectAndRegister(server.host(), server.port(), QStringLiteral("bob")));
+    QVERIFY(alice.join(QStringLiteral("#Checkers")));
+    QVERIFY(bob.join(QStringLiteral("#Checkers")));
+
+    QByteArray burst;
+    for (int i = 0; i < Lines; ++i)
+        burst += "PRIVMSG #Checkers :move " + QByteArray::number(i) + "\r\n";
+    burst.chop(2);
+    alice.sendLine(burst);
+
+    // Paced at the servers' default rates this would take a minute or more.
+    const QRegularExpression move(QStringLiteral("^:alice!\\S+ PRIVMSG #Checkers :move (\\d+)$"));
+    const QDeadlineTimer deadline(20000);
+    for (int i = 0; i < Lines; ++i) {
+        const QByteArray line = bob.waitForLine(move, int(qMax<qint64>(deadline.remainingTime(), 1)));
+        QVERIFY2(!line.isEmpty(), qPrintable(QStringLiteral("line %1 of the burst did not arrive").arg(i)));
+        QCOMPARE(move.match(QString::fromUtf8(line)).captured(1).toInt(), i);
+    }
+    QVERIFY(alice.isConnected());
 }
 
 void TestIrcTestServer::tlsHandshake_data()
