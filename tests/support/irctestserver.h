@@ -69,7 +69,7 @@ public:
     void kill();
 
     bool isRunning() const;
-    qint64 processId() const;
+    qint64 processId() const; // 0 once stopped or killed
     Kind kind() const;
     QString host() const; // "127.0.0.1"
     quint16 port() const; // plain-text client port

@@ -1,4 +1,5 @@
 #include "irctestserver.h"
+#include "loopbackresolver.h"
 #include "rawircclient.h"
 
 #include <QDeadlineTimer>
@@ -8,13 +9,11 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
 
 #include <signal.h>
-
-Q_DECLARE_METATYPE(IrcTestServer::Kind)
-Q_DECLARE_METATYPE(IrcTestServer::TlsCertificate)
 
 namespace {
 
@@ -40,6 +39,20 @@ QList<qint64> processesUsing(const QString &configPath)
     return found;
 }
 
+// A standard query for one name with the given header flags and question count.
+QByteArray dnsQuery(quint16 flags, quint16 questions, const QByteArray &name, const QByteArray &tail = QByteArray())
+{
+    QByteArray query;
+    const quint16 header[] = {0x1234, flags, questions, 0, 0, quint16(tail.isEmpty() ? 0 : 1)};
+    for (quint16 field : header)
+        query += char(field >> 8), query += char(field & 0xff);
+    for (const QByteArray &label : name.split('.'))
+        query += char(label.size()) + label;
+    query += '\0';
+    query += QByteArray("\x00\x0c\x00\x01", 4); // PTR, IN
+    return query + tail;
+}
+
 bool processExists(qint64 pid)
 {
     return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH);
@@ -52,6 +65,9 @@ class TestIrcTestServer : public QObject
     Q_OBJECT
 
 private slots:
+    void rawClientLineHandling();
+    void resolverReply_data();
+    void resolverReply();
     void roomTraffic_data();
     void roomTraffic();
     void burstIsRelayedAtOnce_data();
@@ -64,6 +80,67 @@ private slots:
 private:
     void addKindRows();
 };
+
+// The bare client answers PING itself, joins a line split across reads, and hands out each line
+// once, leaving the lines a wait did not ask for to later waits.
+void TestIrcTestServer::rawClientLineHandling()
+{
+    QTcpServer fake;
+    QVERIFY(fake.listen(QHostAddress::LocalHost, 0));
+    RawIrcClient client;
+    QVERIFY(client.connectToServer(QStringLiteral("127.0.0.1"), fake.serverPort()));
+    QTRY_VERIFY(fake.hasPendingConnections());
+    QTcpSocket *peer = fake.nextPendingConnection();
+
+    peer->write(":srv NOTICE * :first\r\nPING :tok");
+    QTRY_COMPARE(client.receivedLines().size(), 1);
+    peer->write("en42\r\n:srv 001 me :welcome\r\n");
+    QByteArray answer;
+    QTRY_VERIFY((answer += peer->readAll()).contains("PONG :token42\r\n"));
+
+    QCOMPARE(client.waitForLine(QRegularExpression(QStringLiteral(" 001 "))), QByteArray(":srv 001 me :welcome"));
+    QCOMPARE(client.waitForLine(QRegularExpression(QStringLiteral("NOTICE"))), QByteArray(":srv NOTICE * :first"));
+    QVERIFY(client.waitForLine(QRegularExpression(QStringLiteral("NOTICE")), 200).isEmpty());
+    QCOMPARE(client.receivedLines(),
+             QList<QByteArray>({":srv NOTICE * :first", "PING :token42", ":srv 001 me :welcome"}));
+
+    peer->close();
+    QVERIFY(client.waitForDisconnected(5000));
+    QVERIFY(!client.isConnected());
+}
+
+void TestIrcTestServer::resolverReply_data()
+{
+    QTest::addColumn<QByteArray>("query");
+    QTest::addColumn<QByteArray>("reply");
+
+    const QByteArray name = "1.0.0.127.in-addr.arpa";
+    QByteArray nameError = dnsQuery(0x0100, 1, name);
+    nameError[2] = char(0x81); // response, recursion desired
+    nameError[3] = char(0x83); // recursion available, no such name
+    QTest::newRow("PTR query") << dnsQuery(0x0100, 1, name) << nameError;
+    const QByteArray optRecord("\x00\x00\x29\x10\x00\x00\x00\x00\x00\x00\x00", 11);
+    QTest::newRow("query with an OPT record") << dnsQuery(0x0100, 1, name, optRecord) << nameError;
+
+    QTest::newRow("empty") << QByteArray() << QByteArray();
+    QTest::newRow("short header") << dnsQuery(0x0100, 1, name).left(11) << QByteArray();
+    QTest::newRow("name without its end") << dnsQuery(0x0100, 1, name).left(20) << QByteArray();
+    QTest::newRow("no type and class") << dnsQuery(0x0100, 1, name).chopped(4) << QByteArray();
+    QTest::newRow("a response") << dnsQuery(0x8180, 1, name) << QByteArray();
+    QTest::newRow("not a standard query") << dnsQuery(0x1100, 1, name) << QByteArray();
+    QTest::newRow("two questions") << dnsQuery(0x0100, 2, name) << QByteArray();
+    QTest::newRow("no question") << dnsQuery(0x0100, 0, name) << QByteArray();
+    QByteArray pointer = dnsQuery(0x0100, 1, name);
+    pointer[12] = char(0xc0);
+    QTest::newRow("compressed name") << pointer << QByteArray();
+}
+
+void TestIrcTestServer::resolverReply()
+{
+    QFETCH(QByteArray, query);
+    QFETCH(QByteArray, reply);
+    QCOMPARE(LoopbackResolver::nameErrorReply(query), reply);
+}
 
 void TestIrcTestServer::addKindRows()
 {
