@@ -101,13 +101,20 @@ void TestIrcSendQueue::urgentLinesGoFirst()
     s.queue.enqueue("b");
     s.queue.enqueue("c");
     s.runUntil(s.now); // "a" leaves
+    const qint64 start = s.now;
     s.queue.enqueue("PONG 1", IrcSendQueue::Priority::Urgent);
     s.queue.enqueue("PONG 2", IrcSendQueue::Priority::Urgent);
+    QCOMPARE(s.queue.msUntilNext(s.now), 0);
     s.runUntil(s.now + 1000);
     QList<QByteArray> got;
-    for (const auto &entry : s.sent)
+    QList<qint64> at;
+    for (const auto &entry : s.sent) {
         got.append(entry.second);
+        at.append(entry.first - start);
+    }
     QCOMPARE(got, (QList<QByteArray>{"a", "PONG 1", "PONG 2", "b", "c"}));
+    // The answers leave at once, and the lines after them wait for the pace they used up.
+    QCOMPARE(at, (QList<qint64>{0, 0, 0, 300, 400}));
 }
 
 void TestIrcSendQueue::idleTimeBuildsANewBurst()

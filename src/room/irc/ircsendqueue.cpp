@@ -32,7 +32,8 @@ qint64 IrcSendQueue::releaseTime(qint64 nowMs) const
 
 std::optional<QByteArray> IrcSendQueue::take(qint64 nowMs)
 {
-    if (isEmpty() || releaseTime(nowMs) > nowMs)
+    // Urgent lines (answers to the server's PING) leave at once; they still use up pacing.
+    if (isEmpty() || (m_urgent.isEmpty() && releaseTime(nowMs) > nowMs))
         return std::nullopt;
     m_theoretical = std::max(m_theoretical.value_or(nowMs), nowMs) + m_pacing.intervalMs;
     return (m_urgent.isEmpty() ? m_normal : m_urgent).dequeue();
@@ -42,6 +43,8 @@ qint64 IrcSendQueue::msUntilNext(qint64 nowMs) const
 {
     if (isEmpty())
         return -1;
+    if (!m_urgent.isEmpty())
+        return 0;
     return releaseTime(nowMs) - nowMs;
 }
 

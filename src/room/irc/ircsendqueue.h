@@ -7,8 +7,8 @@
 
 // Paces outgoing lines so that a server never sees a flood: up to `burst` lines go at once, then
 // one line every `intervalMs`; credit for a new burst builds up again while the queue is idle.
-// Lines leave in the order they came, urgent ones (PONG) ahead of the others; nothing that was
-// accepted is ever dropped. The queue only counts time; the owner passes the clock in and asks
+// Lines leave in the order they came; urgent ones (PONG) leave at once, ahead of the others, and
+// count against the pace of those that follow. Nothing that was accepted is ever dropped. The queue only counts time; the owner passes the clock in and asks
 // when to come back.
 //
 // @code

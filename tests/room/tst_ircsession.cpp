@@ -1,0 +1,307 @@
+// The session's state machine against a scripted server: what real servers do not do on request.
+
+#include "ctcp.h"
+#include "ircsession.h"
+#include "scriptedircserver.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+// The session's notifications in order, as text.
+class Trace : public QObject
+{
+public:
+    explicit Trace(IrcSession *s)
+    {
+        connect(s, &IrcSession::stateChanged, this, [this](qint16 v) { events << QStringLiteral("state %1").arg(v); });
+        connect(s, &IrcSession::entryReset, this, [this] { events << QStringLiteral("reset"); });
+        connect(s, &IrcSession::participantAdded, this, [this](qint32 id, const QString &nick, const QString &prefixes) {
+            events << QStringLiteral("added %1%2").arg(prefixes, nick);
+            ids.insert(nick, id);
+        });
+        connect(s, &IrcSession::roomEntered, this, [this] { events << QStringLiteral("entered"); });
+        connect(s, &IrcSession::dataReceived, this,
+                [this](qint32 id, const DataValue &v, qint16) { data.append({id, v}); });
+        connect(s, &IrcSession::paneLine, this, [this](const IrcPaneLine &l) {
+            pane << (l.text.isEmpty() ? l.nick : l.text);
+        });
+    }
+    bool paneHas(const QString &text) const
+    {
+        return std::any_of(pane.begin(), pane.end(), [&](const QString &l) { return l.contains(text); });
+    }
+
+    QStringList events;
+    QHash<QString, qint32> ids;
+    QList<QPair<qint32, DataValue>> data;
+    QStringList pane;
+};
+
+} // namespace
+
+class TestIrcSession : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void entryWithServerPrefixes();
+    void nicknameAlternativesRunOut();
+    void erroneousNickname();
+    void welcomeUnderAnotherNick();
+    void silentServerIsGivenUp();
+    void entryThatNeverEndsIsGivenUp();
+    void serverPingIsAnsweredFirst();
+    void garbageChangesNothing();
+    void ctcpAnswers();
+    void errorLineEndsTheStay();
+    void exitSendsWhatWaitsThenLeaves();
+    void cancelWhileRegistering();
+
+private:
+    // Enters as "anna" with the given names present; the session is in the room afterwards.
+    bool enterRoom(const QStringList &names = {"anna", "@bob"});
+
+    IrcSession *m_session = nullptr;
+    ScriptedIrcServer *m_server = nullptr;
+    Trace *m_trace = nullptr;
+};
+
+void TestIrcSession::init()
+{
+    m_server = new ScriptedIrcServer;
+    m_session = new IrcSession;
+    m_trace = new Trace(m_session);
+}
+
+void TestIrcSession::cleanup()
+{
+    delete m_trace;
+    delete m_session;
+    delete m_server;
+}
+
+bool TestIrcSession::enterRoom(const QStringList &names)
+{
+    if (!m_session->enterRoom(m_server->path("#Room"), "anna", {}) || !m_server->waitForClient()
+        || m_server->waitForLine("^USER ").isEmpty())
+        return false;
+    m_server->welcome("anna");
+    if (m_server->waitForLine("^JOIN #Room$").isEmpty())
+        return false;
+    m_server->acceptJoin("anna", "#Room", names);
+    return QTest::qWaitFor([this] { return m_session->state() == 3; }, 5000);
+}
+
+void TestIrcSession::entryWithServerPrefixes()
+{
+    QVERIFY(m_session->enterRoom(m_server->path("#Checkers"), "Anna", {}));
+    QVERIFY(m_server->waitForClient());
+    QCOMPARE(m_server->waitForLine("^NICK "), QByteArray("NICK Anna"));
+    QCOMPARE(m_server->waitForLine("^USER "), QByteArray("USER tessarin 0 * :Anna"));
+    m_server->welcome("Anna", "PREFIX=(qaohv)~&@%+ CHANTYPES=# CASEMAPPING=rfc1459");
+    QCOMPARE(m_server->waitForLine("^JOIN "), QByteArray("JOIN #Checkers"));
+    QCOMPARE(m_session->state(), qint16(2));
+    // The server spells the channel and the own nick in another case.
+    m_server->send(":ANNA!~a@h JOIN #checkers");
+    m_server->send(":irc.test 332 Anna #checkers :Game on");
+    m_server->send(":irc.test 353 Anna = #checkers :~&@%+carl!c@h.example %dora");
+    m_server->send(":irc.test 353 Anna = #checkers :anna +eve");
+    m_server->send(":irc.test 366 Anna #checkers :End of NAMES list");
+    QTRY_COMPARE(m_session->state(), qint16(3));
+    QCOMPARE(m_trace->events, (QStringList{"state 2", "reset", "added ~&@%+carl", "added %dora", "added anna",
+                                           "added +eve", "state 3", "entered"}));
+    QCOMPARE(m_trace->ids.value("anna"), m_session->ownParticipantId());
+    QCOMPARE(m_session->participantCount(), 4);
+    QCOMPARE(m_session->topic(), QString("Game on"));
+
+    // Status changes and nick changes keep identifiers.
+    const qint32 dora = m_trace->ids.value("dora");
+    m_server->send(":carl!c@h MODE #checkers +o-h dora dora");
+    m_server->send(":dora!d@h NICK Doris");
+    m_server->send(":doris!d@h PRIVMSG #checkers :\x01" "DATA 2 5\x01");
+    QTRY_COMPARE(m_trace->data.size(), 1);
+    QCOMPARE(m_trace->data.at(0).first, dora);
+    QCOMPARE(m_session->participant(dora)->nick, QString("Doris"));
+    QCOMPARE(m_session->participant(dora)->prefixes, QString("@"));
+}
+
+void TestIrcSession::nicknameAlternativesRunOut()
+{
+    QVERIFY(m_session->enterRoom(m_server->path("#Room"), "anna", {}));
+    QVERIFY(m_server->waitForClient());
+    QStringList tried;
+    for (int i = 0; i < 6; ++i) {
+        const QByteArray nick = m_server->waitForLine("^NICK ");
+        QVERIFY(!nick.isEmpty());
+        tried << QString::fromUtf8(nick.mid(5));
+        m_server->send(":irc.test 433 * " + nick.mid(5) + " :Nickname is already in use");
+    }
+    QCOMPARE(tried, (QStringList{"anna", "anna_", "anna2", "anna3", "anna4", "anna5"}));
+    QTRY_COMPARE(m_session->state(), qint16(1));
+    QVERIFY(m_trace->paneHas("and its alternatives are all taken"));
+    QVERIFY(m_server->waitForLine("^NICK ", 300).isEmpty());
+}
+
+void TestIrcSession::erroneousNickname()
+{
+    QVERIFY(m_session->enterRoom(m_server->path("#Room"), "anna", {}));
+    QVERIFY(m_server->waitForClient());
+    QVERIFY(!m_server->waitForLine("^USER ").isEmpty());
+    m_server->send(":irc.test 432 * anna :Erroneous Nickname");
+    QTRY_COMPARE(m_session->state(), qint16(1));
+    QVERIFY(m_trace->paneHas("does not accept"));
+}
+
+void TestIrcSession::welcomeUnderAnotherNick()
+{
+    QVERIFY(m_session->enterRoom(m_server->path("#Room"), "annabelle", {}));
+    QVERIFY(m_server->waitForClient());
+    QVERIFY(!m_server->waitForLine("^USER ").isEmpty());
+    m_server->welcome("annab"); // a server with a short NICKLEN cuts the nick
+    QVERIFY(!m_server->waitForLine("^JOIN ").isEmpty());
+    m_server->acceptJoin("annab", "#Room", {"annab"});
+    QTRY_COMPARE(m_session->state(), qint16(3));
+    QCOMPARE(m_session->nickname(), QString("annab"));
+    QCOMPARE(m_trace->ids.value("annab"), m_session->ownParticipantId());
+}
+
+void TestIrcSession::silentServerIsGivenUp()
+{
+    m_session->setTimeouts({5000, 300, 300, 60000});
+    QVERIFY(m_session->enterRoom(m_server->path("#Room"), "anna", {}));
+    QVERIFY(m_server->waitForClient());
+    QVERIFY(!m_server->waitForLine("^USER ").isEmpty());
+    // Silence: first a PING to check the link, then giving up.
+    QVERIFY(!m_server->waitForLine("^PING :").isEmpty());
+    QCOMPARE(m_session->state(), qint16(2));
+    QTRY_COMPARE(m_session->state(), qint16(1));
+    QVERIFY(m_trace->paneHas("stopped answering"));
+    QVERIFY(m_server->waitForDisconnected());
+}
+
+void TestIrcSession::entryThatNeverEndsIsGivenUp()
+{
+    m_session->setTimeouts({5000, 60000, 60000, 500});
+    QVERIFY(m_session->enterRoom(m_server->path("#Room"), "anna", {}));
+    QVERIFY(m_server->waitForClient());
+    QVERIFY(!m_server->waitForLine("^USER ").isEmpty());
+    m_server->welcome("anna"); // ... and the JOIN is never answered
+    QTRY_COMPARE(m_session->state(), qint16(1));
+    QVERIFY(m_trace->paneHas("took too long"));
+}
+
+void TestIrcSession::serverPingIsAnsweredFirst()
+{
+    m_session->setPacing({3, 60000}); // registration and JOIN, then a line a minute
+    QVERIFY(enterRoom());
+    QVERIFY(m_session->sendMessage("waiting in the queue"));
+    m_server->send("PING :irc.test-42");
+    QCOMPARE(m_server->waitForLine("^PONG"), QByteArray("PONG :irc.test-42"));
+    QVERIFY(m_server->waitForLine("^PRIVMSG", 200).isEmpty());
+    QCOMPARE(m_session->queuedLines(), 1);
+}
+
+void TestIrcSession::garbageChangesNothing()
+{
+    QVERIFY(enterRoom({"anna", "@bob"}));
+    const qint32 bob = m_trace->ids.value("bob");
+    m_server->sendRaw(QByteArray(20000, 'x') + "\r\n");                      // far too long
+    m_server->sendRaw(QByteArray(":bob!b@h PRIVMSG #Room :nul\0here\r\n", 34)); // NUL inside
+    m_server->send(":bob!b@h PRIVMSG #Room :caf\xe9 \xff");                 // not UTF-8
+    m_server->send("");
+    m_server->send(":");
+    m_server->send("@;= :x PRIVMSG");
+    m_server->send(":irc.test 353");
+    m_server->send(":irc.test 366");
+    m_server->send(":irc.test 332");
+    m_server->send(":irc.test 311 anna");
+    m_server->send("KICK");
+    m_server->send(":bob!b@h KICK #Room");
+    m_server->send(":bob!b@h NICK");
+    m_server->send(":bob!b@h MODE #Room +ooooo");
+    m_server->send(":bob!b@h TOPIC");
+    m_server->send(":bob!b@h PRIVMSG #Room");
+    m_server->send(":bob!b@h PRIVMSG #Room :\x01");
+    m_server->send(":bob!b@h PRIVMSG #Room :\x01" "DATA 8194 0 1 2");      // cut short
+    m_server->send(":bob!b@h PRIVMSG #Room :\x01" "DATA 2 99999\x01");      // out of range
+    m_server->send(":carl!c@h PRIVMSG #Room :\x01" "DATA 2 1\x01");         // not a member
+    m_server->send(":bob!b@h PRIVMSG #Room :\x01" "DATA 2 2\x01");
+    m_server->send(":bob!b@h PRIVMSG #Room :still alive");
+    QTRY_VERIFY(m_trace->paneHas("still alive"));
+    QCOMPARE(m_session->state(), qint16(3));
+    QCOMPARE(m_session->participantCount(), 2);
+    QCOMPARE(m_session->participant(bob)->nick, QString("bob"));
+    QCOMPARE(m_trace->data.size(), 1);
+    QCOMPARE(m_trace->data.at(0), qMakePair(bob, DataValue::int16(2)));
+    QVERIFY(m_trace->paneHas(QStringLiteral("caf\uFFFD \uFFFD")));
+    QVERIFY(!m_trace->paneHas("nul"));
+}
+
+void TestIrcSession::ctcpAnswers()
+{
+    QVERIFY(enterRoom());
+    m_server->send(":bob!b@h PRIVMSG anna :\x01VERSION\x01");
+    const QByteArray version = m_server->waitForLine("^NOTICE bob :");
+    QVERIFY(version.startsWith("NOTICE bob :\x01VERSION Tessarin"));
+    QVERIFY(version.endsWith('\x01'));
+    // Within a second of the last answer nothing more is answered: a flood of requests cannot
+    // fill the queue.
+    m_server->send(":bob!b@h PRIVMSG anna :\x01PING 12345\x01");
+    QVERIFY(m_server->waitForLine("^NOTICE", 300).isEmpty());
+    QTest::qWait(1000);
+    m_server->send(":bob!b@h PRIVMSG anna :\x01PING 12345\x01");
+    QCOMPARE(m_server->waitForLine("^NOTICE"), QByteArray("NOTICE bob :\x01PING 12345\x01"));
+    QTest::qWait(1000);
+    m_server->send(":bob!b@h PRIVMSG anna :\x01PING \x02odd\x01");
+    m_server->send(":bob!b@h NOTICE anna :\x01VERSION other\x01"); // a reply, never answered
+    QVERIFY(m_server->waitForLine("^NOTICE", 300).isEmpty());
+}
+
+void TestIrcSession::errorLineEndsTheStay()
+{
+    QVERIFY(enterRoom());
+    QSignalSpy cleared(m_session, &IrcSession::participantsCleared);
+    m_server->send("ERROR :Closing Link: anna (K-Lined)");
+    QTRY_COMPARE(m_session->state(), qint16(1));
+    QVERIFY(m_trace->paneHas("closed the connection: Closing Link: anna (K-Lined)"));
+    QCOMPARE(cleared.size(), 1);
+    QCOMPARE(m_session->participantCount(), 0);
+}
+
+void TestIrcSession::exitSendsWhatWaitsThenLeaves()
+{
+    m_session->setPacing({3, 60000});
+    QVERIFY(enterRoom());
+    QVERIFY(m_session->sendData(std::nullopt, DataValue::int16(1)));
+    QVERIFY(m_session->sendData(std::nullopt, DataValue::int16(2)));
+    QCOMPARE(m_session->queuedLines(), 2);
+    QVERIFY(m_session->exitRoom());
+    QCOMPARE(m_session->state(), qint16(1));
+    QCOMPARE(m_server->waitForLine("^PRIVMSG"), QByteArray("PRIVMSG #Room :\x01" "DATA 2 1\x01"));
+    QCOMPARE(m_server->waitForLine("^PRIVMSG"), QByteArray("PRIVMSG #Room :\x01" "DATA 2 2\x01"));
+    QCOMPARE(m_server->waitForLine("^PART"), QByteArray("PART #Room"));
+    QVERIFY(!m_server->waitForLine("^QUIT").isEmpty());
+    QVERIFY(m_server->waitForDisconnected());
+    // The own identifier stays, and a new entry can start at once.
+    QVERIFY(m_session->ownParticipantId() > 0);
+}
+
+void TestIrcSession::cancelWhileRegistering()
+{
+    QVERIFY(m_session->enterRoom(m_server->path("#Room"), "anna", {}));
+    QVERIFY(m_server->waitForClient());
+    QVERIFY(!m_server->waitForLine("^USER ").isEmpty());
+    QVERIFY(m_session->cancelEntering());
+    QCOMPARE(m_session->state(), qint16(1));
+    QCOMPARE(m_trace->events, (QStringList{"state 2", "state 1"}));
+    QVERIFY(m_server->waitForDisconnected());
+    QVERIFY(!m_session->cancelEntering());
+    QVERIFY(!m_session->exitRoom());
+}
+
+QTEST_GUILESS_MAIN(TestIrcSession)
+#include "tst_ircsession.moc"
