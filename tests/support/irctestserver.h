@@ -38,14 +38,20 @@ public:
     };
     Q_ENUM(TlsCertificate)
 
-    // How the server treats a client that sends many lines at once.
+    // How the server treats a client that sends many lines at once. What was seen with bursts of
+    // short PRIVMSG lines to a channel (Debian 12 builds):
     enum class FloodControl {
-        // As loose as the server allows (the default): no server delays or drops a client for the
-        // traffic of a test. Only a burst of thousands of lines at once overflows a receive queue.
+        // As loose as each server allows (the default). No server paces a test's traffic: ngircd
+        // relays thousands of lines at once; inspircd about a thousand at once and then some 200
+        // a second, and disconnects ("RecvQ exceeded") past 64 KiB waiting; ircd-hybrid
+        // disconnects ("Excess Flood") past about 1500 lines at once.
         Lenient,
-        // The server's out-of-the-box limits, as on a public network: ngircd delays a client's
-        // commands to about three a second after a burst of about four; inspircd slows a client
-        // down past ten commands at once; ircd-hybrid drops messages to one target past ten a second.
+        // The servers' own limits, as on a public network. ngircd relays about 4 lines at once,
+        // then about 3 a second, and never disconnects for it. inspircd relays 9 at once, then one
+        // a second, and disconnects ("RecvQ exceeded") past 10 KiB waiting (some 500 lines).
+        // ircd-hybrid relays 9 at once, then after a pause of about 5 s one a second, and
+        // disconnects ("Excess Flood") when a burst passes its 2560-byte receive queue (some 100
+        // lines).
         ServerDefaults,
     };
     Q_ENUM(FloodControl)
