@@ -54,6 +54,7 @@ void TestIrcFormatting::toHtml_data()
     QTest::newRow("escaped inside a span") << "\x1D<i>" << "<span style=\"font-style:italic;\">&lt;i&gt;</span>";
     QTest::newRow("hex colour cannot inject css") << "\x04" "ff0000;x" << "<span style=\"color:#ff0000;\">;x</span>";
     QTest::newRow("controls dropped") << "a\x07" "b" << "ab";
+    QTest::newRow("runs of spaces kept") << " a  b \x02 c" << "&nbsp;a &nbsp;b <span style=\"font-weight:bold;\">&nbsp;c</span>";
 }
 
 void TestIrcFormatting::toHtml()

@@ -197,6 +197,7 @@ QString toHtml(QStringView text)
     QString out;
     Style current;
     bool open = false;
+    bool afterSpace = true; // rich text folds runs of spaces; keep them as they were typed
     walk(
         text,
         [&](QStringView run) {
@@ -204,7 +205,16 @@ QString toHtml(QStringView text)
                 out += QStringLiteral("<span style=\"") + current.css() + QStringLiteral("\">");
                 open = true;
             }
-            out += run.toString().toHtmlEscaped();
+            for (QChar c : run) {
+                const bool space = c == u' ';
+                if (space && afterSpace)
+                    out += QStringLiteral("&nbsp;");
+                else if (space)
+                    out += c;
+                else
+                    out += QString(c).toHtmlEscaped();
+                afterSpace = space;
+            }
         },
         [&](const Style &style) {
             if (open) {

@@ -13,7 +13,8 @@ namespace IrcFormatting {
 QString strip(QStringView text);
 
 // The text as rich-text HTML: every character escaped, bold, italic, underline, strike-through,
-// monospace and colours rendered as spans, other control characters dropped.
+// monospace and colours rendered as spans, other control characters dropped. Runs of spaces and
+// a leading space are kept with &nbsp;.
 QString toHtml(QStringView text);
 
 // Cuts a text into pieces of at most maxBytes bytes of UTF-8 each, only between grapheme

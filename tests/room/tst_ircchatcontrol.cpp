@@ -1,0 +1,336 @@
+// The conversation pane of the chat control: layout, colours, input line, escaping, and the
+// members that need no real server (a scripted one stands in where a room is needed).
+
+#include "ircchatcontrol.h"
+#include "ircsession.h"
+#include "scriptedircserver.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QtTest>
+
+class TestIrcChatControl : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void readsBeforeAnyRoom();
+    void paneFitsItsPlace();
+    void backColour_data();
+    void backColour();
+    void refusedEntries_data();
+    void refusedEntries();
+    void inputAnswers_data();
+    void inputAnswers();
+    void networkTextIsEscaped();
+    void longInputIsSplit();
+    void slashCommands();
+    void selectionStandsForMinusOne();
+    void clearHistory();
+
+private:
+    bool enterRoom();
+    void type(const QString &text);
+
+    QPointer<IrcChatControl> m_control; // a test may hand it to a window that deletes it
+    ScriptedIrcServer *m_server = nullptr;
+};
+
+void TestIrcChatControl::init()
+{
+    m_control = new IrcChatControl;
+    m_server = new ScriptedIrcServer;
+}
+
+void TestIrcChatControl::cleanup()
+{
+    delete m_control;
+    delete m_server;
+}
+
+bool TestIrcChatControl::enterRoom()
+{
+    if (!m_control->EnterRoom(m_server->path("#Room"), "", "anna", "ANON;ALL", 1, 2) || !m_server->waitForClient()
+        || m_server->waitForLine("^USER ").isEmpty())
+        return false;
+    m_server->welcome("anna");
+    if (m_server->waitForLine("^JOIN ").isEmpty())
+        return false;
+    m_server->acceptJoin("anna", "#Room", {"anna", "@bob", "carl"});
+    return QTest::qWaitFor([this] { return m_control->ConnectionState() == std::optional<qint16>(3); }, 5000);
+}
+
+void TestIrcChatControl::type(const QString &text)
+{
+    QLineEdit *input = m_control->findChild<QLineEdit *>("input");
+    QVERIFY(input);
+    input->setText(text);
+    QTest::keyClick(input, Qt::Key_Return);
+}
+
+void TestIrcChatControl::readsBeforeAnyRoom()
+{
+    QCOMPARE(m_control->ConnectionState(), std::optional<qint16>(1));
+    QCOMPARE(m_control->ParticipantCount(), std::optional<qint32>(0));
+    QVERIFY(m_control->OwnParticipantID().value_or(0) > 0);
+    QCOMPARE(m_control->UserName(), std::optional<QString>(QString()));
+    QCOMPARE(m_control->RoomPath(), std::optional<QString>(QString()));
+    QCOMPARE(m_control->Topic(), std::optional<QString>(QString()));
+    QVERIFY(!m_control->SetTopic("x"));
+    QVERIFY(!m_control->ExitRoom());
+    QVERIFY(!m_control->CancelEntering());
+    QVERIFY(!m_control->SendData(-1, 0, DataValue::int16(1)));
+    QString unused;
+    QVERIFY(!m_control->RequestRealName(0, "bob", false, unused));
+    QVERIFY(!m_control->SetParticipantMode(m_control->OwnParticipantID().value(), 3, 0));
+    QVERIFY(!m_control->SetParticipantMode(5, 4, 16));
+}
+
+// 6450 x 1560 twips at the bottom of a fixed window: history, list and input line all usable.
+void TestIrcChatControl::paneFitsItsPlace()
+{
+    QWidget window;
+    m_control->setParent(&window);
+    m_control->setGeometry(0, 0, 430, 104);
+    window.resize(430, 104);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    auto *history = m_control->findChild<QTextBrowser *>("history");
+    auto *list = m_control->findChild<QListWidget *>("participants");
+    auto *input = m_control->findChild<QLineEdit *>("input");
+    QVERIFY(history && list && input);
+    const QRect pane = m_control->rect();
+    for (QWidget *w : {static_cast<QWidget *>(history), static_cast<QWidget *>(list), static_cast<QWidget *>(input)}) {
+        QVERIFY(w->isVisible());
+        const QRect r(w->mapTo(m_control, QPoint(0, 0)), w->size());
+        QVERIFY2(pane.contains(r), qPrintable(w->objectName()));
+    }
+    const int line = history->fontMetrics().lineSpacing();
+    QVERIFY2(history->viewport()->height() >= 3 * line, qPrintable(QString::number(history->viewport()->height())));
+    QVERIFY(history->width() >= 250);
+    QVERIFY(input->height() >= input->minimumSizeHint().height());
+    QVERIFY(input->width() >= 250);
+    QVERIFY(list->width() >= 80);
+    QVERIFY(list->viewport()->height() >= 3 * list->fontMetrics().lineSpacing());
+    QCOMPARE(m_control->sizeHint(), QSize(430, 104));
+}
+
+void TestIrcChatControl::backColour_data()
+{
+    QTest::addColumn<qint32>("colour");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QColor>("expected");
+
+    QTest::newRow("red 192") << qint32(0x0000C0) << true << QColor(192, 0, 0);
+    QTest::newRow("orange 33023") << qint32(0x0080FF) << true << QColor(255, 128, 0);
+    QTest::newRow("green 49152") << qint32(0x00C000) << true << QColor(0, 192, 0);
+    QTest::newRow("blue high byte") << qint32(0xFF0000) << true << QColor(0, 0, 255);
+    QTest::newRow("system colour") << qint32(0x80000005) << false << QColor();
+    QTest::newRow("negative") << qint32(-1) << false << QColor();
+}
+
+void TestIrcChatControl::backColour()
+{
+    QFETCH(qint32, colour);
+    QFETCH(bool, accepted);
+    QFETCH(QColor, expected);
+    const QColor before = m_control->backColor();
+    QCOMPARE(m_control->SetBackColor(colour), accepted);
+    const QColor now = accepted ? expected : before;
+    QCOMPARE(m_control->backColor(), now);
+    auto *history = m_control->findChild<QTextBrowser *>("history");
+    QCOMPARE(history->palette().color(QPalette::Base), now);
+    // The text stays readable on it.
+    const QColor text = history->palette().color(QPalette::Text);
+    QVERIFY(qAbs(text.lightnessF() - now.lightnessF()) >= 0.35);
+}
+
+void TestIrcChatControl::refusedEntries_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("alias");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("sentence");
+
+    QTest::newRow("no slashes") << "irc.example.net/#c" << "anna" << "" << "A room path starts with //";
+    QTest::newRow("bad port") << "//h:99999/#c" << "anna" << "" << "The port in the room path";
+    QTest::newRow("no room") << "//h" << "anna" << "" << "names no room";
+    QTest::newRow("line break in path") << "//h/#c\nQUIT" << "anna" << "" << "The room path holds a line break";
+    QTest::newRow("empty alias") << "//h/#c" << "" << "" << "is not a valid IRC nickname";
+    QTest::newRow("alias with space") << "//h/#c" << "an na" << "" << "is not a valid IRC nickname";
+    QTest::newRow("alias with LF") << "//h/#c" << "anna\nQUIT" << "" << "The alias holds a line break";
+    QTest::newRow("password with space") << "//h/#c" << "anna" << "a b" << "The room password may not hold";
+}
+
+void TestIrcChatControl::refusedEntries()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, alias);
+    QFETCH(QString, password);
+    QFETCH(QString, sentence);
+    QSignalSpy states(m_control, &ChatControl::StateChanged);
+    QVERIFY(!m_control->EnterRoom(path, password, alias, "ANON;ALL", 1, 2));
+    QCOMPARE(states.size(), 2);
+    QCOMPARE(states.at(0).at(0).value<qint16>(), qint16(2));
+    QCOMPARE(states.at(1).at(0).value<qint16>(), qint16(1));
+    QCOMPARE(m_control->ConnectionState(), std::optional<qint16>(1));
+    QVERIFY2(m_control->historyText().contains(sentence), qPrintable(m_control->historyText()));
+    // One plain line, stamped.
+    QCOMPARE(m_control->historyText().count(u'\n'), 0);
+    QVERIFY(QRegularExpression("^\\d\\d:\\d\\d ").match(m_control->historyText()).hasMatch());
+}
+
+void TestIrcChatControl::inputAnswers_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("message outside a room") << "hello" << "You are not in a room, so the message was not sent." << true;
+    QTest::newRow("/me outside a room") << "/me waves" << "You are not in a room." << true;
+    QTest::newRow("/me without text") << "/me" << "Type /me followed by what you do." << true;
+    QTest::newRow("/msg without text") << "/msg bob" << "Type /msg, a nickname and the text to whisper." << true;
+    QTest::newRow("/join") << "/join #other" << "Use the room buttons" << true;
+    QTest::newRow("/QUIT") << "/QUIT" << "Use the room buttons" << true;
+    QTest::newRow("/nick") << "/nick zed" << "Use the room buttons" << true;
+    QTest::newRow("/whois") << "/whois bob" << "/whois is not available here; type /help for what is." << true;
+    QTest::newRow("/<b>") << "/<b>x" << "/<b>x is not available here" << true;
+    QTest::newRow("/help") << "/help" << "/msg nick text: a whisper" << false;
+}
+
+void TestIrcChatControl::inputAnswers()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, answer);
+    QFETCH(bool, kept);
+    type(input);
+    QVERIFY2(m_control->historyText().contains(answer), qPrintable(m_control->historyText()));
+    QCOMPARE(m_control->findChild<QLineEdit *>("input")->text(), kept ? input : QString());
+}
+
+// Whatever comes from the network is shown as text: markup stays visible, formatting codes are
+// rendered, nothing becomes a link or a picture.
+void TestIrcChatControl::networkTextIsEscaped()
+{
+    QVERIFY(enterRoom());
+    m_server->send(":bob!b@h PRIVMSG #Room :<b>fake</b> &amp; <img src=\"x.png\"> \x02real\x02 \x03" "4red\x03 end");
+    m_server->send(":<a!b@h PRIVMSG anna :<a href=\"file:///etc/passwd\">click</a>");
+    m_server->send(":bob!b@h TOPIC #Room :<i>topic</i>");
+    QTRY_VERIFY(m_control->historyText().contains("<i>topic</i>"));
+
+    const QString text = m_control->historyText();
+    QVERIFY2(text.contains("<bob> <b>fake</b> &amp; <img src=\"x.png\"> real red end"), qPrintable(text));
+    QVERIFY(text.contains("*<a* <a href=\"file:///etc/passwd\">click</a>"));
+
+    auto *history = m_control->findChild<QTextBrowser *>("history");
+    bool sawBold = false;
+    for (QTextBlock block = history->document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            QVERIFY(!f.charFormat().isImageFormat());
+            QVERIFY(!f.charFormat().isAnchor());
+            if (f.text().contains("fake"))
+                QVERIFY(f.charFormat().fontWeight() <= QFont::Normal);
+            if (f.text() == "real") {
+                QVERIFY(f.charFormat().fontWeight() >= QFont::Bold);
+                sawBold = true;
+            }
+            if (f.text() == "red")
+                QCOMPARE(f.charFormat().foreground().color(), QColor(255, 0, 0));
+        }
+    }
+    QVERIFY(sawBold);
+}
+
+void TestIrcChatControl::longInputIsSplit()
+{
+    QVERIFY(enterRoom());
+    QString text;
+    for (int i = 0; i < 400; ++i)
+        text += QStringLiteral("\u00e9t\u00e9 ");
+    text += QStringLiteral("\U0001F600").repeated(50);
+    type(text);
+    QString joined;
+    int lines = 0;
+    while (joined.size() < text.size()) {
+        const QByteArray line = m_server->waitForLine("^PRIVMSG #Room :", 10000);
+        QVERIFY2(!line.isEmpty(), qPrintable(QString::number(joined.size())));
+        ++lines;
+        // As others receive it, with the server's prefix in front.
+        QVERIFY(QByteArray(":anna!~user@client.test " + line + "\r\n").size() <= 512);
+        joined += QString::fromUtf8(line.mid(int(qstrlen("PRIVMSG #Room :"))));
+    }
+    QCOMPARE(joined, text);
+    QVERIFY(lines >= 4);
+    QVERIFY(!joined.contains(QChar(QChar::ReplacementCharacter)));
+}
+
+void TestIrcChatControl::slashCommands()
+{
+    QVERIFY(enterRoom());
+    type("/me dances");
+    QCOMPARE(m_server->waitForLine("^PRIVMSG"), QByteArray("PRIVMSG #Room :\x01" "ACTION dances\x01"));
+    type("//etc/passwd is a path");
+    QCOMPARE(m_server->waitForLine("^PRIVMSG"), QByteArray("PRIVMSG #Room :/etc/passwd is a path"));
+    type("/MSG carl  two spaces");
+    QCOMPARE(m_server->waitForLine("^PRIVMSG"), QByteArray("PRIVMSG carl : two spaces"));
+    type("/msg #Room sneaky");
+    QVERIFY(m_control->historyText().contains("\u201C#Room\u201D is not a valid nickname."));
+    QVERIFY(m_control->historyText().contains("* anna dances"));
+    QVERIFY(m_control->historyText().contains("-> *carl*  two spaces"));
+}
+
+void TestIrcChatControl::selectionStandsForMinusOne()
+{
+    QVERIFY(enterRoom());
+    QString unused;
+    QVERIFY(!m_control->SendData(-1, 1, DataValue::int16(1)));
+    QVERIFY(!m_control->SetParticipantMode(-1, 4, 16));
+    QVERIFY(!m_control->RequestRealName(-1, QString(), false, unused));
+    QVERIFY(m_control->historyText().contains("Select a participant in the list first."));
+
+    const qint32 bob = m_control->session()->participantIdByNick("bob").value_or(0);
+    QVERIFY(m_control->selectParticipant(bob));
+    auto *list = m_control->findChild<QListWidget *>("participants");
+    QCOMPARE(list->selectedItems().size(), 1);
+    QCOMPARE(list->selectedItems().at(0)->text(), QString("@bob"));
+
+    QVERIFY(m_control->SendData(-1, 1, DataValue::int16(7)));
+    QCOMPARE(m_server->waitForLine("^PRIVMSG"), QByteArray("PRIVMSG bob :\x01" "DATA 2 7\x01"));
+    QVERIFY(m_control->SendData(-1, 0, DataValue::int16(8)));
+    QCOMPARE(m_server->waitForLine("^PRIVMSG"), QByteArray("PRIVMSG #Room :\x01" "DATA 2 8\x01"));
+    QVERIFY(!m_control->SendData(-1, 2, DataValue::int16(9)));
+    QVERIFY(m_control->RequestRealName(-1, QString(), false, unused));
+    QCOMPARE(m_server->waitForLine("^WHOIS"), QByteArray("WHOIS bob"));
+    QVERIFY(m_control->SetParticipantMode(-1, 4, 16));
+    QVERIFY(m_control->session()->participant(bob)->ignored);
+    QVERIFY(!m_control->SetParticipantMode(-1, 4, 15));
+
+    // The server answers the WHOIS.
+    QSignalSpy realNames(m_control, &ChatControl::RealNameReceived);
+    m_server->send(":irc.test 311 anna bob ~b host.test * :Bob <Builder>");
+    QTRY_COMPARE(realNames.size(), 1);
+    QCOMPARE(realNames.at(0).at(0).toString(), QString("bob"));
+    QCOMPARE(realNames.at(0).at(1).toString(), QString("Bob <Builder>"));
+    QVERIFY(m_control->historyText().contains("The real name of bob is \u201CBob <Builder>\u201D."));
+}
+
+void TestIrcChatControl::clearHistory()
+{
+    type("/help");
+    QVERIFY(!m_control->historyText().isEmpty());
+    QVERIFY(m_control->ClearHistory());
+    QVERIFY(m_control->historyText().isEmpty());
+    type("/help");
+    QCOMPARE(m_control->historyText().count(u'\n'), 0);
+}
+
+QTEST_MAIN(TestIrcChatControl)
+#include "tst_ircchatcontrol.moc"
