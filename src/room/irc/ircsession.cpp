@@ -393,6 +393,7 @@ void IrcSession::pumpQueue()
         return;
     while (const std::optional<QByteArray> line = m_queue.take(m_clock.elapsed()))
         m_socket->write(*line);
+    m_socket->flush();
     const qint64 wait = m_queue.msUntilNext(m_clock.elapsed());
     if (wait >= 0)
         m_sendTimer.start(static_cast<int>(wait));
