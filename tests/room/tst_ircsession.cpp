@@ -60,6 +60,7 @@ private slots:
     void errorLineEndsTheStay();
     void exitSendsWhatWaitsThenLeaves();
     void cancelWhileRegistering();
+    void destroyingSaysGoodbye();
 
 private:
     // Enters as "anna" with the given names present; the session is in the room afterwards.
@@ -82,6 +83,7 @@ void TestIrcSession::cleanup()
     delete m_trace;
     delete m_session;
     delete m_server;
+    m_session = nullptr;
 }
 
 bool TestIrcSession::enterRoom(const QStringList &names)
@@ -301,6 +303,17 @@ void TestIrcSession::cancelWhileRegistering()
     QVERIFY(m_server->waitForDisconnected());
     QVERIFY(!m_session->cancelEntering());
     QVERIFY(!m_session->exitRoom());
+}
+
+void TestIrcSession::destroyingSaysGoodbye()
+{
+    QVERIFY(enterRoom());
+    delete m_trace;
+    m_trace = nullptr;
+    delete m_session;
+    m_session = nullptr;
+    QCOMPARE(m_server->waitForLine("^QUIT"), QByteArray("QUIT :Leaving"));
+    QVERIFY(m_server->waitForDisconnected());
 }
 
 QTEST_GUILESS_MAIN(TestIrcSession)

@@ -55,6 +55,11 @@ IrcSession::~IrcSession()
 {
     if (m_socket) {
         m_socket->disconnect(this);
+        // Say goodbye if the server can hear it; the program may be ending, so nothing waits.
+        if (m_socket->state() == QAbstractSocket::ConnectedState && m_phase != Phase::Connecting) {
+            m_socket->write(composeIrcLine(QStringLiteral("QUIT"), {}, QString::fromLatin1(kQuitMessage)).line);
+            m_socket->flush();
+        }
         m_socket->abort();
         delete m_socket;
     }
@@ -393,7 +398,6 @@ void IrcSession::pumpQueue()
         return;
     while (const std::optional<QByteArray> line = m_queue.take(m_clock.elapsed()))
         m_socket->write(*line);
-    m_socket->flush();
     const qint64 wait = m_queue.msUntilNext(m_clock.elapsed());
     if (wait >= 0)
         m_sendTimer.start(static_cast<int>(wait));
@@ -907,6 +911,10 @@ bool IrcSession::setTopic(const QString &topic)
         return false;
     if (containsLineBreakOrNul(topic)) {
         say(IrcPaneLine::Kind::Error, QStringLiteral("The topic holds a line break or NUL character and was not set."));
+        return false;
+    }
+    if (composeIrcLine(QStringLiteral("TOPIC"), {m_path.channel}, topic).status == IrcComposeStatus::TooLong) {
+        say(IrcPaneLine::Kind::Error, QStringLiteral("The topic is too long for the server and was not set."));
         return false;
     }
     return queueLine(QStringLiteral("TOPIC"), {m_path.channel}, topic);
