@@ -107,7 +107,6 @@ private slots:
     void membersComeAndGo();
     void dataCrossesIntact_data() { addKinds(); }
     void dataCrossesIntact();
-    void burstArrivesCompleteAndInOrder();
     void nicknameTaken_data() { addKinds(); }
     void nicknameTaken();
     void joinRefused_data();
@@ -369,49 +368,6 @@ void TestIrcChatControlServers::dataCrossesIntact()
     QCOMPARE(a.recorder->data.at(1).sender, bertAtA);
     for (const Recorder::Data &d : a.recorder->data)
         QVERIFY(d.sender != a->OwnParticipantID().value());
-}
-
-// A series of 100 values sent at once reaches the others complete and in order on every
-// server, and nobody is disconnected for flooding. The three servers run side by side.
-void TestIrcChatControlServers::burstArrivesCompleteAndInOrder()
-{
-    constexpr int kValues = 100;
-    struct Pair
-    {
-        Member sender;
-        Member receiver;
-    };
-    std::map<IrcTestServer::Kind, std::unique_ptr<Pair>> pairs;
-    for (auto &[kind, srv] : m_servers) {
-        auto pair = std::make_unique<Pair>();
-        const QString path = plainPath(*srv, newChannel());
-        QVERIFY(enter(pair->sender, path, "Sender"));
-        QVERIFY(enter(pair->receiver, path, "Receiver"));
-        pairs[kind] = std::move(pair);
-    }
-    for (auto &[kind, pair] : pairs) {
-        for (int i = 0; i < kValues; ++i)
-            QVERIFY(pair->sender->SendData(-1, 0, DataValue::int16Array({0, qint16(i), 7, 1755, 3255})));
-    }
-    const int expectedMs = int(IrcSendQueue::Pacing().intervalMs) * kValues;
-    const bool complete = QTest::qWaitFor(
-        [&] {
-            for (auto &[kind, pair] : pairs) {
-                if (pair->receiver.recorder->data.size() < kValues || pair->sender.state() != 3)
-                    return false;
-            }
-            return true;
-        },
-        expectedMs + 30000);
-    for (auto &[kind, pair] : pairs) {
-        const QString name = IrcTestServer::kindName(kind);
-        QVERIFY2(pair->sender.state() == 3, qPrintable(name + ": " + pair->sender->historyText()));
-        QCOMPARE(pair->receiver.recorder->data.size(), kValues);
-        for (int i = 0; i < kValues; ++i)
-            QCOMPARE(pair->receiver.recorder->data.at(i).value.element(1), std::optional<qint32>(i));
-        QVERIFY(pair->sender.recorder->data.isEmpty());
-    }
-    QVERIFY(complete);
 }
 
 void TestIrcChatControlServers::nicknameTaken()

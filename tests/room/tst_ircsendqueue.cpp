@@ -40,7 +40,7 @@ private slots:
     void idleTimeBuildsANewBurst();
     void refusesBeyondTheBound();
     void takeAllEmptiesInOrder();
-    void defaultsSuitNgircd();
+    void defaultsKeepPaceWithTheSlowestServer();
 };
 
 void TestIrcSendQueue::burstThenSteadyRate_data()
@@ -170,15 +170,17 @@ void TestIrcSendQueue::takeAllEmptiesInOrder()
     QVERIFY(queue.isEmpty());
 }
 
-// ngircd handles three lines a second from a client (measured: 30 lines sent at once arrive over
-// 9 s); a steady rate at or below that never builds a backlog there, and stays below what
-// ircd-hybrid (about 5 a second) and InspIRCd's stock setting (1 a second, 8 KiB held) tolerate
-// for the burst of a whole game's catch-up.
-void TestIrcSendQueue::defaultsSuitNgircd()
+// Measured with each server's own flood limits (tst_ircburst runs the same series for real):
+// ngircd takes about 4 lines at once and then 3 a second; InspIRCd 9 at once, then one a second,
+// and drops a client with 10 KiB waiting; ircd-hybrid 2 to 9 at once, then one a second, and drops
+// a client with 2560 bytes waiting. A steady rate above one line a second makes the waiting lines
+// grow without end on the latter two, so a long series would end in a disconnect; a burst of more
+// than a handful of long lines (a set of positions is some 250 bytes) would fill hybrid's queue.
+void TestIrcSendQueue::defaultsKeepPaceWithTheSlowestServer()
 {
     const IrcSendQueue::Pacing pacing;
+    QVERIFY(pacing.intervalMs >= 1000);
     QVERIFY(pacing.burst >= 2 && pacing.burst <= 5);
-    QVERIFY(pacing.intervalMs >= 1000 / 3);
 }
 
 QTEST_APPLESS_MAIN(TestIrcSendQueue)

@@ -23,7 +23,7 @@ public:
     struct Pacing
     {
         int burst = 5;
-        qint64 intervalMs = 500;
+        qint64 intervalMs = 1000;
     };
     // Beyond this many waiting lines, enqueue refuses (the caller reports the failure).
     static constexpr int kMaxLines = 2000;
