@@ -17,6 +17,11 @@
 #include <QTime>
 #include <QVBoxLayout>
 
+static_assert(qint16(IrcSession::Disconnected) == qint16(ChatState::Disconnected)
+                  && qint16(IrcSession::Connecting) == qint16(ChatState::Connecting)
+                  && qint16(IrcSession::Connected) == qint16(ChatState::Connected),
+              "the session reports the chat control's connection states");
+
 namespace {
 
 // The pane sits at the bottom of a fixed window: 6450 x 1560 twips.

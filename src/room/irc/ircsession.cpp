@@ -124,11 +124,11 @@ qint32 IrcSession::allocateId()
 void IrcSession::setPhase(Phase phase)
 {
     m_phase = phase;
-    qint16 state = 2;
+    qint16 state = Connecting;
     if (phase == Phase::Idle)
-        state = 1;
+        state = Disconnected;
     else if (phase == Phase::InRoom)
-        state = 3;
+        state = Connected;
     if (state != m_reportedState) {
         m_reportedState = state;
         emit stateChanged(state);

@@ -42,6 +42,9 @@ class IrcSession : public QObject
 {
     Q_OBJECT
 public:
+    // The connection states the chat control reports (ChatState).
+    enum State : qint16 { Disconnected = 1, Connecting = 2, Connected = 3 };
+
     struct Participant
     {
         qint32 id = 0;
@@ -178,7 +181,7 @@ private:
 
     // The current entry
     Phase m_phase = Phase::Idle;
-    qint16 m_reportedState = 1;
+    qint16 m_reportedState = Disconnected;
     QString m_roomPath;
     RoomPath m_path;
     QString m_key;
