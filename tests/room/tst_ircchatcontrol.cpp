@@ -165,6 +165,7 @@ void TestIrcChatControl::refusedEntries_data()
     QTest::newRow("line break in path") << "//h/#c\nQUIT" << "anna" << "" << "The room path holds a line break";
     QTest::newRow("empty alias") << "//h/#c" << "" << "" << "is not a valid IRC nickname";
     QTest::newRow("alias with space") << "//h/#c" << "an na" << "" << "is not a valid IRC nickname";
+    QTest::newRow("alias with %1") << "//h/#c" << "%1%2" << "" << "The alias \u201C%1%2\u201D is not a valid IRC nickname: use up to 30";
     QTest::newRow("alias with LF") << "//h/#c" << "anna\nQUIT" << "" << "The alias holds a line break";
     QTest::newRow("password with space") << "//h/#c" << "anna" << "a b" << "The room password may not hold";
 }

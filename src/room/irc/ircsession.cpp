@@ -167,8 +167,7 @@ bool IrcSession::enterRoom(const QString &roomPath, const QString &alias, const 
     if (!Nickname::isValid(alias))
         return fail(QStringLiteral("The alias %1 is not a valid IRC nickname: use up to %2 letters, "
                                    "digits and _-[]\\`^{|}, not starting with a digit or -.")
-                        .arg(quoted(alias))
-                        .arg(Nickname::kMaxLength));
+                        .arg(quoted(alias), QString::number(Nickname::kMaxLength)));
     if (containsLineBreakOrNul(key) || key.contains(u' ') || key.contains(u',')
         || key.startsWith(u':'))
         return fail(QStringLiteral("The room password may not hold spaces, commas, line breaks or NUL characters."));
@@ -327,7 +326,7 @@ void IrcSession::onSocketError()
     QString sentence;
     switch (socket->error()) {
     case QAbstractSocket::ConnectionRefusedError:
-        sentence = QStringLiteral("The server %1 refused the connection on port %2.").arg(where).arg(m_path.port);
+        sentence = QStringLiteral("The server %1 refused the connection on port %2.").arg(where, QString::number(m_path.port));
         break;
     case QAbstractSocket::HostNotFoundError:
         sentence = QStringLiteral("The server name %1 could not be found.").arg(where);
@@ -551,21 +550,21 @@ void IrcSession::handleJoinRefused(const IrcMessage &m)
     const QString room = m_path.channel;
     QString sentence;
     switch (m.numeric()) {
-    case 471: sentence = QStringLiteral("The room %1 is full."); break;
-    case 473: sentence = QStringLiteral("The room %1 is invite-only."); break;
-    case 474: sentence = QStringLiteral("You are banned from the room %1."); break;
-    case 475: sentence = QStringLiteral("The room %1 needs a password, and the one given is missing or wrong."); break;
-    case 477: sentence = QStringLiteral("The room %1 needs a registered nickname."); break;
-    case 403: sentence = QStringLiteral("The server has no room called %1."); break;
-    case 405: sentence = QStringLiteral("The server allows no more rooms for you, so %1 could not be entered."); break;
+    case 471: sentence = QStringLiteral("The room %1 is full.").arg(room); break;
+    case 473: sentence = QStringLiteral("The room %1 is invite-only.").arg(room); break;
+    case 474: sentence = QStringLiteral("You are banned from the room %1.").arg(room); break;
+    case 475: sentence = QStringLiteral("The room %1 needs a password, and the one given is missing or wrong.").arg(room); break;
+    case 477: sentence = QStringLiteral("The room %1 needs a registered nickname.").arg(room); break;
+    case 403: sentence = QStringLiteral("The server has no room called %1.").arg(room); break;
+    case 405: sentence = QStringLiteral("The server allows no more rooms for you, so %1 could not be entered.").arg(room); break;
     case 476:
-    case 479: sentence = QStringLiteral("The server does not accept %1 as a room name."); break;
+    case 479: sentence = QStringLiteral("The server does not accept %1 as a room name.").arg(room); break;
     default:
         sentence = QStringLiteral("The server did not let you into %1: %2")
-                       .arg(QStringLiteral("%1"), IrcFormatting::strip(m.params.isEmpty() ? QString() : m.params.last()));
+                       .arg(room, IrcFormatting::strip(m.params.isEmpty() ? QString() : m.params.last()));
         break;
     }
-    endConnection(sentence.arg(room), composeIrcLine(QStringLiteral("QUIT"), {}, QString::fromLatin1(kQuitMessage)).line);
+    endConnection(sentence, composeIrcLine(QStringLiteral("QUIT"), {}, QString::fromLatin1(kQuitMessage)).line);
 }
 
 void IrcSession::handleNames(const IrcMessage &m)
