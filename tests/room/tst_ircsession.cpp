@@ -52,6 +52,8 @@ private slots:
     void nicknameAlternativesRunOut();
     void erroneousNickname();
     void welcomeUnderAnotherNick();
+    void joinWaitsForTheEndOfTheWelcome();
+    void channelPrefixUnknownToTheServer();
     void silentServerIsGivenUp();
     void entryThatNeverEndsIsGivenUp();
     void serverPingIsAnsweredFirst();
@@ -169,6 +171,37 @@ void TestIrcSession::welcomeUnderAnotherNick()
     QTRY_COMPARE(m_session->state(), qint16(3));
     QCOMPARE(m_session->nickname(), QString("annab"));
     QCOMPARE(m_trace->ids.value("annab"), m_session->ownParticipantId());
+}
+
+void TestIrcSession::joinWaitsForTheEndOfTheWelcome()
+{
+    QVERIFY(m_session->enterRoom(m_server->path("#Room"), "anna", {}));
+    QVERIFY(m_server->waitForClient());
+    QVERIFY(!m_server->waitForLine("^USER ").isEmpty());
+    m_server->send(":irc.test 001 anna :Welcome");
+    QVERIFY(m_server->waitForLine("^JOIN", 500).isEmpty());
+    m_server->send(":irc.test 376 anna :End of MOTD");
+    QCOMPARE(m_server->waitForLine("^JOIN", 500), QByteArray("JOIN #Room"));
+
+    // A server that never ends its welcome is sent the JOIN all the same.
+    ScriptedIrcServer quiet;
+    IrcSession other;
+    QVERIFY(other.enterRoom(quiet.path("#Room"), "bert", {}));
+    QVERIFY(quiet.waitForClient());
+    QVERIFY(!quiet.waitForLine("^USER ").isEmpty());
+    quiet.send(":irc.test 001 bert :Welcome");
+    QCOMPARE(quiet.waitForLine("^JOIN", 10000), QByteArray("JOIN #Room"));
+}
+
+void TestIrcSession::channelPrefixUnknownToTheServer()
+{
+    QVERIFY(m_session->enterRoom(m_server->path("&Room"), "anna", {}));
+    QVERIFY(m_server->waitForClient());
+    QVERIFY(!m_server->waitForLine("^USER ").isEmpty());
+    m_server->welcome("anna", "CHANTYPES=#");
+    QTRY_COMPARE(m_session->state(), qint16(1));
+    QVERIFY(m_trace->paneHas("The server has no rooms whose names start with &."));
+    QVERIFY(m_server->waitForLine("^JOIN", 200).isEmpty());
 }
 
 void TestIrcSession::silentServerIsGivenUp()

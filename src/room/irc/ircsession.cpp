@@ -25,6 +25,8 @@ constexpr int kAutoReplyMaxQueued = 5;
 // Longest CTCP PING token we echo.
 constexpr int kMaxPingTokenLength = 64;
 constexpr int kReadChunkBytes = 4096;
+// A server that sends no end of MOTD after its welcome is sent the JOIN after this long.
+constexpr int kJoinFallbackMs = 3000;
 
 QString quoted(const QString &text)
 {
@@ -44,6 +46,8 @@ IrcSession::IrcSession(QObject *parent)
     m_sendTimer.setSingleShot(true);
     m_silenceTimer.setSingleShot(true);
     m_entryTimer.setSingleShot(true);
+    m_joinTimer.setSingleShot(true);
+    connect(&m_joinTimer, &QTimer::timeout, this, &IrcSession::sendJoin);
     connect(&m_sendTimer, &QTimer::timeout, this, &IrcSession::pumpQueue);
     connect(&m_silenceTimer, &QTimer::timeout, this, &IrcSession::onSilence);
     connect(&m_entryTimer, &QTimer::timeout, this, [this] {
@@ -251,6 +255,7 @@ void IrcSession::endConnection(const QString &sentence, const QByteArray &farewe
     m_sendTimer.stop();
     m_silenceTimer.stop();
     m_entryTimer.stop();
+    m_joinTimer.stop();
     m_queue.clear();
     m_buffer.clear();
     if (QSslSocket *socket = m_socket) {
@@ -456,9 +461,8 @@ void IrcSession::handleNumeric(const IrcMessage &m)
             setPhase(Phase::Joining);
             if (m_nick != m_alias)
                 say(IrcPaneLine::Kind::Info, QStringLiteral("The server knows you as %1.").arg(m_nick));
-            queueLine(QStringLiteral("JOIN"),
-                      m_key.isEmpty() ? QStringList{m_path.channel} : QStringList{m_path.channel, m_key},
-                      std::nullopt);
+            // The JOIN waits for the end of the welcome, so that the server's ISUPPORT is known.
+            m_joinTimer.start(kJoinFallbackMs);
             return;
         case 432: // ERR_ERRONEUSNICKNAME
         case 433: // ERR_NICKNAMEINUSE
@@ -488,6 +492,11 @@ void IrcSession::handleNumeric(const IrcMessage &m)
     }
 
     switch (n) {
+    case 376: // RPL_ENDOFMOTD
+    case 422: // ERR_NOMOTD
+        if (m_joinTimer.isActive())
+            sendJoin();
+        return;
     case 5: { // RPL_ISUPPORT
         QStringList tokens = m.params.mid(1);
         if (!tokens.isEmpty() && tokens.last().contains(u' '))
@@ -543,6 +552,21 @@ void IrcSession::handleNumeric(const IrcMessage &m)
     }
     if (m_phase == Phase::InRoom && n >= 400 && n < 600 && n != 421)
         say(IrcPaneLine::Kind::Error, QStringLiteral("The server said: %1").arg(serverText));
+}
+
+void IrcSession::sendJoin()
+{
+    m_joinTimer.stop();
+    if (m_phase != Phase::Joining)
+        return;
+    const QChar prefix = m_path.channel.at(0);
+    if (!m_features.channelTypes().contains(prefix)) {
+        endConnection(QStringLiteral("The server has no rooms whose names start with %1.").arg(prefix),
+                      composeIrcLine(QStringLiteral("QUIT"), {}, QString::fromLatin1(kQuitMessage)).line);
+        return;
+    }
+    queueLine(QStringLiteral("JOIN"),
+              m_key.isEmpty() ? QStringList{m_path.channel} : QStringList{m_path.channel, m_key}, std::nullopt);
 }
 
 void IrcSession::handleJoinRefused(const IrcMessage &m)

@@ -138,6 +138,7 @@ private:
                    IrcSendQueue::Priority priority = IrcSendQueue::Priority::Normal);
     bool sendText(const QString &target, const QString &text, bool action);
     void startRegistration();
+    void sendJoin();
 
     void handleLine(const QByteArray &line);
     void handleNumeric(const IrcMessage &m);
@@ -195,6 +196,7 @@ private:
     QTimer m_sendTimer;
     QTimer m_silenceTimer;
     QTimer m_entryTimer;
+    QTimer m_joinTimer;
     bool m_pingOutstanding = false;
     qint64 m_lastAutoReplyMs = -1;
 
