@@ -1,0 +1,421 @@
+// One copy of the program for the benchmark driver: the very window that the program shows
+// (Startup::openMainWindow), watched from outside the program's code through Qt's event filters
+// and the chat control's public signals, and driven like a user through synthetic mouse events
+// and clicks. The driver speaks to it over the line protocol of ControlChannel.
+//
+// Reports (standard output):
+//   frame <first frame ns> <process start ns>     once, when the main window's first frame is out
+//   moved <colour> <index> <left> <top> <ns> <ns> a piece moved by anything but this copy's drop,
+//                                                 and when the chat control's socket last had
+//                                                 data for the event loop (after "report-moves")
+// Commands and their answers:
+//   rss                         -> rss <peak KiB> <current KiB>
+//   engine                      -> engine <0|1> <what was seen>
+//   dialog                      -> dialog <ns from Enter Room to the join dialog's first frame> <0|1>
+//   enter <room path> <alias>   -> entered <participants>   (once the catch-up answer, if any, is in)
+//   report-moves                -> reporting
+//   move <n>                    -> sent <colour> <index> <left> <top> <ns at the drop>
+//                                  <ns when the drop's mouse event was handled>, and
+//                                  written <ns> when the chat control's socket has written it
+//   places                      -> places <left top of black 0-11, white 0-11>
+//   catchup <room path> <alias> <48 numbers>
+//                               -> caughtup <ns from EnterRoom until the board shows them>
+//                                  after "trace <stage> <ns from EnterRoom>" for the stages of the
+//                                  road, seen through the chat control's public objects and signals
+//   exit                        -> left
+//   help                        -> help <ms until the engine shows> <0|1> <what was seen>
+//   quit
+#include "autodragimage.h"
+#include "boardpicture.h"
+#include "boardgeometry.h"
+#include "chatcontrol.h"
+#include "controlchannel.h"
+#include "enteroptions.h"
+#include "firstframeprobe.h"
+#include "ircchatcontrol.h"
+#include "ircsession.h"
+#include "mainwindow.h"
+#include "processprobe.h"
+#include "startup.h"
+#include "twips.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QSocketNotifier>
+#include <QSslSocket>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int CatchUpTimeoutMs = 30000;
+constexpr int EngineTimeoutMs = 60000;
+constexpr int DragHoldMs = 30; // the pointer rests on the target before the button is let go
+
+QByteArray number(qint64 n)
+{
+    return QByteArray::number(n);
+}
+
+class BenchCopy : public QObject
+{
+public:
+    BenchCopy(QApplication &app, FirstFrameProbe &probe)
+        : m_app(app)
+        , m_probe(probe)
+        , m_window(Startup::openMainWindow(app))
+    {
+        m_probe.watch(m_window.get());
+        connect(&m_probe, &FirstFrameProbe::firstFrame, this, [](qint64 ns) {
+            ControlChannel::say("frame " + number(ns) + ' ' + number(ProcessProbe::startNs(::getpid())));
+        });
+        connect(&m_channel, &ControlChannel::command, this, &BenchCopy::run);
+        connect(&m_channel, &ControlChannel::closed, &m_app, &QCoreApplication::quit);
+        for (AutoDragImage *piece : pieces())
+            piece->installEventFilter(this);
+
+        ChatControl *chat = m_window->ChatControl1;
+        connect(chat, &ChatControl::RoomEntered, this, [this] {
+            if (m_entering && m_window->ChatControl1->ParticipantCount().value_or(1) <= 1)
+                finishEntering();
+        });
+        connect(chat, &ChatControl::DataReceived, this, [this] {
+            if (m_entering)
+                finishEntering();
+        });
+        connect(chat, &ChatControl::StateChanged, this, [this](qint16 state) {
+            if (state != ChatState::Disconnected)
+                return;
+            if (m_leaving) {
+                m_leaving = false;
+                ControlChannel::say("left");
+            }
+            if (m_entering || m_catchUpStart >= 0) {
+                m_entering = false;
+                m_catchUpStart = -1;
+                ControlChannel::say("error the room could not be entered");
+            }
+        });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::SockAct) {
+            m_lastReadable = ProcessProbe::nowNs();
+            return false;
+        }
+        if (event->type() != QEvent::Move)
+            return false;
+        auto *piece = static_cast<AutoDragImage *>(watched);
+        const qint64 now = ProcessProbe::nowNs();
+        if (m_catchUpStart >= 0 && boardShows(m_expected)) {
+            const qint64 elapsed = now - m_catchUpStart;
+            m_catchUpStart = -1;
+            later("caughtup " + number(elapsed));
+        }
+        if (m_reportMoves && !m_dropping) {
+            later("moved " + piece->property("Tag").toByteArray() + ' '
+                  + number(piece->property("Index").toInt()) + ' ' + number(qRound(Twips::left(piece)))
+                  + ' ' + number(qRound(Twips::top(piece))) + ' ' + number(now) + ' '
+                  + number(m_lastReadable));
+        }
+        return false;
+    }
+
+private:
+    // Reports about what is being timed leave once the event loop has finished the work at hand:
+    // writing them on the spot would put a write and a wake-up of the driver into the road.
+    void later(const QByteArray &line)
+    {
+        m_pending.append(line);
+        if (m_pending.size() == 1) {
+            QMetaObject::invokeMethod(this, [this] {
+                for (const QByteArray &l : std::as_const(m_pending))
+                    ControlChannel::say(l);
+                m_pending.clear();
+            }, Qt::QueuedConnection);
+        }
+    }
+
+    QList<AutoDragImage *> pieces() const
+    {
+        QList<AutoDragImage *> all;
+        for (AutoDragImage *p : m_window->imgBlack)
+            all.append(p);
+        for (AutoDragImage *p : m_window->imgWhite)
+            all.append(p);
+        return all;
+    }
+
+    QList<int> places() const
+    {
+        QList<int> result;
+        for (AutoDragImage *p : pieces())
+            result << qRound(Twips::left(p)) << qRound(Twips::top(p));
+        return result;
+    }
+
+    bool boardShows(const QList<int> &expected) const
+    {
+        return places() == expected;
+    }
+
+    void run(const QList<QByteArray> &words)
+    {
+        const QByteArray &verb = words.at(0);
+        if (verb == "quit") {
+            m_app.quit();
+        } else if (verb == "rss") {
+            ControlChannel::say("rss " + number(ProcessProbe::peakRssKiB(::getpid())) + ' '
+                                + number(ProcessProbe::rssKiB(::getpid())));
+        } else if (verb == "engine") {
+            const auto signs = ProcessProbe::engineSigns(::getpid());
+            ControlChannel::say("engine " + number(signs.any()) + ' '
+                                + ProcessProbe::describe(signs).toUtf8());
+        } else if (verb == "dialog") {
+            openJoinDialog();
+        } else if (verb == "enter" && words.size() == 3) {
+            m_entering = true;
+            enter(words.at(1), words.at(2));
+        } else if (verb == "report-moves") {
+            m_reportMoves = true;
+            // The event loop's notice that the chat control's socket has data: where receiving
+            // starts inside the program.
+            auto *chat = qobject_cast<IrcChatControl *>(m_window->ChatControl1);
+            if (chat) {
+                for (QSocketNotifier *n : chat->session()->findChildren<QSocketNotifier *>()) {
+                    if (n->type() == QSocketNotifier::Read)
+                        n->installEventFilter(this);
+                }
+            }
+            ControlChannel::say("reporting");
+        } else if (verb == "move" && words.size() == 2) {
+            move(words.at(1).toInt());
+        } else if (verb == "places") {
+            QByteArray line = "places";
+            for (int v : places())
+                line += ' ' + number(v);
+            ControlChannel::say(line);
+        } else if (verb == "catchup" && words.size() == 3 + 48) {
+            m_expected.clear();
+            for (int i = 3; i < words.size(); ++i)
+                m_expected.append(words.at(i).toInt());
+            catchUp(words.at(1), words.at(2));
+        } else if (verb == "exit") {
+            m_leaving = true;
+            if (!m_window->ChatControl1->ExitRoom()) {
+                m_leaving = false;
+                ControlChannel::say("left");
+            }
+        } else if (verb == "help") {
+            pressHelp();
+        } else {
+            ControlChannel::say("error unknown command " + verb);
+        }
+    }
+
+    void enter(const QByteArray &path, const QByteArray &alias)
+    {
+        m_enterStart = ProcessProbe::nowNs();
+        if (!m_window->ChatControl1->EnterRoom(QString::fromUtf8(path), QString(),
+                                               QString::fromUtf8(alias),
+                                               QStringLiteral("ANON;ALL"), 1, 2)) {
+            m_entering = false;
+            m_catchUpStart = -1;
+            ControlChannel::say("error EnterRoom refused");
+            return;
+        }
+        traceEntry();
+    }
+
+    // The stages of an entry: the connection, the first bytes from the server, the confirmed
+    // join, the end of the name list, the catch-up request leaving (the first write after the
+    // join), the answer decoded.
+    void traceEntry()
+    {
+        auto *chat = qobject_cast<IrcChatControl *>(m_window->ChatControl1);
+        auto *socket = chat ? chat->session()->findChild<QSslSocket *>() : nullptr;
+        if (!socket)
+            return;
+        m_traced.clear();
+        for (const QMetaObject::Connection &c : std::as_const(m_traceConnections))
+            disconnect(c);
+        m_traceConnections.clear();
+        auto stage = [this](const char *name) {
+            if (m_traced.contains(name))
+                return;
+            m_traced.insert(name);
+            later(QByteArray("trace ") + name + ' ' + number(ProcessProbe::nowNs() - m_enterStart));
+        };
+        IrcSession *session = chat->session();
+        m_traceConnections
+            << connect(socket, &QAbstractSocket::connected, this, [stage] { stage("connected"); })
+            << connect(socket, &QIODevice::readyRead, this, [stage] { stage("first-read"); })
+            << connect(session, &IrcSession::entryReset, this, [stage] { stage("joined"); })
+            // The chat control hears of the end of the name list first and sends the catch-up
+            // request from there; the state change comes before that.
+            << connect(session, &IrcSession::stateChanged, this, [stage](qint16 state) {
+                   if (state == ChatState::Connected)
+                       stage("in-room");
+               })
+            << connect(socket, &QIODevice::bytesWritten, this, [this, stage] {
+                   if (m_traced.contains("joined"))
+                       stage("request-written");
+               })
+            << connect(session, &IrcSession::dataReceived, this, [stage] { stage("answer-decoded"); });
+    }
+
+    void finishEntering()
+    {
+        m_entering = false;
+        ControlChannel::say("entered " + number(m_window->ChatControl1->ParticipantCount().value_or(0)));
+    }
+
+    void catchUp(const QByteArray &path, const QByteArray &alias)
+    {
+        m_window->InitializeChkPositions();
+        if (boardShows(m_expected)) {
+            ControlChannel::say("error the peer's board is the starting layout");
+            return;
+        }
+        const qint64 start = ProcessProbe::nowNs();
+        m_catchUpStart = start;
+        QTimer::singleShot(CatchUpTimeoutMs, this, [this, start] {
+            if (m_catchUpStart == start) {
+                m_catchUpStart = -1;
+                ControlChannel::say("caughtup -1");
+            }
+        });
+        enter(path, alias);
+    }
+
+    // The first piece on the board from a place given by n, onto an empty playing square given by
+    // n: the move always changes the board.
+    void move(int n)
+    {
+        using namespace BoardGeometry;
+        const float pictureLeft = Twips::left(m_window->imgBackGround);
+        const float pictureTop = Twips::top(m_window->imgBackGround);
+        auto cellOf = [&](const QWidget *piece) {
+            return cellAt(Twips::left(piece) + Twips::width(piece) / 2 - pictureLeft,
+                          Twips::top(piece) + Twips::height(piece) / 2 - pictureTop);
+        };
+        bool occupied[BoardCells][BoardCells] = {};
+        QList<AutoDragImage *> onBoard;
+        for (AutoDragImage *p : pieces()) {
+            const Cell c = cellOf(p);
+            if (c.row >= 0 && c.row < BoardCells && c.column >= 0 && c.column < BoardCells) {
+                occupied[c.row][c.column] = true;
+                onBoard.append(p);
+            }
+        }
+        QList<Cell> empty;
+        for (int r = 0; r < BoardCells; ++r) {
+            for (int c = 0; c < BoardCells; ++c) {
+                if (isPlayingSquare(r, c) && !occupied[r][c])
+                    empty.append({r, c});
+            }
+        }
+        if (onBoard.isEmpty() || empty.isEmpty()) {
+            ControlChannel::say("error no move possible");
+            return;
+        }
+        AutoDragImage *piece = onBoard.at(n % onBoard.size());
+        const Cell to = empty.at((n * 7 + 3) % empty.size());
+        const QPoint target(Twips::toPixels(pictureLeft + CellTwips * to.column + CellTwips / 2),
+                            Twips::toPixels(pictureTop + CellTwips * to.row + CellTwips / 2));
+
+        // When the move leaves for the server: the chat control's socket reports the bytes written.
+        auto *chat = qobject_cast<IrcChatControl *>(m_window->ChatControl1);
+        if (QSslSocket *socket = chat ? chat->session()->findChild<QSslSocket *>() : nullptr) {
+            auto written = std::make_shared<QMetaObject::Connection>();
+            *written = connect(socket, &QIODevice::bytesWritten, this, [this, written] {
+                disconnect(*written);
+                later("written " + number(ProcessProbe::nowNs()));
+            });
+        }
+        m_dropping = true;
+        QTest::mousePress(piece, Qt::LeftButton, {}, QPoint(11, 11));
+        QTest::mouseMove(piece, piece->mapFrom(m_window.get(), target));
+        QTimer::singleShot(DragHoldMs, this, [this, piece, target] {
+            const qint64 dropped = ProcessProbe::nowNs();
+            QTest::mouseRelease(piece, Qt::LeftButton, {}, piece->mapFrom(m_window.get(), target));
+            const qint64 handled = ProcessProbe::nowNs();
+            m_dropping = false;
+            ControlChannel::say("sent " + piece->property("Tag").toByteArray() + ' '
+                                + number(piece->property("Index").toInt()) + ' '
+                                + number(qRound(Twips::left(piece))) + ' '
+                                + number(qRound(Twips::top(piece))) + ' ' + number(dropped) + ' '
+                                + number(handled));
+        });
+    }
+
+    void openJoinDialog()
+    {
+        if (!m_window->cmdEnterRoom->isEnabled()) {
+            ControlChannel::say("error Enter Room is disabled");
+            return;
+        }
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = connect(&m_probe, &FirstFrameProbe::firstFrame, this,
+                              [this, connection, start = ProcessProbe::nowNs()](qint64 ns) {
+                                  disconnect(*connection);
+                                  const bool engine = ProcessProbe::engineSigns(::getpid()).any();
+                                  ControlChannel::say("dialog " + number(ns - start) + ' ' + number(engine));
+                                  m_window->enterOptions()->cmdCancel->click();
+                                  m_probe.watch(m_window.get());
+                              });
+        m_window->cmdEnterRoom->click();
+        m_probe.watch(m_window->enterOptions());
+    }
+
+    void pressHelp()
+    {
+        const qint64 start = ProcessProbe::nowNs();
+        m_window->Command1->click();
+        auto *poll = new QTimer(this);
+        connect(poll, &QTimer::timeout, this, [poll, start] {
+            const auto signs = ProcessProbe::engineSigns(::getpid());
+            const qint64 ms = (ProcessProbe::nowNs() - start) / 1000000;
+            // Both signs, or whatever there is when time runs out.
+            if ((signs.libraryMapped && signs.helperRunning) || ms > EngineTimeoutMs) {
+                poll->deleteLater();
+                ControlChannel::say("help " + number(signs.any() ? ms : -1) + ' ' + number(signs.any())
+                                    + ' ' + ProcessProbe::describe(signs).toUtf8());
+            }
+        });
+        poll->start(100);
+    }
+
+    QApplication &m_app;
+    FirstFrameProbe &m_probe;
+    ControlChannel m_channel;
+    std::unique_ptr<Main> m_window;
+
+    bool m_entering = false;
+    bool m_leaving = false;
+    bool m_reportMoves = false;
+    bool m_dropping = false;
+    qint64 m_catchUpStart = -1;
+    qint64 m_enterStart = 0;
+    qint64 m_lastReadable = 0;
+    QSet<QByteArray> m_traced;
+    QList<QMetaObject::Connection> m_traceConnections;
+    QList<QByteArray> m_pending;
+    QList<int> m_expected;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    Startup::prepare();
+    QApplication app(argc, argv);
+    FirstFrameProbe probe;
+    BenchCopy copy(app, probe);
+    return app.exec();
+}

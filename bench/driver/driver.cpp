@@ -1,0 +1,856 @@
+// Runs every benchmark of the program on this machine and prints one table, each figure beside
+// its baseline taken in the same run: machines are shared and noisy, so only the ratios mean much.
+//
+//   bench_driver [--moves N] [--slot-ms N] [--starts N] [--catchups N] [--idle-seconds N]
+//
+// GUI programs run on $DISPLAY (bench/run starts an Xvfb), or offscreen without one. The idle
+// figure runs the real program on an Xvfb of its own and drives its join dialog with xdotool.
+#include "child.h"
+#include "ircsendqueue.h"
+#include "irctestserver.h"
+#include "processprobe.h"
+#include "rawircclient.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <utility>
+
+namespace {
+
+// The two copies take turns, so each sends a move every second slot: slower than the chat
+// control's steady pace, so that its send queue never holds a move back, and far below the
+// server's flood limit.
+int defaultSlotMs()
+{
+    return int(qMax<qint64>(300, IrcSendQueue::Pacing().intervalMs * 55 / 100));
+}
+
+struct Options
+{
+    int moves = 200;
+    int warmUpMoves = 4;
+    int slotMs = defaultSlotMs();
+    int starts = 10;
+    int catchUps = 10;
+    int idleSeconds = 60;
+};
+
+// A figure of the table.
+struct Row
+{
+    QString figure;
+    QString value;
+    QString baseline;
+    double ratio = qQNaN();
+    QString goal;
+    QString holds; // "yes", "no", or empty when there is nothing to hold
+};
+
+void pause(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+double median(QList<double> values)
+{
+    if (values.isEmpty())
+        return qQNaN();
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
+}
+
+// Nearest rank: the smallest value that at least p percent of the values do not exceed.
+double percentile(QList<double> values, double p)
+{
+    if (values.isEmpty())
+        return qQNaN();
+    std::sort(values.begin(), values.end());
+    const qsizetype rank = qsizetype(std::ceil(p / 100 * double(values.size())));
+    return values.at(std::clamp<qsizetype>(rank - 1, 0, values.size() - 1));
+}
+
+QString ms(double nanoseconds)
+{
+    return QStringLiteral("%1 ms").arg(nanoseconds / 1e6, 0, 'f', nanoseconds < 1e7 ? 3 : 1);
+}
+
+QString mib(double kib)
+{
+    return QStringLiteral("%1 MiB").arg(kib / 1024, 0, 'f', 1);
+}
+
+QString ratioText(double r)
+{
+    return std::isnan(r) ? QStringLiteral("-") : QString::number(r, 'f', 2);
+}
+
+QString yesNo(bool b)
+{
+    return b ? QStringLiteral("yes") : QStringLiteral("no");
+}
+
+class BenchRun
+{
+public:
+    explicit BenchRun(const Options &options)
+        : m_options(options)
+        , m_server(IrcTestServer::Kind::Ngircd)
+    {
+        // The limits of a public network: the pacing of the benchmarks must keep below them.
+        m_server.setFloodControl(IrcTestServer::FloodControl::ServerDefaults);
+        m_environment = QProcessEnvironment::systemEnvironment();
+        if (m_environment.value(QStringLiteral("DISPLAY")).isEmpty())
+            m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
+
+    ~BenchRun()
+    {
+        for (QProcess *p : {m_program.get(), m_idleX.get()}) {
+            if (p && p->state() != QProcess::NotRunning) {
+                p->terminate();
+                if (!p->waitForFinished(5000)) {
+                    p->kill();
+                    p->waitForFinished(5000);
+                }
+            }
+        }
+    }
+
+    int run()
+    {
+        QString error;
+        if (!m_server.start(&error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 2;
+        }
+        progress(QStringLiteral("ngircd on %1:%2").arg(m_server.host()).arg(m_server.port()));
+
+        startIdle();
+        protocol();
+        startUp();
+        latency();
+        catchUp();
+        finishIdle();
+        helpEngine();
+
+        printTable();
+        for (const QString &problem : std::as_const(m_problems))
+            std::printf("problem: %s\n", qPrintable(problem));
+        std::printf("ratios: latency_median=%s latency_p99=%s catchup=%s startup=%s rss=%s idle_cpu_pct=%s parse=%s\n",
+                    qPrintable(ratioText(m_ratio.latencyMedian)), qPrintable(ratioText(m_ratio.latencyP99)),
+                    qPrintable(ratioText(m_ratio.catchUp)), qPrintable(ratioText(m_ratio.startUp)),
+                    qPrintable(ratioText(m_ratio.rss)),
+                    qPrintable(std::isnan(m_ratio.idleCpuPct) ? QStringLiteral("-") : QString::number(m_ratio.idleCpuPct, 'f', 4)),
+                    qPrintable(ratioText(m_ratio.parse)));
+        std::fflush(stdout);
+        return m_problems.isEmpty() ? 0 : 1;
+    }
+
+private:
+    static QString roomPath(const IrcTestServer &server, const QString &channel)
+    {
+        return QStringLiteral("//%1:%2/%3").arg(server.host()).arg(server.port()).arg(channel);
+    }
+
+    QString roomPath(const QString &channel) const
+    {
+        return roomPath(m_server, channel);
+    }
+
+    static void progress(const QString &text)
+    {
+        std::fprintf(stderr, "bench: %s\n", qPrintable(text));
+    }
+
+    void problem(const QString &text)
+    {
+        progress(QStringLiteral("PROBLEM: ") + text);
+        m_problems.append(text);
+    }
+
+    std::unique_ptr<Child> startCopy(const QString &name, qint64 *frameNs = nullptr)
+    {
+        auto copy = std::make_unique<Child>(name);
+        if (!copy->start(QStringLiteral(BENCH_COPY), {}, m_environment)) {
+            problem(copy->errorString());
+            return nullptr;
+        }
+        const auto frame = copy->waitFor("frame", 30000);
+        if (!frame) {
+            problem(copy->errorString());
+            return nullptr;
+        }
+        if (frameNs)
+            *frameNs = frame->value(1).toLongLong();
+        return copy;
+    }
+
+    std::unique_ptr<Child> startRelay(const QString &nick, const QString &channel, bool answers = false)
+    {
+        return startRelay(m_server, nick, channel, answers);
+    }
+
+    std::unique_ptr<Child> startRelay(const IrcTestServer &server, const QString &nick, const QString &channel,
+                                      bool answers = false)
+    {
+        auto relay = std::make_unique<Child>(nick);
+        QStringList arguments{server.host(), QString::number(server.port()), nick, channel};
+        if (answers)
+            arguments << QStringLiteral("answer");
+        if (!relay->start(QStringLiteral(BENCH_RELAY), arguments)
+            || !relay->waitFor("joined")) {
+            problem(relay->errorString());
+            return nullptr;
+        }
+        return relay;
+    }
+
+    bool enter(Child &copy, const QString &channel, const QString &alias)
+    {
+        copy.send("enter " + roomPath(channel).toUtf8() + ' ' + alias.toUtf8());
+        if (!copy.waitFor("entered", 30000)) {
+            problem(copy.errorString());
+            return false;
+        }
+        return true;
+    }
+
+    // ---- Idle: the real program, in a room it was made to enter through its join dialog ----
+
+    std::optional<QByteArray> xdotool(const QStringList &arguments)
+    {
+        QProcess p;
+        p.setProcessEnvironment(m_idleEnvironment);
+        p.start(QStringLiteral("xdotool"), arguments);
+        if (!p.waitForFinished(20000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+            p.kill();
+            p.waitForFinished();
+            problem(QStringLiteral("xdotool %1 failed: %2").arg(arguments.join(u' '), QString::fromUtf8(p.readAllStandardError())));
+            return std::nullopt;
+        }
+        return p.readAllStandardOutput().trimmed();
+    }
+
+    // An X server for the idle program alone: windows that the other benchmarks open and close
+    // on the shared display would wake it up (activation, exposure), which is not idling.
+    bool startIdleDisplay()
+    {
+        m_idleX = std::make_unique<QProcess>();
+        m_idleX->setProcessChannelMode(QProcess::SeparateChannels);
+        m_idleX->start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                                 QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1024x768x24"),
+                                                 QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        QElapsedTimer waited;
+        waited.start();
+        QByteArray number;
+        while (!number.contains('\n') && waited.elapsed() < 20000 && m_idleX->state() != QProcess::NotRunning) {
+            m_idleX->waitForReadyRead(500);
+            number += m_idleX->readAllStandardOutput();
+        }
+        if (!number.contains('\n')) {
+            problem(QStringLiteral("idle: Xvfb did not start: ") + QString::fromUtf8(m_idleX->readAllStandardError()));
+            return false;
+        }
+        m_idleEnvironment = m_environment;
+        m_idleEnvironment.insert(QStringLiteral("DISPLAY"), u':' + QString::fromLatin1(number.trimmed()));
+        m_idleEnvironment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        return true;
+    }
+
+    void startIdle()
+    {
+        progress(QStringLiteral("idle: the real program enters #idle through its join dialog, on an X server of its own"));
+        if (!startIdleDisplay())
+            return;
+        m_watcher = std::make_unique<RawIrcClient>();
+        if (!m_watcher->connectAndRegister(m_server.host(), m_server.port(), QStringLiteral("watcher"))
+            || !m_watcher->join(QStringLiteral("#idle"))) {
+            problem(QStringLiteral("idle: watcher: ") + m_watcher->errorString());
+            return;
+        }
+        m_program = std::make_unique<QProcess>();
+        m_program->setProcessEnvironment(m_idleEnvironment);
+        m_program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_program->start(QStringLiteral(TESSARIN_PROGRAM), {});
+        if (!m_program->waitForStarted()) {
+            problem(QStringLiteral("idle: cannot run the program: ") + m_program->errorString());
+            return;
+        }
+        const QString pid = QString::number(m_program->processId());
+        // As a person would: the window opens with the focus on Enter Room, the default button, so
+        // Return opens the join dialog; its focus is in the alias box, Tab leads to the room
+        // path, and Return presses OK. The window is focused before every step, since without a
+        // window manager nothing else gives it the keyboard.
+        auto windowOf = [&](const QString &title) -> QString {
+            const auto found = xdotool({"search", "--sync", "--all", "--onlyvisible", "--pid", pid, "--name", title});
+            return found ? QString::fromUtf8(found->split('\n').first()) : QString();
+        };
+        auto keys = [&](const QString &window, const QStringList &what) {
+            return xdotool({"windowfocus", "--sync", window})
+                && xdotool(QStringList{"key", "--clearmodifiers", "--delay", "40"} + what);
+        };
+        auto type = [&](const QString &window, const QString &text) {
+            return xdotool({"windowfocus", "--sync", window})
+                && xdotool({"type", "--clearmodifiers", "--delay", "30", "--", text});
+        };
+        const QString window = windowOf(QStringLiteral("^Tessarin$"));
+        if (window.isEmpty() || !keys(window, {"Return"}))
+            return;
+        const QString dialog = windowOf(QStringLiteral("^Join Game Options$"));
+        if (dialog.isEmpty() || !keys(dialog, {"ctrl+a"}) || !type(dialog, QStringLiteral("idler"))
+            || !keys(dialog, {"Tab", "ctrl+a"}) || !type(dialog, roomPath(QStringLiteral("#idle")))
+            || !keys(dialog, {"Return"}))
+            return;
+        if (m_watcher->waitForLine(QRegularExpression(QStringLiteral("^:idler!\\S+ JOIN ")), 30000).isEmpty()) {
+            problem(QStringLiteral("idle: the program did not join #idle"));
+            return;
+        }
+        pause(1000); // the name list and the catch-up request pass
+        m_idleEngine = ProcessProbe::engineSigns(pid_t(m_program->processId()));
+
+        const pid_t p = pid_t(m_program->processId());
+        m_idleLast = ProcessProbe::threadCounters(p);
+        m_idleClock.start();
+        m_idleSampler = std::make_unique<QTimer>();
+        // Every second: what each thread did since the last reading. A thread that ends between
+        // two readings loses at most its last second.
+        QObject::connect(m_idleSampler.get(), &QTimer::timeout, [this, p] {
+            const auto now = ProcessProbe::threadCounters(p);
+            QSet<QByteArray> threads;
+            const ProcessProbe::ThreadCounters d = ProcessProbe::difference(m_idleLast, now, &threads);
+            const QHash<qint64, ProcessProbe::ThreadCounters> before = std::exchange(m_idleLast, now);
+            m_idleCpuNs += d.cpuNs;
+            m_idleSeconds.append(d.switches);
+            QList<QByteArray> names = threads.values();
+            std::sort(names.begin(), names.end());
+            m_idleThreads.append(QString::fromUtf8(names.join('+')));
+            // A thread that ended: a worker of a thread pool expiring once its idle time is up.
+            bool ended = false;
+            for (auto it = before.cbegin(); it != before.cend(); ++it)
+                ended = ended || !now.contains(it.key());
+            m_idleThreadEnded.append(ended);
+            if (m_idleClock.elapsed() >= m_options.idleSeconds * 1000) {
+                m_idleElapsedMs = m_idleClock.elapsed();
+                m_idleSampler->stop();
+            }
+        });
+        m_idleSampler->start(1000);
+        progress(QStringLiteral("idle: measuring for %1 s while the other benchmarks run").arg(m_options.idleSeconds));
+    }
+
+    void finishIdle()
+    {
+        if (!m_idleSampler)
+            return;
+        while (m_idleSampler->isActive())
+            pause(200);
+        if (m_program->state() != QProcess::Running) {
+            problem(QStringLiteral("idle: the program ended while idle"));
+            return;
+        }
+        const double cpuNs = double(m_idleCpuNs);
+        const double pct = cpuNs / (double(m_idleElapsedMs) * 1e6) * 100;
+        m_ratio.idleCpuPct = pct;
+        // The seconds in which the program ran at all, and how often.
+        QStringList wakes;
+        qint64 total = 0;
+        for (int i = 0; i < m_idleSeconds.size(); ++i) {
+            if (m_idleSeconds.at(i) > 0)
+                wakes << QStringLiteral("%1 s: %2 %3%4").arg(i + 1).arg(m_idleSeconds.at(i)).arg(m_idleThreads.value(i),
+                                                                       m_idleThreadEnded.value(i) ? QStringLiteral(", a thread ended") : QString());
+            total += m_idleSeconds.at(i);
+        }
+        // A timer faster than the keep-alive (a PING after a minute of silence, and the server's
+        // answer) would wake the program more than once a minute: runs of seconds with
+        // wake-ups, more than one in the minute. The second in which a thread ended, and the
+        // next, in which the main thread hears of it, are the one-off expiry of a thread pool's
+        // worker, no timer of the program's.
+        auto oneOff = [this](int i) {
+            return m_idleThreadEnded.value(i) || (i > 0 && m_idleThreadEnded.value(i - 1));
+        };
+        auto awake = [&](int i) { return i >= 0 && m_idleSeconds.at(i) > 0 && !oneOff(i); };
+        int runs = 0;
+        for (int i = 0; i < m_idleSeconds.size(); ++i) {
+            if (awake(i) && !awake(i - 1))
+                ++runs;
+        }
+        m_rows.append({QStringLiteral("idle CPU in %1 s in a room").arg(m_idleElapsedMs / 1000),
+                       QStringLiteral("%1 (%2 %)").arg(ms(cpuNs)).arg(pct, 0, 'f', 4), QString(), qQNaN(),
+                       QStringLiteral("< 0.1 % of a core"), yesNo(pct < 0.1)});
+        m_rows.append({QStringLiteral("idle wake-ups [second: count thread]"),
+                       QStringLiteral("%1 [%2]").arg(total).arg(wakes.isEmpty() ? QStringLiteral("none") : wakes.join(QStringLiteral(", "))),
+                       QString(), qQNaN(), QStringLiteral("only the keep-alive"), yesNo(runs * 60 <= m_idleElapsedMs / 1000 + 1)});
+        m_rows.append({QStringLiteral("web engine, real program in a room"), ProcessProbe::describe(m_idleEngine),
+                       QString(), qQNaN(), QStringLiteral("none before Help"), yesNo(!m_idleEngine.any())});
+    }
+
+    // ---- Protocol core ----
+
+    void protocol()
+    {
+        progress(QStringLiteral("protocol core (Google Benchmark)"));
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QStringLiteral(BENCH_PROTOCOL), {QStringLiteral("--benchmark_format=json"),
+                                                 QStringLiteral("--benchmark_min_time=0.5")});
+        if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+            problem(QStringLiteral("bench_protocol failed"));
+            return;
+        }
+        QHash<QString, double> perSecond;
+        const QJsonArray benchmarks = QJsonDocument::fromJson(p.readAllStandardOutput()).object().value(QStringLiteral("benchmarks")).toArray();
+        for (const QJsonValue &b : benchmarks) {
+            const QJsonObject o = b.toObject();
+            if (o.contains(QStringLiteral("error_occurred")) && o.value(QStringLiteral("error_occurred")).toBool())
+                problem(QStringLiteral("bench_protocol: %1: %2").arg(o.value(QStringLiteral("name")).toString(), o.value(QStringLiteral("error_message")).toString()));
+            perSecond.insert(o.value(QStringLiteral("name")).toString(), o.value(QStringLiteral("items_per_second")).toDouble());
+        }
+        const double limit = perSecond.value(QStringLiteral("memchrLines"));
+        const double road = perSecond.value(QStringLiteral("parseAndDecode"));
+        if (limit <= 0 || road <= 0) {
+            problem(QStringLiteral("bench_protocol gave no figures"));
+            return;
+        }
+        m_ratio.parse = limit / road;
+        auto rate = [](double perSecond) { return QStringLiteral("%1 M lines/s").arg(perSecond / 1e6, 0, 'f', 2); };
+        m_rows.append({QStringLiteral("protocol core: lines parsed, DATA decoded"), rate(road), rate(limit) + QStringLiteral(" (memchr)"),
+                       m_ratio.parse, QStringLiteral("report"), QString()});
+        m_rows.append({QStringLiteral("  of it: line buffer alone"), rate(perSecond.value(QStringLiteral("lineBufferOnly"))), QString(),
+                       limit / perSecond.value(QStringLiteral("lineBufferOnly")), QString(), QString()});
+        m_rows.append({QStringLiteral("  of it: parser alone"), rate(perSecond.value(QStringLiteral("parseOnly"))), QString(),
+                       limit / perSecond.value(QStringLiteral("parseOnly")), QString(), QString()});
+        m_rows.append({QStringLiteral("  of it: decoding one move"), QStringLiteral("%1 M values/s").arg(perSecond.value(QStringLiteral("decodeMoveOnly")) / 1e6, 0, 'f', 2),
+                       QString(), qQNaN(), QString(), QString()});
+    }
+
+    // ---- Start-up, memory, join dialog ----
+
+    void startUp()
+    {
+        progress(QStringLiteral("start-up: %1 starts of the program's window and of an empty window").arg(m_options.starts));
+        QList<double> copyStart, emptyStart, copyProcStart, emptyProcStart, copyPeak, emptyPeak, dialog;
+        int dialogEngines = 0, dialogs = 0, engineAfterDialog = 0;
+        for (int i = 0; i < m_options.starts; ++i) {
+            for (int which = 0; which < 2; ++which) {
+                const bool isCopy = (which == 0) == (i % 2 == 0);
+                Child child(isCopy ? QStringLiteral("window") : QStringLiteral("empty window"));
+                if (!child.start(QString::fromUtf8(isCopy ? BENCH_COPY : BENCH_EMPTYWINDOW), {}, m_environment)) {
+                    problem(child.errorString());
+                    return;
+                }
+                const auto frame = child.waitFor("frame", 30000);
+                if (!frame) {
+                    problem(child.errorString());
+                    return;
+                }
+                const double fromSpawn = double(frame->value(1).toLongLong() - child.startedAtNs());
+                const double fromProcStart = double(frame->value(1).toLongLong() - frame->value(2).toLongLong());
+                (isCopy ? copyStart : emptyStart).append(fromSpawn);
+                (isCopy ? copyProcStart : emptyProcStart).append(fromProcStart);
+                pause(500); // whatever the program does right after its first frame
+                child.send("rss");
+                const auto rss = child.waitFor("rss");
+                if (!rss) {
+                    problem(child.errorString());
+                    return;
+                }
+                (isCopy ? copyPeak : emptyPeak).append(rss->value(1).toDouble());
+                if (isCopy) {
+                    child.send("dialog");
+                    if (const auto d = child.waitFor("dialog")) {
+                        ++dialogs;
+                        dialog.append(d->value(1).toDouble());
+                        dialogEngines += d->value(2) == "1";
+                    } else {
+                        problem(child.errorString());
+                    }
+                    child.send("engine");
+                    if (const auto e = child.waitFor("engine"))
+                        engineAfterDialog += e->value(1) == "1";
+                }
+                child.finish();
+            }
+        }
+        m_ratio.startUp = median(copyStart) / median(emptyStart);
+        m_rows.append({QStringLiteral("start-up to first frame (median of %1)").arg(copyStart.size()),
+                       ms(median(copyStart)), ms(median(emptyStart)), m_ratio.startUp,
+                       QStringLiteral("<= 1.5"), yesNo(m_ratio.startUp <= 1.5)});
+        m_rows.append({QStringLiteral("  same, from /proc start time (10 ms ticks)"),
+                       ms(median(copyProcStart)), ms(median(emptyProcStart)),
+                       median(copyProcStart) / median(emptyProcStart), QString(), QString()});
+        m_startPeakKiB = median(copyPeak);
+        m_emptyPeakKiB = median(emptyPeak);
+        m_rows.append({QStringLiteral("peak resident memory after start"), mib(m_startPeakKiB), mib(m_emptyPeakKiB),
+                       m_startPeakKiB / m_emptyPeakKiB, QStringLiteral("<= 1.5"), yesNo(m_startPeakKiB / m_emptyPeakKiB <= 1.5)});
+        m_rows.append({QStringLiteral("join dialog: Enter Room to its first frame"),
+                       QStringLiteral("%1 (median of %2)").arg(ms(median(dialog))).arg(dialogs), QString(), qQNaN(),
+                       QStringLiteral("no web engine"),
+                       yesNo(dialogs == m_options.starts && dialogEngines == 0 && engineAfterDialog == 0)});
+        if (dialogEngines || engineAfterDialog)
+            problem(QStringLiteral("the web engine was loaded on the join dialog's path in %1 of %2 runs").arg(qMax(dialogEngines, engineAfterDialog)).arg(dialogs));
+    }
+
+    // ---- Move latency ----
+
+    void latency()
+    {
+        progress(QStringLiteral("move latency: %1 moves each way round, one every %2 ms, against a bare relay").arg(m_options.moves).arg(m_options.slotMs));
+        m_alice = startCopy(QStringLiteral("alice"));
+        m_bob = startCopy(QStringLiteral("bob"));
+        if (!m_alice || !m_bob || !enter(*m_alice, QStringLiteral("#bench"), QStringLiteral("alice"))
+            || !enter(*m_bob, QStringLiteral("#bench"), QStringLiteral("bob")))
+            return;
+        m_xavier = startRelay(QStringLiteral("xavier"), QStringLiteral("#relay"), true);
+        m_yvonne = startRelay(QStringLiteral("yvonne"), QStringLiteral("#relay"));
+        // A bare client in the program's room tells the sender's part from the receiver's.
+        // A bare client in each room tells the sender's part from the receiver's; with one in
+        // both, the server relays every line to two clients either way.
+        std::unique_ptr<Child> oscar = startRelay(QStringLiteral("oscar"), QStringLiteral("#bench"));
+        std::unique_ptr<Child> rita = startRelay(QStringLiteral("rita"), QStringLiteral("#relay"));
+        if (!m_xavier || !m_yvonne || !oscar || !rita)
+            return;
+        for (Child *c : {m_alice.get(), m_bob.get()}) {
+            c->send("report-moves");
+            c->waitFor("reporting");
+        }
+
+        QList<double> program, relay, senderPart, receiverPart, writePart, handlerPart, relayObserverPart, inReceiver;
+        QElapsedTimer clock;
+        clock.start();
+        const int total = m_options.warmUpMoves + m_options.moves;
+        for (int i = 0; i < total; ++i) {
+            const bool counted = i >= m_options.warmUpMoves;
+            Child &sender = i % 2 ? *m_bob : *m_alice;
+            Child &receiver = i % 2 ? *m_alice : *m_bob;
+            sender.send("move " + QByteArray::number(i));
+            const auto sent = sender.waitFor("sent", 5000);
+            if (!sent) {
+                problem(sender.errorString());
+                return;
+            }
+            const Child::Words piece = sent->mid(1, 4);
+            const auto moved = receiver.waitFor("moved", 5000, [&](const Child::Words &w) { return w.mid(1, 4) == piece; });
+            if (!moved) {
+                problem(QStringLiteral("move %1 did not arrive: %2").arg(i).arg(receiver.errorString()));
+                return;
+            }
+            const auto written = sender.waitFor("written", 5000);
+            const auto observed = oscar->waitFor("got", 5000);
+            if (!observed) {
+                problem(oscar->errorString());
+                return;
+            }
+            if (counted) {
+                const qint64 dropped = sent->value(5).toLongLong();
+                program.append(double(moved->value(5).toLongLong() - dropped));
+                senderPart.append(double(observed->value(1).toLongLong() - dropped));
+                if (written)
+                    writePart.append(double(written->value(1).toLongLong() - dropped));
+                handlerPart.append(double(sent->value(6).toLongLong() - dropped));
+                receiverPart.append(double(moved->value(5).toLongLong() - observed->value(1).toLongLong()));
+                if (moved->value(6).toLongLong() > dropped)
+                    inReceiver.append(double(moved->value(5).toLongLong() - moved->value(6).toLongLong()));
+            }
+
+            waitUntil(clock, qint64(i) * m_options.slotMs + m_options.slotMs / 2);
+            Child &from = i % 2 ? *m_yvonne : *m_xavier;
+            Child &to = i % 2 ? *m_xavier : *m_yvonne;
+            from.send("send #relay 8194 0 0 " + piece.join(' '));
+            const auto relaySent = from.waitFor("sent", 5000);
+            const auto got = relaySent ? to.waitFor("got", 5000) : std::nullopt;
+            if (!got) {
+                problem(QStringLiteral("relay %1 did not arrive: %2").arg(i).arg(relaySent ? to.errorString() : from.errorString()));
+                return;
+            }
+            const auto relayObserved = rita->waitFor("got", 5000);
+            if (!relayObserved) {
+                problem(rita->errorString());
+                return;
+            }
+            if (counted) {
+                relay.append(double(got->value(1).toLongLong() - relaySent->value(1).toLongLong()));
+                relayObserverPart.append(double(relayObserved->value(1).toLongLong() - relaySent->value(1).toLongLong()));
+            }
+            waitUntil(clock, qint64(i + 1) * m_options.slotMs);
+        }
+        m_ratio.latencyMedian = median(program) / median(relay);
+        m_ratio.latencyP99 = percentile(program, 99) / percentile(relay, 99);
+        m_rows.append({QStringLiteral("move latency, median of %1").arg(program.size()), ms(median(program)), ms(median(relay)),
+                       m_ratio.latencyMedian, QStringLiteral("<= 2"), yesNo(m_ratio.latencyMedian <= 2)});
+        m_rows.append({QStringLiteral("move latency, 99th percentile"), ms(percentile(program, 99)), ms(percentile(relay, 99)),
+                       m_ratio.latencyP99, QStringLiteral("<= 3"), yesNo(m_ratio.latencyP99 <= 3)});
+        m_rows.append({QStringLiteral("  slowest move"), ms(percentile(program, 100)), ms(percentile(relay, 100)),
+                       percentile(program, 100) / percentile(relay, 100), QString(), QString()});
+        m_rows.append({QStringLiteral("  of it, median: the drop's mouse event handled"), ms(median(handlerPart)),
+                       QString(), qQNaN(), QString(), QString()});
+        m_rows.append({QStringLiteral("  of it, median: drop until the sender's socket wrote it"), ms(median(writePart)),
+                       QString(), qQNaN(), QString(), QString()});
+        m_rows.append({QStringLiteral("  of it, median: drop until a bare client in the room has it"), ms(median(senderPart)),
+                       ms(median(relayObserverPart)), median(senderPart) / median(relayObserverPart), QString(), QString()});
+        m_rows.append({QStringLiteral("  of it, median: that client has it until the other copy moved"), ms(median(receiverPart)),
+                       QString(), qQNaN(), QString(), QString()});
+        m_rows.append({QStringLiteral("  of it, median: the other copy's event loop sees data until it moved"), ms(median(inReceiver)),
+                       QString(), qQNaN(), QString(), QString()});
+        oscar->finish();
+        rita->finish();
+    }
+
+    static void waitUntil(const QElapsedTimer &clock, qint64 atMs)
+    {
+        const qint64 left = atMs - clock.elapsed();
+        if (left > 0)
+            pause(int(left));
+    }
+
+    // ---- Catch-up ----
+
+    struct CatchUpSeries
+    {
+        QList<double> program, bare;
+        QHash<QByteArray, QList<double>> programStages, bareStages;
+    };
+
+    // Newcomers on one server, taking turns: the program's newcomer enters `channel` where the
+    // copy `peer` holds a board, the bare newcomer (a connection of its own, made by
+    // `bareNewcomer`) asks the bare client `bareAnswerer`.
+    bool catchUpSeries(const IrcTestServer &server, const QString &channel, Child &peer, Child &bareNewcomer,
+                       const QByteArray &bareAnswerer, const QByteArray &tag, int count, CatchUpSeries &series)
+    {
+        for (int k = 0; k < count; ++k) {
+            peer.send("places");
+            const auto places = peer.waitFor("places");
+            if (!places) {
+                problem(peer.errorString());
+                return false;
+            }
+            m_newcomer->send("catchup " + roomPath(server, channel).toUtf8() + " carol" + tag + QByteArray::number(k)
+                             + ' ' + places->mid(1).join(' '));
+            const auto caught = m_newcomer->waitFor("caughtup", 40000);
+            if (!caught || caught->value(1).toLongLong() < 0) {
+                problem(QStringLiteral("catch-up %1: %2").arg(k).arg(caught ? QStringLiteral("the board did not follow") : m_newcomer->errorString()));
+                return false;
+            }
+            series.program.append(caught->value(1).toDouble());
+            collectStages(*m_newcomer, series.programStages);
+            if (m_roomPeakKiB == 0) {
+                m_newcomer->send("rss");
+                if (const auto rss = m_newcomer->waitFor("rss"))
+                    m_roomPeakKiB = rss->value(1).toDouble();
+            }
+            m_newcomer->send("exit");
+            m_newcomer->waitFor("left");
+            pause(300);
+
+            bareNewcomer.send("catchup " + bareAnswerer + " dave" + tag + QByteArray::number(k));
+            const auto bareCaught = bareNewcomer.waitFor("caughtup", 40000);
+            if (!bareCaught || bareCaught->value(1).toLongLong() < 0) {
+                problem(QStringLiteral("bare catch-up %1: %2").arg(k).arg(bareNewcomer.errorString()));
+                return false;
+            }
+            series.bare.append(bareCaught->value(1).toDouble());
+            collectStages(bareNewcomer, series.bareStages);
+            pause(300);
+        }
+        return true;
+    }
+
+    void catchUp()
+    {
+        progress(QStringLiteral("catch-up: %1 newcomers against a bare newcomer, on a server without flood limits").arg(m_options.catchUps));
+        m_newcomer = startCopy(QStringLiteral("newcomer"));
+        if (!m_newcomer)
+            return;
+
+        // Without flood limits the server's own work is a millisecond and the program's share
+        // shows; a server with its limits holds every newcomer's JOIN back for a second.
+        IrcTestServer lenient(IrcTestServer::Kind::Ngircd);
+        QString error;
+        if (!lenient.start(&error)) {
+            problem(error);
+            return;
+        }
+        auto peer = startCopy(QStringLiteral("peer"));
+        if (!peer)
+            return;
+        peer->send("enter " + roomPath(lenient, QStringLiteral("#bench")).toUtf8() + " peer");
+        if (!peer->waitFor("entered", 30000)) {
+            problem(peer->errorString());
+            return;
+        }
+        for (int n = 0; n < 3; ++n) {
+            peer->send("move " + QByteArray::number(n));
+            if (!peer->waitFor("sent")) {
+                problem(peer->errorString());
+                return;
+            }
+        }
+        auto quinn = startRelay(lenient, QStringLiteral("quinn"), QStringLiteral("#relay"), true);
+        auto yann = startRelay(lenient, QStringLiteral("yann"), QStringLiteral("#relay"));
+        if (!quinn || !yann)
+            return;
+        // The send queues earn back their burst after the moves.
+        pause(int(IrcSendQueue::Pacing().intervalMs * IrcSendQueue::Pacing().burst));
+
+        CatchUpSeries series;
+        if (!catchUpSeries(lenient, QStringLiteral("#bench"), *peer, *yann, "quinn", "l", m_options.catchUps, series))
+            return;
+        m_ratio.catchUp = median(series.program) / median(series.bare);
+        m_rows.append({QStringLiteral("catch-up of a newcomer (median of %1)").arg(series.program.size()), ms(median(series.program)),
+                       ms(median(series.bare)), m_ratio.catchUp, QStringLiteral("<= 2"), yesNo(m_ratio.catchUp <= 2)});
+        // The road stage by stage, each from the start of the entry (medians).
+        for (const char *stage : {"connected", "first-read", "registered", "joined", "in-room", "request-written", "answer-decoded"}) {
+            const QList<double> p = series.programStages.value(stage);
+            const QList<double> b = series.bareStages.value(stage);
+            if (p.isEmpty() && b.isEmpty())
+                continue;
+            m_rows.append({QStringLiteral("  by then: %1").arg(QString::fromLatin1(stage)),
+                           p.isEmpty() ? QStringLiteral("-") : ms(median(p)), b.isEmpty() ? QString() : ms(median(b)),
+                           p.isEmpty() || b.isEmpty() ? qQNaN() : median(p) / median(b), QString(), QString()});
+        }
+        if (m_roomPeakKiB > 0) {
+            m_ratio.rss = qMax(m_startPeakKiB, m_roomPeakKiB) / m_emptyPeakKiB;
+            m_rows.append({QStringLiteral("peak resident memory in a room"), mib(m_roomPeakKiB), mib(m_emptyPeakKiB),
+                           m_roomPeakKiB / m_emptyPeakKiB, QStringLiteral("<= 1.5"), yesNo(m_roomPeakKiB / m_emptyPeakKiB <= 1.5)});
+        }
+
+        if (!m_alice || !m_xavier || !m_yvonne)
+            return;
+        progress(QStringLiteral("catch-up: 3 more on the server with its flood limits"));
+        CatchUpSeries limited;
+        if (!catchUpSeries(m_server, QStringLiteral("#bench"), *m_alice, *m_yvonne, "xavier", "d", 3, limited))
+            return;
+        m_rows.append({QStringLiteral("  same on a server with its flood limits (median of 3)"), ms(median(limited.program)),
+                       ms(median(limited.bare)), median(limited.program) / median(limited.bare), QString(), QString()});
+    }
+
+    static void collectStages(Child &child, QHash<QByteArray, QList<double>> &stages)
+    {
+        while (const auto trace = child.waitFor("trace", 0)) {
+            // The bare client's "registered" has no counterpart; its join shows as the name list.
+            stages[trace->value(1)].append(trace->value(2).toDouble());
+        }
+    }
+
+    // ---- The engine after Help: the checks above can see it ----
+
+    void helpEngine()
+    {
+        if (!m_newcomer)
+            return;
+        progress(QStringLiteral("help: the web engine starts when Help is pressed"));
+        m_newcomer->send("engine");
+        const auto before = m_newcomer->waitFor("engine");
+        m_newcomer->send("help");
+        const auto after = m_newcomer->waitFor("help", 90000);
+        if (!before || !after) {
+            problem(m_newcomer->errorString());
+            return;
+        }
+        const bool started = after->value(1).toLongLong() >= 0;
+        m_rows.append({QStringLiteral("web engine before Help / after Help"),
+                       QStringLiteral("%1 / %2").arg(QString::fromUtf8(before->mid(2).join(' ')), QString::fromUtf8(after->mid(3).join(' '))),
+                       QString(), qQNaN(), QStringLiteral("none / started"),
+                       yesNo(before->value(1) == "0" && started)});
+        if (started)
+            m_rows.last().value += QStringLiteral(" in %1 ms").arg(QString::fromUtf8(after->value(1)));
+    }
+
+    void printTable()
+    {
+        const QStringList header = {QStringLiteral("figure"), QStringLiteral("program"), QStringLiteral("baseline"),
+                                    QStringLiteral("ratio"), QStringLiteral("goal"), QStringLiteral("holds")};
+        QList<QStringList> lines{header};
+        for (const Row &r : std::as_const(m_rows))
+            lines.append({r.figure, r.value, r.baseline.isEmpty() ? QStringLiteral("-") : r.baseline,
+                          ratioText(r.ratio), r.goal, r.holds});
+        QList<int> widths(header.size(), 0);
+        for (const QStringList &l : lines) {
+            for (int i = 0; i < l.size() - 1; ++i)
+                widths[i] = qMax(widths[i], int(l.at(i).size()));
+        }
+        for (const QStringList &l : lines) {
+            QString text;
+            for (int i = 0; i < l.size(); ++i)
+                text += i + 1 < l.size() ? l.at(i).leftJustified(widths[i] + 2) : l.at(i);
+            std::printf("%s\n", qPrintable(text.trimmed()));
+        }
+    }
+
+    Options m_options;
+    IrcTestServer m_server;
+    QProcessEnvironment m_environment;
+    QList<Row> m_rows;
+    QStringList m_problems;
+
+    struct
+    {
+        double latencyMedian = qQNaN();
+        double latencyP99 = qQNaN();
+        double catchUp = qQNaN();
+        double startUp = qQNaN();
+        double rss = qQNaN();
+        double idleCpuPct = qQNaN();
+        double parse = qQNaN();
+    } m_ratio;
+
+    double m_startPeakKiB = 0;
+    double m_emptyPeakKiB = 0;
+    double m_roomPeakKiB = 0;
+
+    std::unique_ptr<Child> m_alice, m_bob, m_newcomer, m_xavier, m_yvonne;
+
+    std::unique_ptr<RawIrcClient> m_watcher;
+    std::unique_ptr<QProcess> m_idleX;
+    QProcessEnvironment m_idleEnvironment;
+    std::unique_ptr<QProcess> m_program;
+    ProcessProbe::EngineSigns m_idleEngine;
+    std::unique_ptr<QTimer> m_idleSampler;
+    QElapsedTimer m_idleClock;
+    QHash<qint64, ProcessProbe::ThreadCounters> m_idleLast;
+    qint64 m_idleCpuNs = 0;
+    qint64 m_idleElapsedMs = 0;
+    QList<qint64> m_idleSeconds; // context switches of the program in each second
+    QStringList m_idleThreads;   // and the threads that ran
+    QList<bool> m_idleThreadEnded;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Runs Tessarin's benchmarks and prints the table."));
+    parser.addHelpOption();
+    const QCommandLineOption moves(QStringLiteral("moves"), QStringLiteral("Moves measured."), QStringLiteral("n"), QStringLiteral("200"));
+    const QCommandLineOption slot(QStringLiteral("slot-ms"), QStringLiteral("Milliseconds between moves."), QStringLiteral("ms"), QString::number(defaultSlotMs()));
+    const QCommandLineOption starts(QStringLiteral("starts"), QStringLiteral("Starts of each program."), QStringLiteral("n"), QStringLiteral("10"));
+    const QCommandLineOption catchUps(QStringLiteral("catchups"), QStringLiteral("Newcomers."), QStringLiteral("n"), QStringLiteral("10"));
+    const QCommandLineOption idle(QStringLiteral("idle-seconds"), QStringLiteral("Length of the idle measurement."), QStringLiteral("s"), QStringLiteral("60"));
+    parser.addOptions({moves, slot, starts, catchUps, idle});
+    parser.process(app);
+
+    Options options;
+    options.moves = qMax(1, parser.value(moves).toInt());
+    options.slotMs = qMax(50, parser.value(slot).toInt());
+    options.starts = qMax(1, parser.value(starts).toInt());
+    options.catchUps = qMax(1, parser.value(catchUps).toInt());
+    options.idleSeconds = qMax(5, parser.value(idle).toInt());
+    return BenchRun(options).run();
+}
