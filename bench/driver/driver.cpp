@@ -121,6 +121,17 @@ public:
 
     ~BenchRun()
     {
+        shutDown();
+    }
+
+    // Ends every program the run started, so that nothing they say comes after the table.
+    void shutDown()
+    {
+        for (std::unique_ptr<Child> *child : {&m_alice, &m_bob, &m_newcomer, &m_xavier, &m_yvonne}) {
+            if (*child)
+                (*child)->finish();
+            child->reset();
+        }
         for (QProcess *p : {m_program.get(), m_idleX.get()}) {
             if (p && p->state() != QProcess::NotRunning) {
                 p->terminate();
@@ -130,6 +141,8 @@ public:
                 }
             }
         }
+        m_watcher.reset();
+        m_server.stop();
     }
 
     int run()
@@ -148,6 +161,7 @@ public:
         catchUp();
         finishIdle();
         helpEngine();
+        shutDown();
 
         printTable();
         for (const QString &problem : std::as_const(m_problems))
@@ -371,7 +385,7 @@ private:
         QStringList wakes;
         qint64 total = 0;
         for (int i = 0; i < m_idleSeconds.size(); ++i) {
-            if (m_idleSeconds.at(i) > 0)
+            if (m_idleSeconds.at(i) > 0 || m_idleThreadEnded.value(i))
                 wakes << QStringLiteral("%1 s: %2 %3%4").arg(i + 1).arg(m_idleSeconds.at(i)).arg(m_idleThreads.value(i),
                                                                        m_idleThreadEnded.value(i) ? QStringLiteral(", a thread ended") : QString());
             total += m_idleSeconds.at(i);
