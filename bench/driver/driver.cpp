@@ -636,40 +636,74 @@ private:
 
     struct CatchUpSeries
     {
-        QList<double> program, bare;
-        QHash<QByteArray, QList<double>> programStages, bareStages;
+        QList<double> cold, warm, bare;
+        QHash<QByteArray, QList<double>> coldStages, bareStages;
     };
 
-    // Newcomers on one server, taking turns: the program's newcomer enters `channel` where the
-    // copy `peer` holds a board, the bare newcomer (a connection of its own, made by
-    // `bareNewcomer`) asks the bare client `bareAnswerer`.
+    // One entry of `newcomer` into `channel`, where the copy `peer` holds a board; the time until
+    // the newcomer's board shows it, or -1.
+    double enterAndCatchUp(Child &newcomer, const IrcTestServer &server, const QString &channel, Child &peer,
+                           const QByteArray &alias, QHash<QByteArray, QList<double>> *stages)
+    {
+        peer.send("places");
+        const auto places = peer.waitFor("places");
+        if (!places) {
+            problem(peer.errorString());
+            return -1;
+        }
+        newcomer.send("catchup " + roomPath(server, channel).toUtf8() + ' ' + alias + ' ' + places->mid(1).join(' '));
+        const auto caught = newcomer.waitFor("caughtup", 40000);
+        if (!caught || caught->value(1).toLongLong() < 0) {
+            problem(QStringLiteral("catch-up of %1: %2").arg(QString::fromUtf8(alias),
+                                                              caught ? QStringLiteral("the board did not follow") : newcomer.errorString()));
+            return -1;
+        }
+        QHash<QByteArray, QList<double>> ignored;
+        collectStages(newcomer, stages ? *stages : ignored);
+        return caught->value(1).toDouble();
+    }
+
+    bool leave(Child &newcomer)
+    {
+        newcomer.send("exit");
+        if (!newcomer.waitFor("left")) {
+            problem(newcomer.errorString());
+            return false;
+        }
+        pause(300);
+        return true;
+    }
+
+    // Newcomers on one server, taking turns with bare ones. Each program newcomer is a new
+    // process whose first entry is timed (what a newcomer meets: the program's first connection
+    // loads the TLS library and lays text out for the first time), then its second. The bare
+    // newcomer is a connection of its own, made by `bareNewcomer`, asking `bareAnswerer`.
     bool catchUpSeries(const IrcTestServer &server, const QString &channel, Child &peer, Child &bareNewcomer,
                        const QByteArray &bareAnswerer, const QByteArray &tag, int count, CatchUpSeries &series)
     {
         for (int k = 0; k < count; ++k) {
-            peer.send("places");
-            const auto places = peer.waitFor("places");
-            if (!places) {
-                problem(peer.errorString());
+            const QByteArray alias = "carol" + tag + QByteArray::number(k);
+            std::unique_ptr<Child> newcomer = startCopy(QStringLiteral("newcomer"));
+            if (!newcomer)
                 return false;
-            }
-            m_newcomer->send("catchup " + roomPath(server, channel).toUtf8() + " carol" + tag + QByteArray::number(k)
-                             + ' ' + places->mid(1).join(' '));
-            const auto caught = m_newcomer->waitFor("caughtup", 40000);
-            if (!caught || caught->value(1).toLongLong() < 0) {
-                problem(QStringLiteral("catch-up %1: %2").arg(k).arg(caught ? QStringLiteral("the board did not follow") : m_newcomer->errorString()));
+            const double cold = enterAndCatchUp(*newcomer, server, channel, peer, alias, &series.coldStages);
+            if (cold < 0)
                 return false;
-            }
-            series.program.append(caught->value(1).toDouble());
-            collectStages(*m_newcomer, series.programStages);
+            series.cold.append(cold);
             if (m_roomPeakKiB == 0) {
-                m_newcomer->send("rss");
-                if (const auto rss = m_newcomer->waitFor("rss"))
+                newcomer->send("rss");
+                if (const auto rss = newcomer->waitFor("rss"))
                     m_roomPeakKiB = rss->value(1).toDouble();
             }
-            m_newcomer->send("exit");
-            m_newcomer->waitFor("left");
-            pause(300);
+            if (!leave(*newcomer))
+                return false;
+            const double warm = enterAndCatchUp(*newcomer, server, channel, peer, alias + 'w', nullptr);
+            if (warm < 0 || !leave(*newcomer))
+                return false;
+            series.warm.append(warm);
+            if (m_newcomer)
+                m_newcomer->finish();
+            m_newcomer = std::move(newcomer); // the last one stays for the check of Help
 
             bareNewcomer.send("catchup " + bareAnswerer + " dave" + tag + QByteArray::number(k));
             const auto bareCaught = bareNewcomer.waitFor("caughtup", 40000);
@@ -687,9 +721,6 @@ private:
     void catchUp()
     {
         progress(QStringLiteral("catch-up: %1 newcomers against a bare newcomer, on a server without flood limits").arg(m_options.catchUps));
-        m_newcomer = startCopy(QStringLiteral("newcomer"));
-        if (!m_newcomer)
-            return;
 
         // Without flood limits the server's own work is a millisecond and the program's share
         // shows; a server with its limits holds every newcomer's JOIN back for a second.
@@ -724,12 +755,12 @@ private:
         CatchUpSeries series;
         if (!catchUpSeries(lenient, QStringLiteral("#bench"), *peer, *yann, "quinn", "l", m_options.catchUps, series))
             return;
-        m_ratio.catchUp = median(series.program) / median(series.bare);
-        m_rows.append({QStringLiteral("catch-up of a newcomer (median of %1)").arg(series.program.size()), ms(median(series.program)),
+        m_ratio.catchUp = median(series.cold) / median(series.bare);
+        m_rows.append({QStringLiteral("catch-up of a newcomer, its first entry (median of %1)").arg(series.cold.size()), ms(median(series.cold)),
                        ms(median(series.bare)), m_ratio.catchUp, QStringLiteral("<= 2"), yesNo(m_ratio.catchUp <= 2)});
         // The road stage by stage, each from the start of the entry (medians).
         for (const char *stage : {"connected", "first-read", "registered", "joined", "in-room", "request-written", "answer-decoded"}) {
-            const QList<double> p = series.programStages.value(stage);
+            const QList<double> p = series.coldStages.value(stage);
             const QList<double> b = series.bareStages.value(stage);
             if (p.isEmpty() && b.isEmpty())
                 continue;
@@ -737,6 +768,8 @@ private:
                            p.isEmpty() ? QStringLiteral("-") : ms(median(p)), b.isEmpty() ? QString() : ms(median(b)),
                            p.isEmpty() || b.isEmpty() ? qQNaN() : median(p) / median(b), QString(), QString()});
         }
+        m_rows.append({QStringLiteral("  the same newcomer's second entry"), ms(median(series.warm)), ms(median(series.bare)),
+                       median(series.warm) / median(series.bare), QString(), QString()});
         if (m_roomPeakKiB > 0) {
             m_ratio.rss = qMax(m_startPeakKiB, m_roomPeakKiB) / m_emptyPeakKiB;
             m_rows.append({QStringLiteral("peak resident memory in a room"), mib(m_roomPeakKiB), mib(m_emptyPeakKiB),
@@ -749,8 +782,8 @@ private:
         CatchUpSeries limited;
         if (!catchUpSeries(m_server, QStringLiteral("#bench"), *m_alice, *m_yvonne, "xavier", "d", 3, limited))
             return;
-        m_rows.append({QStringLiteral("  same on a server with its flood limits (median of 3)"), ms(median(limited.program)),
-                       ms(median(limited.bare)), median(limited.program) / median(limited.bare), QString(), QString()});
+        m_rows.append({QStringLiteral("  first entries on a server with its flood limits (median of 3)"), ms(median(limited.cold)),
+                       ms(median(limited.bare)), median(limited.cold) / median(limited.bare), QString(), QString()});
     }
 
     static void collectStages(Child &child, QHash<QByteArray, QList<double>> &stages)
