@@ -43,7 +43,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSocketNotifier>
-#include <QSslSocket>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -238,7 +238,7 @@ private:
     void traceEntry()
     {
         auto *chat = qobject_cast<IrcChatControl *>(m_window->ChatControl1);
-        auto *socket = chat ? chat->session()->findChild<QSslSocket *>() : nullptr;
+        auto *socket = chat ? chat->session()->findChild<QTcpSocket *>() : nullptr;
         if (!socket)
             return;
         m_traced.clear();
@@ -331,7 +331,7 @@ private:
 
         // When the move leaves for the server: the chat control's socket reports the bytes written.
         auto *chat = qobject_cast<IrcChatControl *>(m_window->ChatControl1);
-        if (QSslSocket *socket = chat ? chat->session()->findChild<QSslSocket *>() : nullptr) {
+        if (QTcpSocket *socket = chat ? chat->session()->findChild<QTcpSocket *>() : nullptr) {
             auto written = std::make_shared<QMetaObject::Connection>();
             *written = connect(socket, &QIODevice::bytesWritten, this, [this, written] {
                 disconnect(*written);

@@ -663,6 +663,9 @@ private:
         return caught->value(1).toDouble();
     }
 
+    // Leaves, then waits for as long as the chat control's send queue paces one line: the peer
+    // answers every newcomer with a line, and answers asked for faster than that pace would wait
+    // in its queue, which is no part of the entry.
     bool leave(Child &newcomer)
     {
         newcomer.send("exit");
@@ -670,7 +673,7 @@ private:
             problem(newcomer.errorString());
             return false;
         }
-        pause(300);
+        pause(int(IrcSendQueue::Pacing().intervalMs) + 100);
         return true;
     }
 
