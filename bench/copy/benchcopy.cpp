@@ -413,7 +413,6 @@ private:
 
 int main(int argc, char *argv[])
 {
-    Startup::prepare();
     QApplication app(argc, argv);
     FirstFrameProbe probe;
     BenchCopy copy(app, probe);

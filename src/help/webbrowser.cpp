@@ -6,9 +6,15 @@
 
 #include <QCoreApplication>
 #include <QPluginLoader>
+#include <QOpenGLContext>
 #include <QVBoxLayout>
 
 #include <unistd.h>
+
+// Exported by Qt GUI without a public header: the context that QGuiApplication shares with every
+// OpenGL user when Qt::AA_ShareOpenGLContexts is set at start.
+Q_GUI_EXPORT QOpenGLContext *qt_gl_global_share_context();
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
 
 namespace {
 
@@ -62,6 +68,17 @@ bool WebBrowser::engineRequested()
 
 BrowserEngine *WebBrowser::loadEngineModule(const QStringList &folders)
 {
+    // The engine composes its pages in OpenGL contexts shared with the GUI's. Qt makes the shared
+    // context at start when Qt::AA_ShareOpenGLContexts is set, which would load the OpenGL driver
+    // into every run of the program; it is made here instead, when help is first shown.
+    // As Qt does, the context is shared even where it cannot be created (no OpenGL on the
+    // platform): the engine then renders in software, but it must find a context to look at.
+    if (!qt_gl_global_share_context()) {
+        auto *context = new QOpenGLContext;
+        context->create();
+        qt_gl_set_global_share_context(context);
+    }
+
     // Chromium refuses to start as root with its sandbox on. The switch is read when the engine
     // starts, so it is set before the module is loaded, and only for root.
     if (::geteuid() == 0)

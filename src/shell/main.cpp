@@ -5,7 +5,6 @@
 
 int main(int argc, char *argv[])
 {
-    Startup::prepare();
     QApplication app(argc, argv);
     const std::unique_ptr<Main> window = Startup::openMainWindow(app);
     return app.exec();

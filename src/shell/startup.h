@@ -9,15 +9,11 @@ class QApplication;
 // very same window.
 //
 // @code
-//   Startup::prepare();
 //   QApplication app(argc, argv);
 //   const std::unique_ptr<Main> window = Startup::openMainWindow(app);
 //   return app.exec();
 // @endcode
 namespace Startup {
-
-// Settings that must be made before the application object exists.
-void prepare();
 
 // Names the application, gives it the program's look and shows the main window with the real chat
 // control; Exit on the window ends the event loop.

@@ -220,8 +220,6 @@ void TestWebEngine::newerNavigateSupersedesAPendingOne()
 
 int main(int argc, char *argv[])
 {
-    // As the program does: the engine shares the GUI's OpenGL contexts.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     TestWebEngine test;
     QTEST_SET_MAIN_SOURCE_PATH

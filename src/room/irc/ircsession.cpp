@@ -293,6 +293,8 @@ void IrcSession::onConnected()
     if (m_phase != Phase::Connecting)
         return;
     setPhase(Phase::Registering);
+    // Lines are small and each one matters at once: no waiting to fill a segment.
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_silenceTimer.start(m_timeouts.pingAfterMs);
     startRegistration();
 }
@@ -400,8 +402,15 @@ void IrcSession::pumpQueue()
 {
     if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
         return;
-    while (const std::optional<QByteArray> line = m_queue.take(m_clock.elapsed()))
+    bool wrote = false;
+    while (const std::optional<QByteArray> line = m_queue.take(m_clock.elapsed())) {
         m_socket->write(*line);
+        wrote = true;
+    }
+    // Out now, not when the event loop next polls the socket: a move would otherwise wait for the
+    // repaint that the drop posted.
+    if (wrote)
+        m_socket->flush();
     const qint64 wait = m_queue.msUntilNext(m_clock.elapsed());
     if (wait >= 0)
         m_sendTimer.start(static_cast<int>(wait));
