@@ -191,21 +191,26 @@ bool IrcSession::enterRoom(const QString &roomPath, const QString &alias, const 
     m_pingOutstanding = false;
     clearParticipants();
 
-    auto *socket = new QSslSocket(this);
-    m_socket = socket;
-    socket->setPeerVerifyName(m_path.host);
-    if (!m_extraCaCertificates.isEmpty()) {
-        QSslConfiguration config = socket->sslConfiguration();
-        config.addCaCertificates(m_extraCaCertificates);
-        socket->setSslConfiguration(config);
-    }
-    connect(socket, &QSslSocket::readyRead, this, &IrcSession::onReadyRead);
-    connect(socket, &QAbstractSocket::errorOccurred, this, &IrcSession::onSocketError);
-    connect(socket, &QSslSocket::sslErrors, this, &IrcSession::onSslErrors);
-    if (m_path.tls)
-        connect(socket, &QSslSocket::encrypted, this, &IrcSession::onConnected);
-    else
+    // A plain room needs no TLS at all: OpenSSL is loaded only for the rooms that use it.
+    QTcpSocket *socket = nullptr;
+    if (m_path.tls) {
+        auto *tls = new QSslSocket(this);
+        tls->setPeerVerifyName(m_path.host);
+        if (!m_extraCaCertificates.isEmpty()) {
+            QSslConfiguration config = tls->sslConfiguration();
+            config.addCaCertificates(m_extraCaCertificates);
+            tls->setSslConfiguration(config);
+        }
+        connect(tls, &QSslSocket::sslErrors, this, &IrcSession::onSslErrors);
+        connect(tls, &QSslSocket::encrypted, this, &IrcSession::onConnected);
+        socket = tls;
+    } else {
+        socket = new QTcpSocket(this);
         connect(socket, &QAbstractSocket::connected, this, &IrcSession::onConnected);
+    }
+    m_socket = socket;
+    connect(socket, &QAbstractSocket::readyRead, this, &IrcSession::onReadyRead);
+    connect(socket, &QAbstractSocket::errorOccurred, this, &IrcSession::onSocketError);
 
     m_silenceTimer.start(m_timeouts.connectMs);
     m_entryTimer.start(m_timeouts.entryMs);
@@ -214,8 +219,8 @@ bool IrcSession::enterRoom(const QString &roomPath, const QString &alias, const 
             .arg(m_path.host)
             .arg(m_path.port)
             .arg(m_path.tls ? QStringLiteral(" (secure)") : QString()));
-    if (m_path.tls)
-        socket->connectToHostEncrypted(m_path.host, m_path.port);
+    if (auto *tls = qobject_cast<QSslSocket *>(socket))
+        tls->connectToHostEncrypted(m_path.host, m_path.port);
     else
         socket->connectToHost(m_path.host, m_path.port);
     return true;
@@ -258,11 +263,11 @@ void IrcSession::endConnection(const QString &sentence, const QByteArray &farewe
     m_joinTimer.stop();
     m_queue.clear();
     m_buffer.clear();
-    if (QSslSocket *socket = m_socket) {
+    if (QTcpSocket *socket = m_socket) {
         m_socket = nullptr;
         socket->disconnect(this);
         if (!farewell.isEmpty() && socket->state() == QAbstractSocket::ConnectedState
-            && (!m_path.tls || socket->isEncrypted())) {
+            && (!m_path.tls || qobject_cast<QSslSocket *>(socket)->isEncrypted())) {
             socket->write(farewell);
             // Let the farewell leave, but never wait on the server for long.
             connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
@@ -309,7 +314,7 @@ void IrcSession::startRegistration()
 
 void IrcSession::onReadyRead()
 {
-    QSslSocket *const socket = m_socket;
+    QTcpSocket *const socket = m_socket;
     while (socket && m_socket == socket && socket->bytesAvailable() > 0) {
         m_buffer.append(socket->read(kReadChunkBytes));
         m_pingOutstanding = false;
@@ -326,7 +331,7 @@ void IrcSession::onReadyRead()
 
 void IrcSession::onSocketError()
 {
-    QSslSocket *const socket = m_socket;
+    QTcpSocket *const socket = m_socket;
     if (!socket)
         return;
     const QString where = m_path.host;

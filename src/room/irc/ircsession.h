@@ -21,7 +21,7 @@
 #include <optional>
 
 struct IrcMessage;
-class QSslSocket;
+class QTcpSocket;
 
 // One client's way into one IRC channel: connection, registration, the channel's members, the
 // game data and the conversation, on the thread's event loop. It owns no widgets; the chat
@@ -187,7 +187,7 @@ private:
     RoomPath m_path;
     QString m_key;
     QString m_topic;
-    QPointer<QSslSocket> m_socket;
+    QPointer<QTcpSocket> m_socket; // a QSslSocket for rooms over TLS
     IrcLineBuffer m_buffer;
     IrcSendQueue m_queue;
     IrcServerFeatures m_features;
