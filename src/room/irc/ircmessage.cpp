@@ -57,20 +57,20 @@ bool parseTags(const QByteArray &section, QHash<QString, QString> &tags)
 }
 
 // prefix = name [ "!" user ] [ "@" host ]
-bool splitPrefix(const QByteArray &prefix, IrcMessage &m)
+bool splitPrefix(QByteArrayView prefix, IrcMessage &m)
 {
-    const int at = prefix.indexOf('@');
-    const QByteArray beforeHost = at < 0 ? prefix : prefix.left(at);
-    const int bang = beforeHost.indexOf('!');
-    const QByteArray name = bang < 0 ? beforeHost : beforeHost.left(bang);
+    const qsizetype at = prefix.indexOf('@');
+    const QByteArrayView beforeHost = at < 0 ? prefix : prefix.first(at);
+    const qsizetype bang = beforeHost.indexOf('!');
+    const QByteArrayView name = bang < 0 ? beforeHost : beforeHost.first(bang);
     if (name.isEmpty())
         return false;
     m.prefix = QString::fromUtf8(prefix);
     m.nick = QString::fromUtf8(name);
     if (bang >= 0)
-        m.user = QString::fromUtf8(beforeHost.mid(bang + 1));
+        m.user = QString::fromUtf8(beforeHost.sliced(bang + 1));
     if (at >= 0)
-        m.host = QString::fromUtf8(prefix.mid(at + 1));
+        m.host = QString::fromUtf8(prefix.sliced(at + 1));
     return true;
 }
 
@@ -155,7 +155,7 @@ IrcParseResult parseIrcLine(const QByteArray &line)
             result.status = end == pos + 1 ? IrcParseStatus::BadPrefix : IrcParseStatus::MissingCommand;
             return result;
         }
-        if (!splitPrefix(line.mid(pos + 1, end - pos - 1), m)) {
+        if (!splitPrefix(QByteArrayView(line).sliced(pos + 1, end - pos - 1), m)) {
             result.status = IrcParseStatus::BadPrefix;
             return result;
         }
@@ -167,7 +167,7 @@ IrcParseResult parseIrcLine(const QByteArray &line)
         return result;
     }
     const int commandEnd = wordEnd(line, pos);
-    const QByteArray command = line.mid(pos, commandEnd - pos);
+    const QByteArrayView command = QByteArrayView(line).sliced(pos, commandEnd - pos);
     bool letters = true;
     bool digits = command.size() == 3;
     for (char c : command) {
@@ -179,6 +179,7 @@ IrcParseResult parseIrcLine(const QByteArray &line)
         return result;
     }
     m.command = QString::fromLatin1(command).toUpper();
+    m.params.reserve(4);
     pos = commandEnd;
 
     while (pos < line.size()) {
@@ -187,11 +188,11 @@ IrcParseResult parseIrcLine(const QByteArray &line)
             break;
         if (line.at(pos) == ':' || m.params.size() == IrcLimits::kMaxParams - 1) {
             const int start = line.at(pos) == ':' ? pos + 1 : pos;
-            m.params.append(QString::fromUtf8(line.mid(start)));
+            m.params.append(QString::fromUtf8(QByteArrayView(line).sliced(start)));
             break;
         }
         const int end = wordEnd(line, pos);
-        m.params.append(QString::fromUtf8(line.mid(pos, end - pos)));
+        m.params.append(QString::fromUtf8(QByteArrayView(line).sliced(pos, end - pos)));
         pos = end;
     }
 
