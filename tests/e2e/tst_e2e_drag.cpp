@@ -23,15 +23,6 @@ QPoint pieceCentre(int left, int top)
     return pixels(left, top) + QPoint(11, 11);
 }
 
-int pixelsOfColour(const QImage &image, const QRect &area, QRgb colour)
-{
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom() && y < image.height(); ++y)
-        for (int x = area.left(); x <= area.right() && x < image.width(); ++x)
-            count += (image.pixel(x, y) & 0xffffff) == (colour & 0xffffff);
-    return count;
-}
-
 } // namespace
 
 class TestE2eDrag : public QObject
@@ -113,7 +104,7 @@ void TestE2eDrag::dragAPieceOnOneCopyMovesItOnTheOther()
                                  && (shot.pixel(arrived) & 0xffffff) == (black & 0xffffff),
                              15000);
     QCOMPARE(shot.pixel(from) & 0xffffff, darkSquare & 0xffffff);
-    QVERIFY(pixelsOfColour(shot, QRect(90, 0, 80, 20), qRgb(0, 0xC0, 0)) > 20);
+    QVERIFY(X11Session::countColour(shot, QRect(90, 0, 80, 20), qRgb(0, 0xC0, 0)) > 20);
 
     QCOMPARE(first->state(), QProcess::Running);
     QCOMPARE(second->state(), QProcess::Running);

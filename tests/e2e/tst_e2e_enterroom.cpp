@@ -17,15 +17,6 @@ constexpr int PixelsPerTwip = 15;
 const QRect ChatPane(45 / PixelsPerTwip, 4860 / PixelsPerTwip, 6450 / PixelsPerTwip,
                      1560 / PixelsPerTwip);
 
-int pixelsOfColour(const QImage &image, const QRect &area, QRgb colour)
-{
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom() && y < image.height(); ++y)
-        for (int x = area.left(); x <= area.right() && x < image.width(); ++x)
-            count += (image.pixel(x, y) & 0xffffff) == (colour & 0xffffff);
-    return count;
-}
-
 } // namespace
 
 class TestE2eEnterRoom : public QObject
@@ -75,7 +66,7 @@ void TestE2eEnterRoom::enterRoomWithTheKeyboardAndSpeak()
     // In the room, the chat pane turns green (&H00C000).
     QImage shot;
     QTRY_VERIFY_WITH_TIMEOUT(!(shot = x.grab(main)).isNull()
-                                 && pixelsOfColour(shot, ChatPane, qRgb(0, 0xC0, 0))
+                                 && X11Session::countColour(shot, ChatPane, qRgb(0, 0xC0, 0))
                                      > ChatPane.width() * 4,
                              15000);
 

@@ -280,3 +280,13 @@ bool X11Session::fail(const QString &why)
     m_error = why;
     return false;
 }
+
+int X11Session::countColour(const QImage &image, const QRect &area, QRgb colour)
+{
+    int count = 0;
+    const QRect inside = area & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            count += (image.pixel(x, y) & 0xffffff) == (colour & 0xffffff);
+    return count;
+}

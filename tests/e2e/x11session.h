@@ -81,6 +81,8 @@ public:
     // What the screen shows in the window's rectangle (the whole screen for window 0), through
     // the xshot tool. Null on failure.
     QImage grab(Window window);
+    // How many pixels of `area` in `image` have the colour (alpha ignored).
+    static int countColour(const QImage &image, const QRect &area, QRgb colour);
 
     QString errorString() const { return m_error; }
 
