@@ -1,7 +1,7 @@
 // Text that another participant sent as a CTCP DATA body. The decoder may refuse anything, but
 // what it accepts must come out of the encoder again as the very same body's value.
 
-#include "ctcpdata.h"
+#include "room/irc/ctcpdata.h"
 
 #include <cstdlib>
 

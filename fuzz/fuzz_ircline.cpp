@@ -1,8 +1,8 @@
 // Bytes from a server: the line buffer cuts them, the parser takes every line apart. Neither may
 // crash, hang or let a line through that breaks the parser's own promises.
 
-#include "irclinebuffer.h"
-#include "ircmessage.h"
+#include "room/irc/irclinebuffer.h"
+#include "room/irc/ircmessage.h"
 
 #include <cstdlib>
 

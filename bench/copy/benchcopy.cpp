@@ -25,19 +25,19 @@
 //   exit                        -> left
 //   help                        -> help <ms until the engine shows> <0|1> <what was seen>
 //   quit
-#include "autodragimage.h"
-#include "boardpicture.h"
-#include "boardgeometry.h"
-#include "chatcontrol.h"
+#include "toolkit/autodragimage.h"
+#include "board/boardpicture.h"
+#include "board/boardgeometry.h"
+#include "room/widgets/chatcontrol.h"
 #include "controlchannel.h"
-#include "enteroptions.h"
+#include "room/widgets/enteroptions.h"
 #include "firstframeprobe.h"
-#include "ircchatcontrol.h"
-#include "ircsession.h"
-#include "mainwindow.h"
+#include "room/widgets/ircchatcontrol.h"
+#include "room/irc/ircsession.h"
+#include "shell/mainwindow.h"
 #include "processprobe.h"
-#include "startup.h"
-#include "twips.h"
+#include "shell/startup.h"
+#include "toolkit/twips.h"
 
 #include <QApplication>
 #include <QLabel>

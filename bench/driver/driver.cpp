@@ -6,7 +6,7 @@
 // GUI programs run on $DISPLAY (bench/run starts an Xvfb), or offscreen without one. The idle
 // figure runs the real program on an Xvfb of its own and drives its join dialog with xdotool.
 #include "child.h"
-#include "ircsendqueue.h"
+#include "room/irc/ircsendqueue.h"
 #include "irctestserver.h"
 #include "processprobe.h"
 #include "rawircclient.h"

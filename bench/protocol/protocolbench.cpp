@@ -2,10 +2,10 @@
 // of IrcSession from the bytes of the socket to a data value (line buffer, line parser, CTCP
 // framing, DATA decoding), against the least any client must do with those bytes: find the
 // line ends with memchr.
-#include "ctcp.h"
-#include "ctcpdata.h"
-#include "irclinebuffer.h"
-#include "ircmessage.h"
+#include "room/irc/ctcp.h"
+#include "room/irc/ctcpdata.h"
+#include "room/irc/irclinebuffer.h"
+#include "room/irc/ircmessage.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
-#include "boardpicture.h"
+#include "board/boardpicture.h"
 
-#include "boardpictures.h"
+#include "board/boardpictures.h"
 
 BoardPicture::BoardPicture(QWidget *parent)
     : QLabel(parent)

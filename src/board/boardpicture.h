@@ -1,6 +1,6 @@
 #pragma once
 
-#include "droptarget.h"
+#include "toolkit/droptarget.h"
 
 #include <QLabel>
 

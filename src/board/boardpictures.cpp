@@ -1,6 +1,6 @@
-#include "boardpictures.h"
+#include "board/boardpictures.h"
 
-#include "boardgeometry.h"
+#include "board/boardgeometry.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
-#include "form1.h"
+#include "help/form1.h"
 
-#include "twips.h"
-#include "webbrowser.h"
+#include "toolkit/twips.h"
+#include "help/webbrowser.h"
 
 #include <QEvent>
 

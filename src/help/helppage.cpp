@@ -1,4 +1,4 @@
-#include "helppage.h"
+#include "help/helppage.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "plainbrowserview.h"
+#include "help/plainbrowserview.h"
 
 #include <QTimer>
 

@@ -1,8 +1,8 @@
-#include "webbrowser.h"
+#include "help/webbrowser.h"
 
-#include "browserengine.h"
-#include "helppage.h"
-#include "plainbrowserview.h"
+#include "help/browserengine.h"
+#include "help/helppage.h"
+#include "help/plainbrowserview.h"
 
 #include <QCoreApplication>
 #include <QPluginLoader>

@@ -1,5 +1,5 @@
-#include "mainwindow.h"
-#include "startup.h"
+#include "shell/mainwindow.h"
+#include "shell/startup.h"
 
 #include <QApplication>
 

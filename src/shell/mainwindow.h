@@ -1,9 +1,9 @@
 #pragma once
 
-#include "catchup.h"
-#include "enteroptions.h"
-#include "form.h"
-#include "form1.h"
+#include "sync/catchup.h"
+#include "room/widgets/enteroptions.h"
+#include "toolkit/form.h"
+#include "help/form1.h"
 
 #include <QPointer>
 #include <array>

@@ -1,8 +1,8 @@
-#include "startup.h"
+#include "shell/startup.h"
 
-#include "ircchatcontrol.h"
-#include "mainwindow.h"
-#include "toolkit.h"
+#include "room/widgets/ircchatcontrol.h"
+#include "shell/mainwindow.h"
+#include "toolkit/toolkit.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "datavalue.h"
+#include "room/data/datavalue.h"
 
 #include <array>
 #include <optional>

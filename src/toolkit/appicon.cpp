@@ -1,4 +1,4 @@
-#include "appicon.h"
+#include "toolkit/appicon.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
-#include "autodragimage.h"
+#include "toolkit/autodragimage.h"
 
-#include "droptarget.h"
-#include "twips.h"
+#include "toolkit/droptarget.h"
+#include "toolkit/twips.h"
 
 #include <QMouseEvent>
 #include <QPainter>

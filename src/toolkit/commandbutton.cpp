@@ -1,4 +1,4 @@
-#include "commandbutton.h"
+#include "toolkit/commandbutton.h"
 
 #include <QStyleOptionButton>
 #include <QStylePainter>

@@ -1,7 +1,7 @@
-#include "toolkit.h"
+#include "toolkit/toolkit.h"
 
-#include "appicon.h"
-#include "twips.h"
+#include "toolkit/appicon.h"
+#include "toolkit/twips.h"
 
 #include <QApplication>
 #include <QFont>

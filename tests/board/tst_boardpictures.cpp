@@ -1,5 +1,5 @@
-#include "boardgeometry.h"
-#include "boardpictures.h"
+#include "board/boardgeometry.h"
+#include "board/boardpictures.h"
 
 #include <QtTest>
 

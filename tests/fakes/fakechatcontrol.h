@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chatcontrol.h"
+#include "room/widgets/chatcontrol.h"
 
 #include <QSet>
 #include <QVariantList>

@@ -1,9 +1,9 @@
 // The help page's address, the copy shipped with the program, and the browser control without
 // an engine module: it still shows the shipped copy.
 
-#include "browserengine.h"
-#include "helppage.h"
-#include "webbrowser.h"
+#include "help/browserengine.h"
+#include "help/helppage.h"
+#include "help/webbrowser.h"
 
 #include <QTextBrowser>
 #include <QtTest>

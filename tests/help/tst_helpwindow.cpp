@@ -3,14 +3,14 @@
 // creating it hidden, and the shipped copy when the page cannot be loaded. A scripted engine
 // stands in for the browser engine, so nothing here touches the network.
 
-#include "enteroptions.h"
+#include "room/widgets/enteroptions.h"
 #include "fakebrowserengine.h"
 #include "fakechatcontrol.h"
-#include "form1.h"
-#include "helppage.h"
-#include "mainwindow.h"
-#include "twips.h"
-#include "webbrowser.h"
+#include "help/form1.h"
+#include "help/helppage.h"
+#include "shell/mainwindow.h"
+#include "toolkit/twips.h"
+#include "help/webbrowser.h"
 
 #include <QGuiApplication>
 #include <QPushButton>

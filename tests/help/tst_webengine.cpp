@@ -4,12 +4,12 @@
 //
 // The engine is Chromium: as root it needs its sandbox off, which the browser control arranges.
 
-#include "browserengine.h"
-#include "enteroptions.h"
+#include "help/browserengine.h"
+#include "room/widgets/enteroptions.h"
 #include "fakechatcontrol.h"
-#include "form1.h"
-#include "mainwindow.h"
-#include "webbrowser.h"
+#include "help/form1.h"
+#include "shell/mainwindow.h"
+#include "help/webbrowser.h"
 
 #include <QDir>
 #include <QFile>

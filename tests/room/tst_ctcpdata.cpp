@@ -1,5 +1,5 @@
-#include "ctcp.h"
-#include "ctcpdata.h"
+#include "room/irc/ctcp.h"
+#include "room/irc/ctcpdata.h"
 
 #include <QtTest>
 

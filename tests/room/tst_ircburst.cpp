@@ -1,9 +1,9 @@
 // A fast series of game data against the servers' own flood limits, as on a public network: the
 // send queue's pacing must bring every value across, in order, without a disconnect.
 
-#include "ircchatcontrol.h"
+#include "room/widgets/ircchatcontrol.h"
 #include "irctestserver.h"
-#include "ircsession.h"
+#include "room/irc/ircsession.h"
 
 #include <QtTest>
 

@@ -1,8 +1,8 @@
 // The conversation pane of the chat control: layout, colours, input line, escaping, and the
 // members that need no real server (a scripted one stands in where a room is needed).
 
-#include "ircchatcontrol.h"
-#include "ircsession.h"
+#include "room/widgets/ircchatcontrol.h"
+#include "room/irc/ircsession.h"
 #include "scriptedircserver.h"
 
 #include <QLineEdit>

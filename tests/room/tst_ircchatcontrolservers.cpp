@@ -1,8 +1,8 @@
 // The chat control against real IRC servers (ngircd, InspIRCd, ircd-hybrid) on loopback ports.
 
-#include "ircchatcontrol.h"
+#include "room/widgets/ircchatcontrol.h"
 #include "irctestserver.h"
-#include "ircsession.h"
+#include "room/irc/ircsession.h"
 #include "rawircclient.h"
 
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "ircformatting.h"
+#include "room/irc/ircformatting.h"
 
 #include <QtTest>
 

@@ -1,9 +1,9 @@
 // The chat control and irssi, a third-party IRC client, in one room: messages, whispers, an
 // action and a CTCP VERSION cross in both directions.
 
-#include "ircchatcontrol.h"
+#include "room/widgets/ircchatcontrol.h"
 #include "irctestserver.h"
-#include "ircsession.h"
+#include "room/irc/ircsession.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "irclinebuffer.h"
-#include "ircmessage.h"
+#include "room/irc/irclinebuffer.h"
+#include "room/irc/ircmessage.h"
 
 #include <QtTest>
 

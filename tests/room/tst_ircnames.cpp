@@ -1,5 +1,5 @@
-#include "ircserverfeatures.h"
-#include "nickname.h"
+#include "room/irc/ircserverfeatures.h"
+#include "room/irc/nickname.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 // The session's state machine against a scripted server: what real servers do not do on request.
 
-#include "ctcp.h"
-#include "ircsession.h"
+#include "room/irc/ctcp.h"
+#include "room/irc/ircsession.h"
 #include "scriptedircserver.h"
 
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "roompath.h"
+#include "room/irc/roompath.h"
 
 #include <QtTest>
 

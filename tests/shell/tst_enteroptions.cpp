@@ -1,11 +1,11 @@
 // The join dialog: what it loads, what OK and Cancel do with the chat control and the main
 // window's labels, the keyboard, and the contents it keeps between shows.
 
-#include "enteroptions.h"
+#include "room/widgets/enteroptions.h"
 #include "fakechatcontrol.h"
-#include "form1.h"
-#include "twips.h"
-#include "webbrowser.h"
+#include "help/form1.h"
+#include "toolkit/twips.h"
+#include "help/webbrowser.h"
 
 #include <QComboBox>
 #include <QGuiApplication>

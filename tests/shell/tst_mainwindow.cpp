@@ -1,12 +1,12 @@
 #include "../board/startinglayout.h"
-#include "autodragimage.h"
-#include "boardpicture.h"
-#include "enteroptions.h"
+#include "toolkit/autodragimage.h"
+#include "board/boardpicture.h"
+#include "room/widgets/enteroptions.h"
 #include "fakechatcontrol.h"
-#include "mainwindow.h"
-#include "olecolor.h"
-#include "toolkit.h"
-#include "twips.h"
+#include "shell/mainwindow.h"
+#include "toolkit/olecolor.h"
+#include "toolkit/toolkit.h"
+#include "toolkit/twips.h"
 
 #include <QApplication>
 #include <QGroupBox>

@@ -1,10 +1,10 @@
-#include "autodragimage.h"
-#include "boardpicture.h"
+#include "toolkit/autodragimage.h"
+#include "board/boardpicture.h"
 #include "fakechatcontrol.h"
-#include "mainwindow.h"
-#include "olecolor.h"
-#include "toolkit.h"
-#include "twips.h"
+#include "shell/mainwindow.h"
+#include "toolkit/olecolor.h"
+#include "toolkit/toolkit.h"
+#include "toolkit/twips.h"
 
 #include <QApplication>
 #include <QLabel>

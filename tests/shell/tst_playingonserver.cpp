@@ -1,10 +1,10 @@
-#include "autodragimage.h"
-#include "ircchatcontrol.h"
+#include "toolkit/autodragimage.h"
+#include "room/widgets/ircchatcontrol.h"
 #include "irctestserver.h"
-#include "mainwindow.h"
+#include "shell/mainwindow.h"
 #include "rawircclient.h"
-#include "toolkit.h"
-#include "twips.h"
+#include "toolkit/toolkit.h"
+#include "toolkit/twips.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -2,10 +2,10 @@
 // control, the whisper toggle, the real-name request and its answer, the topic, the join dialog
 // behind Enter Room, and the keyboard's way into the side panel.
 
-#include "enteroptions.h"
+#include "room/widgets/enteroptions.h"
 #include "fakechatcontrol.h"
-#include "form1.h"
-#include "mainwindow.h"
+#include "help/form1.h"
+#include "shell/mainwindow.h"
 
 #include <QComboBox>
 #include <QLabel>

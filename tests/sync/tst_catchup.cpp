@@ -1,4 +1,4 @@
-#include "catchup.h"
+#include "sync/catchup.h"
 
 #include <QtTest>
 

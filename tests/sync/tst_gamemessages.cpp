@@ -1,4 +1,4 @@
-#include "gamemessages.h"
+#include "sync/gamemessages.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
-#include "webengineplugin.h"
+#include "help/webengine/webengineplugin.h"
 
-#include "webengineview.h"
+#include "help/webengine/webengineview.h"
 
 BrowserView *WebEnginePlugin::createView(QWidget *parent, LoadReport report)
 {

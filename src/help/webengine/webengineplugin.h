@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browserengine.h"
+#include "help/browserengine.h"
 
 #include <QObject>
 

@@ -1,4 +1,4 @@
-#include "webengineview.h"
+#include "help/webengine/webengineview.h"
 
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>

@@ -1,4 +1,4 @@
-#include "ctcp.h"
+#include "room/irc/ctcp.h"
 
 namespace Ctcp {
 

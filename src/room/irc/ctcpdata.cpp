@@ -1,6 +1,6 @@
-#include "ctcpdata.h"
+#include "room/irc/ctcpdata.h"
 
-#include "ctcp.h"
+#include "room/irc/ctcp.h"
 
 #include <limits>
 

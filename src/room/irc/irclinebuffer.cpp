@@ -1,4 +1,4 @@
-#include "irclinebuffer.h"
+#include "room/irc/irclinebuffer.h"
 
 IrcLineBuffer::IrcLineBuffer(int maxLineBytes)
     : m_maxLineBytes(maxLineBytes)

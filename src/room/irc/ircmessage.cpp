@@ -1,4 +1,4 @@
-#include "ircmessage.h"
+#include "room/irc/ircmessage.h"
 
 #include <algorithm>
 

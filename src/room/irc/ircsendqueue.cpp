@@ -1,4 +1,4 @@
-#include "ircsendqueue.h"
+#include "room/irc/ircsendqueue.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ircserverfeatures.h"
+#include "room/irc/ircserverfeatures.h"
 
 namespace {
 

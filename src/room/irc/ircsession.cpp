@@ -1,10 +1,10 @@
-#include "ircsession.h"
+#include "room/irc/ircsession.h"
 
-#include "ctcp.h"
-#include "ctcpdata.h"
-#include "ircformatting.h"
-#include "ircmessage.h"
-#include "nickname.h"
+#include "room/irc/ctcp.h"
+#include "room/irc/ctcpdata.h"
+#include "room/irc/ircformatting.h"
+#include "room/irc/ircmessage.h"
+#include "room/irc/nickname.h"
 
 #include <QSslConfiguration>
 #include <QSslSocket>
@@ -128,11 +128,11 @@ qint32 IrcSession::allocateId()
 void IrcSession::setPhase(Phase phase)
 {
     m_phase = phase;
-    qint16 state = Connecting;
+    qint16 state = ChatState::Connecting;
     if (phase == Phase::Idle)
-        state = Disconnected;
+        state = ChatState::Disconnected;
     else if (phase == Phase::InRoom)
-        state = Connected;
+        state = ChatState::Connected;
     if (state != m_reportedState) {
         m_reportedState = state;
         emit stateChanged(state);
@@ -890,7 +890,7 @@ void IrcSession::handleCtcp(const IrcMessage &m, const QString &text, bool toCha
         const CtcpData::DecodeResult decoded = CtcpData::decode(QStringView(text).mid(1, text.size() - 2));
         if (decoded.status != CtcpData::Status::Ok)
             return;
-        emit dataReceived(*sender, decoded.value, toChannel ? 0 : 1);
+        emit dataReceived(*sender, decoded.value, toChannel ? DataScope::Room : DataScope::Participant);
         return;
     }
     if (command == u"ACTION") {

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "datavalue.h"
-#include "irclinebuffer.h"
-#include "ircpaneline.h"
-#include "ircsendqueue.h"
-#include "ircserverfeatures.h"
-#include "roompath.h"
+#include "room/data/chatcodes.h"
+#include "room/data/datavalue.h"
+#include "room/irc/irclinebuffer.h"
+#include "room/irc/ircpaneline.h"
+#include "room/irc/ircsendqueue.h"
+#include "room/irc/ircserverfeatures.h"
+#include "room/irc/roompath.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -42,9 +43,6 @@ class IrcSession : public QObject
 {
     Q_OBJECT
 public:
-    // The connection states the chat control reports (ChatState).
-    enum State : qint16 { Disconnected = 1, Connecting = 2, Connected = 3 };
-
     struct Participant
     {
         qint32 id = 0;
@@ -182,7 +180,7 @@ private:
 
     // The current entry
     Phase m_phase = Phase::Idle;
-    qint16 m_reportedState = Disconnected;
+    qint16 m_reportedState = ChatState::Disconnected;
     QString m_roomPath;
     RoomPath m_path;
     QString m_key;

@@ -1,4 +1,4 @@
-#include "nickname.h"
+#include "room/irc/nickname.h"
 
 namespace Nickname {
 namespace {

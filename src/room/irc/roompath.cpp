@@ -1,6 +1,6 @@
-#include "roompath.h"
+#include "room/irc/roompath.h"
 
-#include "ircmessage.h"
+#include "room/irc/ircmessage.h"
 
 #include <QHostAddress>
 

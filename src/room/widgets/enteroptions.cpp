@@ -1,8 +1,8 @@
-#include "enteroptions.h"
+#include "room/widgets/enteroptions.h"
 
-#include "chatcontrol.h"
-#include "olecolor.h"
-#include "twips.h"
+#include "room/widgets/chatcontrol.h"
+#include "toolkit/olecolor.h"
+#include "toolkit/twips.h"
 
 #include <QComboBox>
 #include <QGuiApplication>

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "datavalue.h"
+#include "room/data/chatcodes.h"
+#include "room/data/datavalue.h"
 
 #include <QVariant>
 #include <QWidget>
@@ -25,10 +26,6 @@ enum : int {
     SetParticipantMode = 24,
     SendData = 27,
 };
-}
-
-namespace ChatState {
-enum : qint16 { Disconnected = 1, Connecting = 2, Connected = 3 };
 }
 
 // The conversation pane and the program's only way to the chat service.

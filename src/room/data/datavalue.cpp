@@ -1,4 +1,4 @@
-#include "datavalue.h"
+#include "room/data/datavalue.h"
 
 DataValue DataValue::int16(qint16 value)
 {

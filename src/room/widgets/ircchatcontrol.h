@@ -1,7 +1,7 @@
 #pragma once
 
-#include "chatcontrol.h"
-#include "ircpaneline.h"
+#include "room/widgets/chatcontrol.h"
+#include "room/irc/ircpaneline.h"
 
 #include <QColor>
 #include <QList>

@@ -1,9 +1,9 @@
-#include "ircchatcontrol.h"
+#include "room/widgets/ircchatcontrol.h"
 
-#include "ircformatting.h"
-#include "ircsession.h"
-#include "nickname.h"
-#include "olecolor.h"
+#include "room/irc/ircformatting.h"
+#include "room/irc/ircsession.h"
+#include "room/irc/nickname.h"
+#include "toolkit/olecolor.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -17,11 +17,6 @@
 #include <QTime>
 #include <QVBoxLayout>
 
-static_assert(qint16(IrcSession::Disconnected) == qint16(ChatState::Disconnected)
-                  && qint16(IrcSession::Connecting) == qint16(ChatState::Connecting)
-                  && qint16(IrcSession::Connected) == qint16(ChatState::Connected),
-              "the session reports the chat control's connection states");
-
 namespace {
 
 // The pane sits at the bottom of a fixed window: 6450 x 1560 twips.
@@ -29,18 +24,6 @@ constexpr QSize kPaneSize(430, 104);
 constexpr int kListWidth = 104;
 constexpr int kMaxHistoryBlocks = 2000;
 constexpr int kMaxInputLength = 2000;
-
-// SetParticipantMode kinds and modes.
-constexpr qint16 kKindWhispers = 2;
-constexpr qint16 kKindIgnore = 4;
-constexpr qint16 kModeRefuseWhispers = 8;
-constexpr qint16 kModeIgnore = 16;
-constexpr qint16 kModeOff = 0;
-
-constexpr qint32 kSelectedParticipant = -1;
-constexpr qint32 kByAlias = 0;
-constexpr qint16 kScopeRoom = 0;
-constexpr qint16 kScopeParticipant = 1;
 
 QString html(const QString &networkText)
 {
@@ -225,12 +208,12 @@ bool IrcChatControl::RequestRealName(qint32 participant, const QString &alias, b
     Q_UNUSED(wait);
     realName.clear();
     QString nick;
-    if (participant == kByAlias) {
+    if (participant == ParticipantRef::ByAlias) {
         nick = alias;
     } else {
         const std::optional<qint32> id = resolveParticipant(participant);
         if (!id) {
-            if (participant == kSelectedParticipant)
+            if (participant == ParticipantRef::Selected)
                 info(tr("Select a participant in the list first."));
             return false;
         }
@@ -269,33 +252,33 @@ bool IrcChatControl::ExitRoom()
 
 bool IrcChatControl::SetParticipantMode(qint32 participant, qint16 kind, qint16 mode)
 {
-    if (kind == kKindWhispers) {
-        if (participant != m_session->ownParticipantId() || (mode != kModeRefuseWhispers && mode != kModeOff))
+    if (kind == ParticipantMode::Whispers) {
+        if (participant != m_session->ownParticipantId() || (mode != ParticipantMode::RefuseWhispers && mode != ParticipantMode::Off))
             return false;
-        const bool refuse = mode == kModeRefuseWhispers;
+        const bool refuse = mode == ParticipantMode::RefuseWhispers;
         if (refuse != m_session->refusesWhispers()) {
             m_session->setRefuseWhispers(refuse);
             info(refuse ? tr("Whispers to you are now refused.") : tr("Whispers to you are accepted again."));
         }
         return true;
     }
-    if (kind == kKindIgnore && (mode == kModeIgnore || mode == kModeOff)) {
+    if (kind == ParticipantMode::Ignore && (mode == ParticipantMode::Ignored || mode == ParticipantMode::Off)) {
         const std::optional<qint32> id = resolveParticipant(participant);
         if (!id) {
-            if (participant == kSelectedParticipant)
+            if (participant == ParticipantRef::Selected)
                 info(tr("Select a participant in the list first."));
             return false;
         }
-        return m_session->setIgnored(*id, mode == kModeIgnore);
+        return m_session->setIgnored(*id, mode == ParticipantMode::Ignored);
     }
     return false;
 }
 
 bool IrcChatControl::SendData(qint32 recipient, qint16 scope, const DataValue &data)
 {
-    if (scope == kScopeRoom)
+    if (scope == DataScope::Room)
         return m_session->sendData(std::nullopt, data);
-    if (scope != kScopeParticipant)
+    if (scope != DataScope::Participant)
         return false;
     const std::optional<qint32> id = resolveParticipant(recipient);
     return id && m_session->sendData(*id, data);
@@ -333,7 +316,7 @@ bool IrcChatControl::selectParticipant(qint32 participant)
 
 std::optional<qint32> IrcChatControl::resolveParticipant(qint32 participant) const
 {
-    const std::optional<qint32> id = participant == kSelectedParticipant
+    const std::optional<qint32> id = participant == ParticipantRef::Selected
         ? selectedParticipant()
         : (participant > 0 ? std::optional<qint32>(participant) : std::nullopt);
     if (!id || !m_session->participant(*id))
