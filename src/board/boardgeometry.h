@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/twipsunit.h"
+
 #include <optional>
 
 // The board's grid, shared by every copy of the program in a room: the same twips mean the
@@ -11,7 +13,7 @@
 namespace BoardGeometry {
 
 constexpr int CellTwips = 540;
-constexpr int CellPixels = 36;
+constexpr int CellPixels = CellTwips / Twips::PerPixel;
 constexpr int BoardCells = 8;
 constexpr int Columns = 12; // board and dead-piece strip
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/namedcolours.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -20,15 +22,6 @@ inline quint32 fromQColor(const QColor &c)
 {
     return rgb(c.red(), c.green(), c.blue());
 }
-
-// Named colours that several windows share.
-constexpr quint32 StateRed = 0x0000C0;      // 192: disconnected, "No"
-constexpr quint32 StateOrange = 0x0080FF;   // 33023: connecting
-constexpr quint32 StateGreen = 0x00C000;    // 49152: connected, "Yes"
-constexpr quint32 WindowCyan = 0xFFFFC0;    // the main window and its panels
-constexpr quint32 PaleYellow = 0xC0FFFF;    // "Up to you!"
-constexpr quint32 White = 0xFFFFFF;
-constexpr quint32 Black = 0x000000;
 
 // Fills the widget's background with the colour (an opaque control).
 void setBackColor(QWidget *widget, quint32 ole);

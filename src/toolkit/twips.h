@@ -1,8 +1,10 @@
 #pragma once
 
+#include "toolkit/twipsunit.h"
+
 class QWidget;
 
-// Places and sizes of controls are kept in twips, 15 to a pixel, as single-precision values.
+// Places and sizes of controls are kept in twips, PerPixel to a pixel, as single-precision values.
 // The widget follows them, rounded to whole pixels; what other code reads back (and what other
 // copies of the program receive) are the twips, never the pixels.
 //
@@ -12,8 +14,6 @@ class QWidget;
 //   float left = Twips::left(piece);      // 1755, not 117 * 15
 // @endcode
 namespace Twips {
-
-constexpr int PerPixel = 15;
 
 int toPixels(double twips);
 

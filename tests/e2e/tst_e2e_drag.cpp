@@ -3,6 +3,7 @@
 
 #include "irctestserver.h"
 #include "rawircclient.h"
+#include "toolkit/twipsunit.h"
 #include "x11session.h"
 
 #include <QProcess>
@@ -10,11 +11,9 @@
 
 namespace {
 
-constexpr int TwipsPerPixel = 15;
-
 QPoint pixels(int xTwips, int yTwips)
 {
-    return {xTwips / TwipsPerPixel, yTwips / TwipsPerPixel};
+    return {xTwips / Twips::PerPixel, yTwips / Twips::PerPixel};
 }
 
 // The centre of a piece standing at Left, Top (twips), pieces being 22 pixels square.

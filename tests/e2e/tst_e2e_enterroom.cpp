@@ -4,6 +4,7 @@
 
 #include "irctestserver.h"
 #include "rawircclient.h"
+#include "toolkit/twipsunit.h"
 #include "x11session.h"
 
 #include <QProcess>
@@ -11,11 +12,9 @@
 
 namespace {
 
-constexpr int PixelsPerTwip = 15;
-
 // The chat pane of the main window, in window pixels (45, 4860, 6450 x 1560 twips).
-const QRect ChatPane(45 / PixelsPerTwip, 4860 / PixelsPerTwip, 6450 / PixelsPerTwip,
-                     1560 / PixelsPerTwip);
+const QRect ChatPane(45 / Twips::PerPixel, 4860 / Twips::PerPixel, 6450 / Twips::PerPixel,
+                     1560 / Twips::PerPixel);
 
 } // namespace
 

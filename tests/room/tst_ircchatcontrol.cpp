@@ -4,6 +4,7 @@
 #include "room/widgets/ircchatcontrol.h"
 #include "room/irc/ircsession.h"
 #include "scriptedircserver.h"
+#include "toolkit/namedcolours.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -128,9 +129,9 @@ void TestIrcChatControl::backColour_data()
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<QColor>("expected");
 
-    QTest::newRow("red 192") << qint32(0x0000C0) << true << QColor(192, 0, 0);
-    QTest::newRow("orange 33023") << qint32(0x0080FF) << true << QColor(255, 128, 0);
-    QTest::newRow("green 49152") << qint32(0x00C000) << true << QColor(0, 192, 0);
+    QTest::newRow("state red") << qint32(OleColor::StateRed) << true << QColor(192, 0, 0);
+    QTest::newRow("state orange") << qint32(OleColor::StateOrange) << true << QColor(255, 128, 0);
+    QTest::newRow("state green") << qint32(OleColor::StateGreen) << true << QColor(0, 192, 0);
     QTest::newRow("blue high byte") << qint32(0xFF0000) << true << QColor(0, 0, 255);
     QTest::newRow("system colour") << qint32(0x80000005) << false << QColor();
     QTest::newRow("negative") << qint32(-1) << false << QColor();

@@ -99,7 +99,7 @@ void tst_MainWindow::window()
     QVERIFY(flags & Qt::WindowMinimizeButtonHint);
     QVERIFY(flags & Qt::WindowCloseButtonHint);
     QVERIFY(flags & Qt::WindowSystemMenuHint);
-    QCOMPARE(OleColor::backColor(m_main), 0xFFFFC0u);
+    QCOMPARE(OleColor::backColor(m_main), OleColor::WindowCyan);
     QVERIFY(!m_main->enterOptions());
     QVERIFY(!m_main->helpWindow(false));
 }
@@ -205,11 +205,11 @@ void tst_MainWindow::colours_data()
     for (const char *n : {"Frame5", "Label12", "Frame1", "Frame2", "optSelection", "optAlias",
                           "Label1", "Label2", "Frame4", "Label5", "Label7", "Label8", "Label10",
                           "Label13", "Label18"})
-        QTest::newRow(n) << QString::fromLatin1(n) << quint32(0xFFFFC0);
-    QTest::newRow("lblYourTurn") << QStringLiteral("lblYourTurn") << quint32(0xC0FFFF);
-    QTest::newRow("lblState") << QStringLiteral("lblState") << quint32(0x0000C0);
-    QTest::newRow("Label3") << QStringLiteral("Label3") << quint32(0x000000);
-    QTest::newRow("Label4") << QStringLiteral("Label4") << quint32(0xFFFFFF);
+        QTest::newRow(n) << QString::fromLatin1(n) << OleColor::WindowCyan;
+    QTest::newRow("lblYourTurn") << QStringLiteral("lblYourTurn") << OleColor::PaleYellow;
+    QTest::newRow("lblState") << QStringLiteral("lblState") << OleColor::StateRed;
+    QTest::newRow("Label3") << QStringLiteral("Label3") << OleColor::Black;
+    QTest::newRow("Label4") << QStringLiteral("Label4") << OleColor::White;
 }
 
 void tst_MainWindow::colours()

@@ -204,7 +204,7 @@ void tst_Playing::dropWhileNotConnectedStaysLocal()
     QCOMPARE(place(piece(0, 8)), QPointF(1755, 2175));
     QVERIFY(m_chat->callsTo(ChatMember::SendData).isEmpty());
     QCOMPARE(m_main->lblYourTurn->text(), QStringLiteral("Up to you!"));
-    QCOMPARE(OleColor::backColor(m_main->lblYourTurn), 0xC0FFFFu);
+    QCOMPARE(OleColor::backColor(m_main->lblYourTurn), OleColor::PaleYellow);
 }
 
 void tst_Playing::broadcastMove()
@@ -215,7 +215,7 @@ void tst_Playing::broadcastMove()
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent[0].arguments[2].value<DataValue>(), DataValue::int16Array({0, 5, 20, 1755, 3255}));
     QCOMPARE(m_main->lblYourTurn->text(), QStringLiteral("No"));
-    QCOMPARE(OleColor::backColor(m_main->lblYourTurn), 192u);
+    QCOMPARE(OleColor::backColor(m_main->lblYourTurn), OleColor::StateRed);
 }
 
 void tst_Playing::broadcastMoveWhenSendFails()
@@ -259,7 +259,7 @@ void tst_Playing::receiveMove()
     QCOMPARE(allPlaces(), expected);
     QCOMPARE(piece(colour, index)->pos(), QPoint(Twips::toPixels(place.x()), Twips::toPixels(place.y())));
     QCOMPARE(m_main->lblYourTurn->text(), QStringLiteral("Yes"));
-    QCOMPARE(OleColor::backColor(m_main->lblYourTurn), 0x00C000u);
+    QCOMPARE(OleColor::backColor(m_main->lblYourTurn), OleColor::StateGreen);
     QVERIFY(m_chat->calls.isEmpty());
 }
 

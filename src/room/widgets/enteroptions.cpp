@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr quint32 DialogGreen = 0xC0FFC0; // &H00C0FFC0
-
 // The room of the two preset servers; the program never takes a room path apart.
 QString presetRoomPath(const char *host)
 {
@@ -26,7 +24,7 @@ QLabel *label(QWidget *parent, const QString &text, float left, float top, float
               float height)
 {
     auto *l = Twips::placed(new QLabel(text, parent), left, top, width, height);
-    OleColor::setBackColor(l, DialogGreen);
+    OleColor::setBackColor(l, OleColor::DialogGreen);
     return l;
 }
 
@@ -57,7 +55,7 @@ EnterOptions::EnterOptions(ChatControl *chatControl, QLabel *mainAlias, QLabel *
     setGeometry(Twips::toPixels(510), Twips::toPixels(2055), Twips::toPixels(4245),
                 Twips::toPixels(2160));
     setFixedSize(size());
-    OleColor::setBackColor(this, DialogGreen);
+    OleColor::setBackColor(this, OleColor::DialogGreen);
 
     // Labels first: the boxes and buttons lie in front of them where they touch. The topic row
     // lies below the client area: out of sight, but in the tab order.
