@@ -24,9 +24,10 @@ constexpr int PictureWidthPixels = 431;
 constexpr int PictureHeightPixels = 289;
 
 constexpr int PieceTwips = 330;
-constexpr int PiecePixels = 22;
-constexpr int PiecesPerColour = 12;
-constexpr int PiecesPerRow = 4;
+constexpr int PiecePixels = PieceTwips / Twips::PerPixel;
+constexpr int PiecesPerRow = 4; // three rows of four make a colour
+static_assert(CellTwips % Twips::PerPixel == 0 && PieceTwips % Twips::PerPixel == 0,
+              "cells and pieces are whole pixels: the pictures are drawn pixel for pixel");
 
 // Pieces of the starting layout stand this far inside the picture's top (black) and bottom
 // (white) edges.

@@ -10,6 +10,8 @@ constexpr QRgb GridWhite = 0xffffffff;
 constexpr QRgb DarkSquare = 0xff800000;  // &H00000080
 constexpr QRgb LightSquare = 0xffffff80; // &H0080FFFF
 constexpr QRgb StripRed = 0xffff0000;    // &H000000FF
+constexpr QRgb BlackDisc = 0xff000000;
+constexpr QRgb WhiteDisc = 0xffffffff;
 
 // 431 x 289 pixels, 24 bits a pixel: the 8 x 8 board with the dead-piece strip to its right.
 QImage board();

@@ -1,19 +1,21 @@
 #include "shell/mainwindow.h"
 
-#include "toolkit/autodragimage.h"
 #include "board/boardgeometry.h"
 #include "board/boardpicture.h"
 #include "board/boardpictures.h"
+#include "help/form1.h"
+#include "help/helppage.h"
+#include "help/webbrowser.h"
+#include "room/data/chatcodes.h"
 #include "room/widgets/chatcontrol.h"
-#include "toolkit/commandbutton.h"
 #include "room/widgets/enteroptions.h"
 #include "help/form1.h"
 #include "sync/gamemessages.h"
-#include "help/helppage.h"
+#include "toolkit/autodragimage.h"
+#include "toolkit/commandbutton.h"
 #include "toolkit/olecolor.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/twips.h"
-#include "help/webbrowser.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -137,22 +139,22 @@ void Main::createBoard()
                           PictureWidthPixels * Twips::PerPixel,
                           PictureHeightPixels * Twips::PerPixel);
 
-    const QPixmap black = QPixmap::fromImage(BoardPictures::piece(0xff000000));
-    const QPixmap white = QPixmap::fromImage(BoardPictures::piece(0xffffffff));
-    auto makePiece = [this](const QPixmap &picture, const char *tag, int index) {
+    const QPixmap black = QPixmap::fromImage(BoardPictures::piece(BoardPictures::BlackDisc));
+    const QPixmap white = QPixmap::fromImage(BoardPictures::piece(BoardPictures::WhiteDisc));
+    auto makePiece = [this](const QPixmap &picture, Pieces::Colour colour, int index) {
         auto *piece = Twips::placed(new AutoDragImage(this), 0, 0, PieceTwips, PieceTwips);
         piece->setPixmap(picture);
-        piece->setProperty("Tag", QString::fromLatin1(tag));
+        piece->setProperty("Tag", QString::number(colour));
         piece->setProperty("Index", index);
         return piece;
     };
     // Front to back: white 11..1, black 11..1, white 0, black 0.
-    imgBlack[0] = makePiece(black, "0", 0);
-    imgWhite[0] = makePiece(white, "1", 0);
-    for (int i = 1; i < PiecesPerColour; ++i)
-        imgBlack[size_t(i)] = makePiece(black, "0", i);
-    for (int i = 1; i < PiecesPerColour; ++i)
-        imgWhite[size_t(i)] = makePiece(white, "1", i);
+    imgBlack[0] = makePiece(black, Pieces::Black, 0);
+    imgWhite[0] = makePiece(white, Pieces::White, 0);
+    for (int i = 1; i < Pieces::PerColour; ++i)
+        imgBlack[size_t(i)] = makePiece(black, Pieces::Black, i);
+    for (int i = 1; i < Pieces::PerColour; ++i)
+        imgWhite[size_t(i)] = makePiece(white, Pieces::White, i);
 
     Label3 = label(this, QStringLiteral("Dead Black Checkers"), 4470, 690, 1935, 255);
     Label3->setAlignment(Qt::AlignCenter);
@@ -309,12 +311,12 @@ void Main::closeEvent(QCloseEvent *event)
 void Main::InitializeChkPositions()
 {
     using namespace BoardGeometry;
-    for (int i = 0; i < PiecesPerColour; ++i) {
+    for (int i = 0; i < Pieces::PerColour; ++i) {
         const Placement p = blackStart(i, Twips::left(imgBackGround), Twips::top(imgBackGround));
         Twips::setLeft(imgBlack[size_t(i)], float(p.left));
         Twips::setTop(imgBlack[size_t(i)], float(p.top));
     }
-    for (int i = 0; i < PiecesPerColour; ++i) {
+    for (int i = 0; i < Pieces::PerColour; ++i) {
         const Placement p = whiteStart(i, Twips::left(imgBackGround), Twips::top(imgBackGround),
                                        Twips::height(imgBackGround), Twips::height(imgWhite[0]));
         Twips::setLeft(imgWhite[size_t(i)], float(p.left));
@@ -331,10 +333,9 @@ void Main::imgBackGround_DragDrop(QWidget *source, float X, float Y)
         return;
     Twips::setLeft(source, float(placement->left));
     Twips::setTop(source, float(placement->top));
+    const PiecePlace place = GameMessages::toPlace(Twips::left(source), Twips::top(source));
     BroadcastMove(qint16(source->property("Tag").toString().toInt()),
-                  qint16(source->property("Index").toInt()),
-                  GameMessages::toInt16(Twips::left(source)).value_or(0),
-                  GameMessages::toInt16(Twips::top(source)).value_or(0));
+                  qint16(source->property("Index").toInt()), place.left, place.top);
 }
 
 // ---- Game data ----
@@ -344,7 +345,7 @@ void Main::BroadcastMove(qint16 Tag, qint16 Index, qint16 Left, qint16 Top)
     const auto state = ChatControl1->ConnectionState();
     if (state && *state != ChatState::Connected)
         return;
-    const bool sent = ChatControl1->SendData(GameMessages::WholeRoom, GameMessages::ToRoom,
+    const bool sent = ChatControl1->SendData(ParticipantRef::WholeRoom, DataScope::Room,
                                              GameMessages::moveMessage(Tag, Index, Left, Top));
     if (!sent)
         return;
@@ -357,13 +358,16 @@ void Main::SendPositions(qint32 ParticipantID)
     const auto state = ChatControl1->ConnectionState();
     if (state && *state != ChatState::Connected)
         return;
-    GameMessages::Places places;
-    for (size_t i = 0; i < imgBlack.size(); ++i) {
-        places[i] = {Twips::left(imgBlack[i]), Twips::top(imgBlack[i])};
-        places[i + imgBlack.size()] = {Twips::left(imgWhite[i]), Twips::top(imgWhite[i])};
+    auto placeOf = [](const QWidget *piece) {
+        return GameMessages::toPlace(Twips::left(piece), Twips::top(piece));
+    };
+    Positions positions;
+    for (int i = 0; i < Pieces::PerColour; ++i) {
+        positions.at(Pieces::Black, i) = placeOf(imgBlack[size_t(i)]);
+        positions.at(Pieces::White, i) = placeOf(imgWhite[size_t(i)]);
     }
-    ChatControl1->SendData(ParticipantID, GameMessages::ToParticipant,
-                           GameMessages::positionsMessage(places));
+    ChatControl1->SendData(ParticipantID, DataScope::Participant,
+                           GameMessages::positionsMessage(positions));
 }
 
 void Main::ChatControl1_DataReceived(qint32 sender, const DataValue &data)
@@ -372,22 +376,22 @@ void Main::ChatControl1_DataReceived(qint32 sender, const DataValue &data)
     const Received received = GameMessages::classify(data);
     switch (received.kind) {
     case Received::Kind::Move: {
-        const auto &pieces = received.move.colour == GameMessages::Black ? imgBlack : imgWhite;
+        const auto &pieces = received.move.colour == Pieces::Black ? imgBlack : imgWhite;
         AutoDragImage *piece = pieces[size_t(received.move.index)];
-        Twips::setLeft(piece, received.move.left);
-        Twips::setTop(piece, received.move.top);
+        Twips::setLeft(piece, received.move.place.left);
+        Twips::setTop(piece, received.move.place.top);
         Toolkit::setAutoSizeCaption(lblYourTurn, QStringLiteral("Yes"));
         OleColor::setBackColor(lblYourTurn, OleColor::StateGreen);
         break;
     }
     case Received::Kind::Positions:
-        for (size_t i = 0; i < imgBlack.size(); ++i) {
-            Twips::setLeft(imgBlack[i], received.positions[2 * i]);
-            Twips::setTop(imgBlack[i], received.positions[2 * i + 1]);
-        }
-        for (size_t i = 0; i < imgWhite.size(); ++i) {
-            Twips::setLeft(imgWhite[i], received.positions[2 * i + 24]);
-            Twips::setTop(imgWhite[i], received.positions[2 * i + 25]);
+        for (Pieces::Colour colour : {Pieces::Black, Pieces::White}) {
+            const auto &pieces = colour == Pieces::Black ? imgBlack : imgWhite;
+            for (int i = 0; i < Pieces::PerColour; ++i) {
+                const PiecePlace &place = received.positions.at(colour, i);
+                Twips::setLeft(pieces[size_t(i)], place.left);
+                Twips::setTop(pieces[size_t(i)], place.top);
+            }
         }
         break;
     case Received::Kind::Request:
@@ -409,8 +413,7 @@ void Main::ChatControl1_RoomEntered()
     const auto target = m_catchUp.RoomEntered(ChatControl1->ParticipantCount(),
                                               ChatControl1->OwnParticipantID());
     if (target)
-        ChatControl1->SendData(*target, GameMessages::ToParticipant,
-                               GameMessages::positionsRequest());
+        ChatControl1->SendData(*target, DataScope::Participant, GameMessages::positionsRequest());
 }
 
 // ---- Connection state ----

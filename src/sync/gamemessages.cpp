@@ -15,6 +15,11 @@ std::optional<qint16> toInt16(float twips)
     return qint16(rounded);
 }
 
+PiecePlace toPlace(float left, float top)
+{
+    return {toInt16(left).value_or(0), toInt16(top).value_or(0)};
+}
+
 DataValue moveMessage(qint16 colour, qint16 index, qint16 left, qint16 top)
 {
     return DataValue::int16Array({MoveKind, colour, index, left, top});
@@ -25,14 +30,13 @@ DataValue positionsRequest()
     return DataValue::int16(RequestKind);
 }
 
-DataValue positionsMessage(const Places &places)
+DataValue positionsMessage(const Positions &positions)
 {
-    QVector<qint16> elements(PositionsElements, 0);
-    elements[0] = PositionsKind;
-    for (int i = 0; i < PieceCount; ++i) {
-        elements[2 * i + 1] = toInt16(places[i].left).value_or(0);
-        elements[2 * i + 2] = toInt16(places[i].top).value_or(0);
-    }
+    QVector<qint16> elements;
+    elements.reserve(PositionsElements);
+    elements.append(PositionsKind);
+    for (const PiecePlace &place : positions.all())
+        elements << place.left << place.top;
     return DataValue::int16Array(elements);
 }
 
@@ -48,13 +52,17 @@ Received classify(const DataValue &data)
     const QVector<qint32> &e = data.elements();
     if (e.isEmpty())
         return received;
-    if (e[0] == MoveKind && e.size() >= MoveElements && e[2] >= 0 && e[2] < PiecesPerColour) {
+    if (e[0] == MoveKind && e.size() >= MoveElements && e[2] >= 0 && e[2] < Pieces::PerColour) {
         received.kind = Received::Kind::Move;
-        received.move = {e[1] == Black ? Black : White, int(e[2]), qint16(e[3]), qint16(e[4])};
+        received.move = {e[1] == Pieces::Black ? Pieces::Black : Pieces::White, int(e[2]),
+                         {qint16(e[3]), qint16(e[4])}};
     } else if (e[0] == PositionsKind && e.size() >= PositionsElements) {
         received.kind = Received::Kind::Positions;
-        for (int i = 1; i < PositionsElements; ++i)
-            received.positions[size_t(i - 1)] = qint16(e[i]);
+        int next = 1;
+        for (PiecePlace &place : received.positions.all()) {
+            place.left = qint16(e[next++]);
+            place.top = qint16(e[next++]);
+        }
     }
     return received;
 }

@@ -1,4 +1,5 @@
 #include "board/boardgeometry.h"
+#include "board/pieces.h"
 
 #include <QtTest>
 
@@ -72,7 +73,7 @@ void tst_BoardGeometry::startingLayout_data()
     QTest::addColumn<double>("top");
     const auto &black = StartingLayout::Black;
     const auto &white = StartingLayout::White;
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < Pieces::PerColour; ++i) {
         QTest::addRow("black %d", i) << false << i << double(black[i][0]) << double(black[i][1]);
         QTest::addRow("white %d", i) << true << i << double(white[i][0]) << double(white[i][1]);
     }

@@ -1,9 +1,11 @@
 #include "../board/startinglayout.h"
-#include "toolkit/autodragimage.h"
 #include "board/boardpicture.h"
-#include "room/widgets/enteroptions.h"
+#include "board/pieces.h"
 #include "fakechatcontrol.h"
+#include "room/data/chatcodes.h"
+#include "room/widgets/enteroptions.h"
 #include "shell/mainwindow.h"
+#include "toolkit/autodragimage.h"
 #include "toolkit/olecolor.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/twips.h"
@@ -266,7 +268,7 @@ void tst_MainWindow::startingLayout()
 {
     const auto &black = StartingLayout::Black;
     const auto &white = StartingLayout::White;
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < Pieces::PerColour; ++i) {
         AutoDragImage *b = m_main->imgBlack[size_t(i)];
         AutoDragImage *w = m_main->imgWhite[size_t(i)];
         QCOMPARE(QPointF(Twips::left(b), Twips::top(b)), QPointF(black[i][0], black[i][1]));
@@ -322,7 +324,7 @@ void tst_MainWindow::frontmost()
     for (int i = 0; i < 32 && name.isEmpty(); ++i)
         if (hit == m_main->Label11[size_t(i)])
             name = QStringLiteral("Label11[%1]").arg(i);
-    for (int i = 0; i < 12 && name.isEmpty(); ++i) {
+    for (int i = 0; i < Pieces::PerColour && name.isEmpty(); ++i) {
         if (hit == m_main->imgBlack[size_t(i)])
             name = QStringLiteral("imgBlack[%1]").arg(i);
         if (hit == m_main->imgWhite[size_t(i)])

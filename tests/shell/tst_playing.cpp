@@ -1,7 +1,9 @@
-#include "toolkit/autodragimage.h"
 #include "board/boardpicture.h"
+#include "board/pieces.h"
 #include "fakechatcontrol.h"
+#include "room/data/chatcodes.h"
 #include "shell/mainwindow.h"
+#include "toolkit/autodragimage.h"
 #include "toolkit/olecolor.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/twips.h"
@@ -91,7 +93,7 @@ QList<QPointF> tst_Playing::allPlaces() const
 {
     QList<QPointF> places;
     for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < 12; ++i)
+        for (int i = 0; i < Pieces::PerColour; ++i)
             places.append(place(piece(c, i)));
     return places;
 }
@@ -142,7 +144,7 @@ void tst_Playing::drop()
 
     QList<QPointF> expected = before;
     if (accepted)
-        expected[colour * 12 + index] = place;
+        expected[colour * Pieces::PerColour + index] = place;
     QCOMPARE(allPlaces(), expected);
 
     const auto sent = m_chat->callsTo(ChatMember::SendData);
@@ -254,7 +256,7 @@ void tst_Playing::receiveMove()
     QFETCH(int, index);
     QFETCH(QPointF, place);
     QList<QPointF> expected = allPlaces();
-    expected[colour * 12 + index] = place;
+    expected[colour * Pieces::PerColour + index] = place;
     m_chat->raiseDataReceived(42, data);
     QCOMPARE(allPlaces(), expected);
     QCOMPARE(piece(colour, index)->pos(), QPoint(Twips::toPixels(place.x()), Twips::toPixels(place.y())));
@@ -298,7 +300,7 @@ void tst_Playing::receivePositions()
     for (int i = 1; i < 50; ++i)
         e[i] = qint16(1000 + i);
     m_chat->raiseDataReceived(42, DataValue::int16Array(e));
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < Pieces::PerColour; ++i) {
         QCOMPARE(place(piece(0, i)), QPointF(1000 + 2 * i + 1, 1000 + 2 * i + 2));
         QCOMPARE(place(piece(1, i)), QPointF(1000 + 2 * i + 25, 1000 + 2 * i + 26));
     }

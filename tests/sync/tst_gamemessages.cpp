@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 using namespace GameMessages;
 
 class tst_GameMessages : public QObject
@@ -13,9 +15,12 @@ private slots:
     void positionsRequest();
     void toInt16_data();
     void toInt16();
+    void toPlace_data();
+    void toPlace();
     void classify_data();
     void classify();
     void classifyPositions();
+    void positionsRoundTrip();
 };
 
 void tst_GameMessages::moveMessage()
@@ -28,24 +33,23 @@ void tst_GameMessages::moveMessage()
 
 void tst_GameMessages::positionsMessage()
 {
-    Places places;
-    for (int i = 0; i < PieceCount; ++i)
-        places[size_t(i)] = {float(100 + i), float(-200 - i)};
-    places[3] = {150.5f, 151.5f};
-    places[30 % PieceCount] = {40000.f, -40000.f}; // out of range: travels as 0
-    const DataValue v = GameMessages::positionsMessage(places);
+    Positions positions;
+    for (int i = 0; i < Pieces::PerColour; ++i) {
+        positions.at(Pieces::Black, i) = {qint16(100 + i), qint16(-200 - i)};
+        positions.at(Pieces::White, i) = {qint16(1000 + i), qint16(-2000 - i)};
+    }
+    const DataValue v = GameMessages::positionsMessage(positions);
     QCOMPARE(v.type(), DataValue::Type::Int16Array);
     QCOMPARE(v.lowerBound(), 0);
     QCOMPARE(v.count(), 49);
     QCOMPARE(v.element(0), 2);
-    QCOMPARE(v.element(1), 100);   // black 0 left
-    QCOMPARE(v.element(2), -200);  // black 0 top
-    QCOMPARE(v.element(7), 150);   // black 3 left, half to even
-    QCOMPARE(v.element(8), 152);   // black 3 top, half to even
-    QCOMPARE(v.element(13), 0);    // black 6, out of range
-    QCOMPARE(v.element(14), 0);
-    QCOMPARE(v.element(25), 112);  // white 0 left
-    QCOMPARE(v.element(48), -223); // white 11 top
+    // Black i at 2i+1 and 2i+2, white i at 2i+25 and 2i+26.
+    for (int i = 0; i < Pieces::PerColour; ++i) {
+        QCOMPARE(v.element(2 * i + 1), 100 + i);
+        QCOMPARE(v.element(2 * i + 2), -200 - i);
+        QCOMPARE(v.element(2 * i + 25), 1000 + i);
+        QCOMPARE(v.element(2 * i + 26), -2000 - i);
+    }
 }
 
 void tst_GameMessages::positionsRequest()
@@ -84,6 +88,28 @@ void tst_GameMessages::toInt16()
         QCOMPARE(v, std::optional<qint16>(qint16(expected)));
 }
 
+void tst_GameMessages::toPlace_data()
+{
+    QTest::addColumn<float>("left");
+    QTest::addColumn<float>("top");
+    QTest::addColumn<int>("sentLeft");
+    QTest::addColumn<int>("sentTop");
+    QTest::newRow("whole") << 1755.f << 3255.f << 1755 << 3255;
+    QTest::newRow("halves to even") << 150.5f << 151.5f << 150 << 152;
+    QTest::newRow("both out of range") << 40000.f << -40000.f << 0 << 0;
+    QTest::newRow("left out of range") << 32767.5f << 570.f << 0 << 570;
+    QTest::newRow("top not a number") << -120.f << std::numeric_limits<float>::quiet_NaN() << -120 << 0;
+}
+
+void tst_GameMessages::toPlace()
+{
+    QFETCH(float, left);
+    QFETCH(float, top);
+    const PiecePlace place = GameMessages::toPlace(left, top);
+    QTEST(int(place.left), "sentLeft");
+    QTEST(int(place.top), "sentTop");
+}
+
 void tst_GameMessages::classify_data()
 {
     QTest::addColumn<DataValue>("data");
@@ -97,6 +123,8 @@ void tst_GameMessages::classify_data()
                   int left = 0, int top = 0) {
         QTest::newRow(name) << v << int(kind) << colour << index << left << top;
     };
+    using Pieces::Black;
+    using Pieces::White;
     row("move", DataValue::int16Array({0, 1, 7, 1755, 3255}), K::Move, White, 7, 1755, 3255);
     row("move of black", DataValue::int16Array({0, 0, 3, 500, 600}), K::Move, Black, 3, 500, 600);
     row("colour 5 means white", DataValue::int16Array({0, 5, 7, 1755, 3255}), K::Move, White, 7, 1755, 3255);
@@ -129,8 +157,8 @@ void tst_GameMessages::classify()
     if (r.kind == Received::Kind::Move) {
         QTEST(int(r.move.colour), "colour");
         QTEST(r.move.index, "index");
-        QTEST(int(r.move.left), "left");
-        QTEST(int(r.move.top), "top");
+        QTEST(int(r.move.place.left), "left");
+        QTEST(int(r.move.place.top), "top");
     }
 }
 
@@ -142,8 +170,23 @@ void tst_GameMessages::classifyPositions()
         elements[i] = qint16(i * 10);
     const Received r = GameMessages::classify(DataValue::int16Array(elements));
     QCOMPARE(r.kind, Received::Kind::Positions);
-    QCOMPARE(r.positions.front(), 10);
-    QCOMPARE(r.positions.back(), 480); // element 48; element 49 is ignored
+    // Black i from elements 2i+1 and 2i+2, white i from 2i+25 and 2i+26; element 49 is ignored.
+    for (int i = 0; i < Pieces::PerColour; ++i) {
+        QCOMPARE(r.positions.at(Pieces::Black, i), (PiecePlace{qint16(20 * i + 10), qint16(20 * i + 20)}));
+        QCOMPARE(r.positions.at(Pieces::White, i), (PiecePlace{qint16(20 * i + 250), qint16(20 * i + 260)}));
+    }
+}
+
+void tst_GameMessages::positionsRoundTrip()
+{
+    Positions sent;
+    for (int i = 0; i < Pieces::PerColour; ++i) {
+        sent.at(Pieces::Black, i) = {qint16(-32768 + i), qint16(32767 - i)};
+        sent.at(Pieces::White, i) = {qint16(i * 7), qint16(-i * 11)};
+    }
+    const Received r = GameMessages::classify(GameMessages::positionsMessage(sent));
+    QCOMPARE(r.kind, Received::Kind::Positions);
+    QVERIFY(r.positions == sent);
 }
 
 QTEST_APPLESS_MAIN(tst_GameMessages)

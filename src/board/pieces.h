@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QtGlobal>
+
+// A piece is named by a colour and an index 0-11 within the colour, alike in the piece controls'
+// Tag and Index, in the main window's imgBlack and imgWhite, and in the game data every copy of
+// the program reads.
+namespace Pieces {
+
+enum Colour : qint16 { Black = 0, White = 1 };
+
+constexpr int PerColour = 12;
+constexpr int Count = 2 * PerColour;
+
+} // namespace Pieces
