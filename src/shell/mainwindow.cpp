@@ -9,7 +9,7 @@
 #include "room/data/chatcodes.h"
 #include "room/widgets/chatcontrol.h"
 #include "room/widgets/enteroptions.h"
-#include "help/form1.h"
+#include "shell/connectionlook.h"
 #include "sync/gamemessages.h"
 #include "toolkit/autodragimage.h"
 #include "toolkit/commandbutton.h"
@@ -213,9 +213,11 @@ void Main::createSidePanel()
     Label7 = panelLabel(this, QStringLiteral("Alias "), 9210, 165, 1815, 255);
     lblAlias = plainLabel(this, 9210, 405, 1815, 255);
     Label18 = panelLabel(this, QStringLiteral("State"), 10680, 120, 615, 255);
-    lblState = label(this, QStringLiteral("Disconnected"), 10680, 360, 1095, 255);
+    // Until the first state change, the label shows the look of the disconnected state.
+    const ConnectionLook start = *connectionLook(ChatState::Disconnected);
+    lblState = label(this, start.caption, 10680, 360, 1095, 255);
     lblState->setAlignment(Qt::AlignCenter);
-    OleColor::setBackColor(lblState, OleColor::StateRed);
+    OleColor::setBackColor(lblState, start.colour);
     Label10 = panelLabel(this, QStringLiteral("Name"), 11250, 165, 1815, 255);
     lblUserName = plainLabel(this, 11250, 405, 1695, 255);
     Label8 = panelLabel(this, QStringLiteral("Room Path"), 13170, 165, 4575, 255);
@@ -420,32 +422,15 @@ void Main::ChatControl1_RoomEntered()
 
 void Main::SetState(qint16 NewState)
 {
-    struct Look
-    {
-        bool enterEnabled, cancelVisible, exitEnabled;
-        const char *caption;
-        quint32 colour;
-    };
-    Look look;
-    switch (NewState) {
-    case ChatState::Disconnected:
-        look = {true, false, false, "Disconnected", OleColor::StateRed};
-        break;
-    case ChatState::Connecting:
-        look = {false, true, false, "Connecting...", OleColor::StateOrange};
-        break;
-    case ChatState::Connected:
-        look = {false, false, true, "Connected", OleColor::StateGreen};
-        break;
-    default:
+    const std::optional<ConnectionLook> look = connectionLook(NewState);
+    if (!look)
         return;
-    }
-    cmdEnterRoom->setEnabled(look.enterEnabled);
-    cmdCancelEntering->setVisible(look.cancelVisible);
-    cmdExitRoom->setEnabled(look.exitEnabled);
-    lblState->setText(QString::fromLatin1(look.caption));
-    OleColor::setBackColor(lblState, look.colour);
-    ChatControl1->SetBackColor(qint32(look.colour));
+    cmdEnterRoom->setEnabled(look->enterRoomEnabled);
+    cmdCancelEntering->setVisible(look->cancelEnteringVisible);
+    cmdExitRoom->setEnabled(look->exitRoomEnabled);
+    lblState->setText(look->caption);
+    OleColor::setBackColor(lblState, look->colour);
+    ChatControl1->SetBackColor(qint32(look->colour));
 }
 
 // ---- Room tools ----
