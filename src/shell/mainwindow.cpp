@@ -470,8 +470,12 @@ void Main::cmdWhisperNoWhisper_Click()
 void Main::cmdEnterRoom_Click()
 {
     if (!m_enterOptions) {
-        m_enterOptions = new EnterOptions(ChatControl1, lblAlias, lblRoomPath,
-                                          [this] { return helpWindow(true); }, this);
+        m_enterOptions = new EnterOptions(ChatControl1, [this] { return helpWindow(true); }, this);
+        connect(m_enterOptions, &EnterOptions::entryChosen, this,
+                [this](const QString &alias, const QString &roomPath) {
+                    lblAlias->setText(alias);
+                    lblRoomPath->setText(roomPath);
+                });
     }
     m_enterOptions->show();
     m_enterOptions->raise();

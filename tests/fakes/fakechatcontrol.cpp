@@ -26,6 +26,8 @@ std::optional<T> FakeChatControl::read(int member, const T &value) const
 bool FakeChatControl::record(int member, QVariantList arguments)
 {
     calls.append({member, std::move(arguments)});
+    if (onCall)
+        onCall(calls.last());
     return !failing.contains(member);
 }
 

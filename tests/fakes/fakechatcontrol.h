@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QVariantList>
 
+#include <functional>
+
 // A scripted chat control for tests of the windows and the game: it records every call with its
 // arguments, answers reads with values the test sets, and fails any member the test names.
 class FakeChatControl : public ChatControl
@@ -31,6 +33,8 @@ public:
 
     QList<Call> calls;
     QList<Call> callsTo(int member) const;
+    // Runs at every call, once it is recorded: a test sees what the window had done before it.
+    std::function<void(const Call &)> onCall;
     void clearCalls() { calls.clear(); }
 
     // Raise notifications as the real control would.

@@ -1,5 +1,5 @@
-// The join dialog: what it loads, what OK and Cancel do with the chat control and the main
-// window's labels, the keyboard, and the contents it keeps between shows.
+// The join dialog: what it loads, what OK and Cancel do with the chat control and what OK
+// reports, the keyboard, and the contents it keeps between shows.
 
 #include "room/widgets/enteroptions.h"
 #include "fakechatcontrol.h"
@@ -36,20 +36,28 @@ class TestEnterOptions : public QObject
     Q_OBJECT
 
 private:
-    // A stand-in for the main window: its two labels, the chat control, the help window.
+    // What entryChosen reported, and how many calls the chat control had had by then.
+    struct Chosen
+    {
+        QString alias;
+        QString roomPath;
+        int callsBefore;
+    };
+
+    // A stand-in for the main window: the chat control, the help window, and what the dialog
+    // reports.
     struct Fixture
     {
         QWidget main;
         FakeChatControl *chat = new FakeChatControl(&main);
-        QLabel *lblAlias = new QLabel(QStringLiteral("old alias"), &main);
-        QLabel *lblRoomPath = new QLabel(QStringLiteral("old path"), &main);
         QPointer<Form1> help;
         int helpRequests = 0;
         EnterOptions *dialog = nullptr;
+        QList<Chosen> chosen;
 
         Fixture()
         {
-            dialog = new EnterOptions(chat, lblAlias, lblRoomPath,
+            dialog = new EnterOptions(chat,
                                       [this]() -> QWidget * {
                                           ++helpRequests;
                                           if (!help)
@@ -57,6 +65,10 @@ private:
                                           return help;
                                       },
                                       &main);
+            QObject::connect(dialog, &EnterOptions::entryChosen, &main,
+                             [this](const QString &alias, const QString &roomPath) {
+                                 chosen.append({alias, roomPath, int(chat->calls.size())});
+                             });
         }
         ~Fixture() { delete help; }
 
@@ -213,8 +225,11 @@ void TestEnterOptions::okEntersTheRoom()
     QCOMPARE(f.chat->calls[1].arguments,
              QVariantList({room, QString(), alias, QStringLiteral("ANON;ALL"), qint16(1),
                            qint16(2)}));
-    QCOMPARE(f.lblAlias->text(), alias);
-    QCOMPARE(f.lblRoomPath->text(), room);
+    // Reported once, between Set Topic and EnterRoom.
+    QCOMPARE(f.chosen.size(), 1);
+    QCOMPARE(f.chosen[0].alias, alias);
+    QCOMPARE(f.chosen[0].roomPath, room);
+    QCOMPARE(f.chosen[0].callsBefore, 1);
     QVERIFY(!f.dialog->isVisible());
 }
 
@@ -234,8 +249,9 @@ void TestEnterOptions::okGoesOnWhenACallFails()
     f.dialog->cmdOK->click();
 
     QCOMPARE(f.chat->callsTo(ChatMember::EnterRoom).size(), 1);
-    QCOMPARE(f.lblAlias->text(), QStringLiteral("Player1"));
-    QCOMPARE(f.lblRoomPath->text(), Preset1);
+    QCOMPARE(f.chosen.size(), 1);
+    QCOMPARE(f.chosen[0].alias, QStringLiteral("Player1"));
+    QCOMPARE(f.chosen[0].roomPath, Preset1);
     QVERIFY(!f.dialog->isVisible());
 }
 
@@ -249,8 +265,7 @@ void TestEnterOptions::cancelTouchesNothing()
 
     QVERIFY(!f.dialog->isVisible());
     QVERIFY(f.chat->calls.isEmpty());
-    QCOMPARE(f.lblAlias->text(), QStringLiteral("old alias"));
-    QCOMPARE(f.lblRoomPath->text(), QStringLiteral("old path"));
+    QVERIFY(f.chosen.isEmpty());
 }
 
 void TestEnterOptions::contentsAreKeptBetweenShows()
@@ -311,6 +326,7 @@ void TestEnterOptions::enterKey()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
 
     QCOMPARE(f.chat->callsTo(ChatMember::EnterRoom).size(), entered ? 1 : 0);
+    QCOMPARE(f.chosen.size(), entered ? 1 : 0);
     QCOMPARE(f.dialog->isVisible(), visibleAfter);
     QCOMPARE(f.dialog->txtTopic->text(), topicAfter);
     QCOMPARE(items(f.dialog->ComboAlias).size(), 2);

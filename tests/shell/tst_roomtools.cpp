@@ -262,10 +262,19 @@ void TestRoomTools::enterRoomShowsTheSameDialog()
     QTRY_VERIFY(dialog->isActiveWindow());
     QCOMPARE(dialog->ComboAlias->currentText(), QStringLiteral("Anna"));
 
+    // OK fills the window's labels before the room is entered.
+    QStringList labelsAtEntry;
+    m_chat->onCall = [this, &labelsAtEntry](const FakeChatControl::Call &call) {
+        if (call.member == ChatMember::EnterRoom)
+            labelsAtEntry << m_main->lblAlias->text() << m_main->lblRoomPath->text();
+    };
     dialog->cmdOK->click();
+    m_chat->onCall = nullptr;
     QVERIFY(!dialog->isVisible());
+    const QString room = dialog->ComboRoomPath->itemText(0);
+    QCOMPARE(labelsAtEntry, QStringList({QStringLiteral("Anna"), room}));
     QCOMPARE(m_main->lblAlias->text(), QStringLiteral("Anna"));
-    QCOMPARE(m_main->lblRoomPath->text(), dialog->ComboRoomPath->itemText(0));
+    QCOMPARE(m_main->lblRoomPath->text(), room);
 
     m_main->cmdEnterRoom->click();
     QCOMPARE(m_main->enterOptions(), dialog);

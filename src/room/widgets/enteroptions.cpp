@@ -41,8 +41,8 @@ QComboBox *combo(QWidget *parent, float left, float top, float width, float heig
 
 } // namespace
 
-EnterOptions::EnterOptions(ChatControl *chatControl, QLabel *mainAlias, QLabel *mainRoomPath,
-                           std::function<QWidget *()> helpWindow, QWidget *parent)
+EnterOptions::EnterOptions(ChatControl *chatControl, std::function<QWidget *()> helpWindow,
+                           QWidget *parent)
     : Form(parent,
            Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
@@ -84,16 +84,13 @@ EnterOptions::EnterOptions(ChatControl *chatControl, QLabel *mainAlias, QLabel *
         if (const auto topic = chatControl->Topic())
             txtTopic->setText(*topic);
     });
-    connect(cmdOK, &QPushButton::clicked, this,
-            [this, chatControl, mainAlias, mainRoomPath, setTopic] {
-                setTopic();
-                mainAlias->setText(ComboAlias->currentText());
-                mainRoomPath->setText(ComboRoomPath->currentText());
-                chatControl->EnterRoom(ComboRoomPath->currentText(), QString(),
-                                       ComboAlias->currentText(), QStringLiteral("ANON;ALL"), 1,
-                                       2);
-                hide();
-            });
+    connect(cmdOK, &QPushButton::clicked, this, [this, chatControl, setTopic] {
+        setTopic();
+        emit entryChosen(ComboAlias->currentText(), ComboRoomPath->currentText());
+        chatControl->EnterRoom(ComboRoomPath->currentText(), QString(), ComboAlias->currentText(),
+                               QStringLiteral("ANON;ALL"), 1, 2);
+        hide();
+    });
     connect(cmdCancel, &QPushButton::clicked, this, &QWidget::hide);
 
     // Load.

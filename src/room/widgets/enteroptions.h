@@ -11,16 +11,21 @@ class QLineEdit;
 class QPushButton;
 
 // The join dialog "Join Game Options": the user picks or types an alias and a room path, and OK
-// enters that room through the chat control. Shown modeless; hidden, not destroyed, by OK and
-// Cancel, so that it keeps its contents between shows.
+// reports them with entryChosen and then enters that room through the chat control. Shown
+// modeless; hidden, not destroyed, by OK and Cancel, so that it keeps its contents between shows.
+//
+// @code
+//   auto *dialog = new EnterOptions(chat, [this] { return helpWindow(true); }, this);
+//   connect(dialog, &EnterOptions::entryChosen, this,
+//           [this](const QString &alias, const QString &roomPath) { ... });
+// @endcode
 class EnterOptions : public Form
 {
     Q_OBJECT
 public:
-    // mainAlias and mainRoomPath are the main window's labels that OK fills; helpWindow gives the
-    // help window, creating it hidden if need be, whose top edge the dialog sets when it loads.
-    EnterOptions(ChatControl *chatControl, QLabel *mainAlias, QLabel *mainRoomPath,
-                 std::function<QWidget *()> helpWindow, QWidget *parent);
+    // helpWindow gives the help window, creating it hidden if need be, whose top edge the dialog
+    // sets when it loads.
+    EnterOptions(ChatControl *chatControl, std::function<QWidget *()> helpWindow, QWidget *parent);
 
     QLabel *Label7;
     QComboBox *ComboAlias;
@@ -32,4 +37,8 @@ public:
     QLineEdit *txtTopic;
     QPushButton *cmdOK;
     QPushButton *cmdCancel;
+
+signals:
+    // OK was pressed: raised after the topic is set and before the room is entered.
+    void entryChosen(const QString &alias, const QString &roomPath);
 };
