@@ -26,18 +26,6 @@
 
 namespace {
 
-const QString DenyWhispers = QStringLiteral("Deny Whispers");
-const QString AcceptWhispers = QStringLiteral("Accept Whispers");
-
-// Participant modes of the chat control.
-constexpr qint32 SelectedMember = -1;
-constexpr qint32 ByAlias = 0;
-constexpr qint16 IgnoreKind = 4;
-constexpr qint16 Ignore = 16;
-constexpr qint16 WhisperKind = 2;
-constexpr qint16 RefuseWhispers = 8;
-constexpr qint16 Reset = 0;
-
 QLabel *label(QWidget *parent, const QString &text, float left, float top, float width,
               float height)
 {
@@ -287,17 +275,21 @@ void Main::connectHandlers()
     connect(optAlias, &QRadioButton::clicked, this, [this] { txtAlias->setEnabled(true); });
     connect(optSelection, &QRadioButton::clicked, this, [this] { txtAlias->setEnabled(false); });
     connect(cmdGetRealName, &QPushButton::clicked, this, &Main::cmdGetRealName_Click);
-    connect(cmdIgnore, &QPushButton::clicked, this,
-            [this] { ChatControl1->SetParticipantMode(SelectedMember, IgnoreKind, Ignore); });
-    connect(cmdDoNotIgnore, &QPushButton::clicked, this,
-            [this] { ChatControl1->SetParticipantMode(SelectedMember, IgnoreKind, Reset); });
+    connect(cmdIgnore, &QPushButton::clicked, this, [this] {
+        ChatControl1->SetParticipantMode(ParticipantRef::Selected, ParticipantMode::Ignore,
+                                         ParticipantMode::Ignored);
+    });
+    connect(cmdDoNotIgnore, &QPushButton::clicked, this, [this] {
+        ChatControl1->SetParticipantMode(ParticipantRef::Selected, ParticipantMode::Ignore,
+                                         ParticipantMode::Off);
+    });
     connect(cmdWhisperNoWhisper, &QPushButton::clicked, this, &Main::cmdWhisperNoWhisper_Click);
     connect(Command1, &QPushButton::clicked, this, &Main::Command1_Click);
 }
 
 void Main::Form_Load()
 {
-    cmdWhisperNoWhisper->setText(DenyWhispers);
+    cmdWhisperNoWhisper->setText(denyWhispers());
     InitializeChkPositions();
 }
 
@@ -452,19 +444,21 @@ void Main::cmdGetRealName_Click()
     lblAsyncRealName->clear();
     QString answer; // the answer comes later, with RealNameReceived
     if (optSelection->isChecked())
-        ChatControl1->RequestRealName(SelectedMember, QString(), false, answer);
+        ChatControl1->RequestRealName(ParticipantRef::Selected, QString(), false, answer);
     else
-        ChatControl1->RequestRealName(ByAlias, txtAlias->text(), false, answer);
+        ChatControl1->RequestRealName(ParticipantRef::ByAlias, txtAlias->text(), false, answer);
 }
 
 void Main::cmdWhisperNoWhisper_Click()
 {
-    const bool deny = cmdWhisperNoWhisper->text() == DenyWhispers;
+    // The caption is the only record of the setting: it names what the next click does.
+    const bool deny = cmdWhisperNoWhisper->text() == denyWhispers();
     const auto own = ChatControl1->OwnParticipantID();
     if (!own)
         return;
-    if (ChatControl1->SetParticipantMode(*own, WhisperKind, deny ? RefuseWhispers : Reset))
-        cmdWhisperNoWhisper->setText(deny ? AcceptWhispers : DenyWhispers);
+    const qint16 mode = deny ? ParticipantMode::RefuseWhispers : ParticipantMode::Off;
+    if (ChatControl1->SetParticipantMode(*own, ParticipantMode::Whispers, mode))
+        cmdWhisperNoWhisper->setText(deny ? acceptWhispers() : denyWhispers());
 }
 
 void Main::cmdEnterRoom_Click()

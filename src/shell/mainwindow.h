@@ -1,9 +1,9 @@
 #pragma once
 
-#include "sync/catchup.h"
-#include "room/widgets/enteroptions.h"
-#include "toolkit/form.h"
 #include "help/form1.h"
+#include "room/widgets/enteroptions.h"
+#include "sync/catchup.h"
+#include "toolkit/form.h"
 
 #include <QPointer>
 #include <array>
@@ -12,7 +12,6 @@ class AutoDragImage;
 class BoardPicture;
 class ChatControl;
 class DataValue;
-
 
 class QGroupBox;
 class QLabel;
@@ -118,6 +117,10 @@ private:
     void cmdGetRealName_Click();
     void cmdWhisperNoWhisper_Click();
     void Command1_Click();
+
+    // The whisper button's two captions; the one shown names the action of the next click.
+    static QString denyWhispers() { return QStringLiteral("Deny Whispers"); }
+    static QString acceptWhispers() { return QStringLiteral("Accept Whispers"); }
 
     CatchUp m_catchUp;
     QPointer<EnterOptions> m_enterOptions;

@@ -1,8 +1,9 @@
 // The conversation pane of the chat control: layout, colours, input line, escaping, and the
 // members that need no real server (a scripted one stands in where a room is needed).
 
-#include "room/widgets/ircchatcontrol.h"
+#include "room/data/chatcodes.h"
 #include "room/irc/ircsession.h"
+#include "room/widgets/ircchatcontrol.h"
 #include "scriptedircserver.h"
 #include "toolkit/namedcolours.h"
 
@@ -64,7 +65,7 @@ bool TestIrcChatControl::enterRoom()
     if (m_server->waitForLine("^JOIN ").isEmpty())
         return false;
     m_server->acceptJoin("anna", "#Room", {"anna", "@bob", "carl"});
-    return QTest::qWaitFor([this] { return m_control->ConnectionState() == std::optional<qint16>(3); }, 5000);
+    return QTest::qWaitFor([this] { return m_control->ConnectionState() == ChatState::Connected; }, 5000);
 }
 
 void TestIrcChatControl::type(const QString &text)
@@ -77,7 +78,7 @@ void TestIrcChatControl::type(const QString &text)
 
 void TestIrcChatControl::readsBeforeAnyRoom()
 {
-    QCOMPARE(m_control->ConnectionState(), std::optional<qint16>(1));
+    QCOMPARE(m_control->ConnectionState(), std::optional<qint16>(ChatState::Disconnected));
     QCOMPARE(m_control->ParticipantCount(), std::optional<qint32>(0));
     QVERIFY(m_control->OwnParticipantID().value_or(0) > 0);
     QCOMPARE(m_control->UserName(), std::optional<QString>(QString()));
@@ -86,11 +87,13 @@ void TestIrcChatControl::readsBeforeAnyRoom()
     QVERIFY(!m_control->SetTopic("x"));
     QVERIFY(!m_control->ExitRoom());
     QVERIFY(!m_control->CancelEntering());
-    QVERIFY(!m_control->SendData(-1, 0, DataValue::int16(1)));
+    QVERIFY(!m_control->SendData(ParticipantRef::WholeRoom, DataScope::Room, DataValue::int16(1)));
     QString unused;
-    QVERIFY(!m_control->RequestRealName(0, "bob", false, unused));
-    QVERIFY(!m_control->SetParticipantMode(m_control->OwnParticipantID().value(), 3, 0));
-    QVERIFY(!m_control->SetParticipantMode(5, 4, 16));
+    QVERIFY(!m_control->RequestRealName(ParticipantRef::ByAlias, "bob", false, unused));
+    const qint16 unknownKind = 3;
+    QVERIFY(!m_control->SetParticipantMode(m_control->OwnParticipantID().value(), unknownKind,
+                                           ParticipantMode::Off));
+    QVERIFY(!m_control->SetParticipantMode(5, ParticipantMode::Ignore, ParticipantMode::Ignored));
 }
 
 // 6450 x 1560 twips at the bottom of a fixed window: history, list and input line all usable.
@@ -180,9 +183,9 @@ void TestIrcChatControl::refusedEntries()
     QSignalSpy states(m_control, &ChatControl::StateChanged);
     QVERIFY(!m_control->EnterRoom(path, password, alias, "ANON;ALL", 1, 2));
     QCOMPARE(states.size(), 2);
-    QCOMPARE(states.at(0).at(0).value<qint16>(), qint16(2));
-    QCOMPARE(states.at(1).at(0).value<qint16>(), qint16(1));
-    QCOMPARE(m_control->ConnectionState(), std::optional<qint16>(1));
+    QCOMPARE(states.at(0).at(0).value<qint16>(), qint16(ChatState::Connecting));
+    QCOMPARE(states.at(1).at(0).value<qint16>(), qint16(ChatState::Disconnected));
+    QCOMPARE(m_control->ConnectionState(), std::optional<qint16>(ChatState::Disconnected));
     QVERIFY2(m_control->historyText().contains(sentence), qPrintable(m_control->historyText()));
     // One plain line, stamped.
     QCOMPARE(m_control->historyText().count(u'\n'), 0);
@@ -293,9 +296,10 @@ void TestIrcChatControl::selectionStandsForMinusOne()
 {
     QVERIFY(enterRoom());
     QString unused;
-    QVERIFY(!m_control->SendData(-1, 1, DataValue::int16(1)));
-    QVERIFY(!m_control->SetParticipantMode(-1, 4, 16));
-    QVERIFY(!m_control->RequestRealName(-1, QString(), false, unused));
+    const qint32 selected = ParticipantRef::Selected;
+    QVERIFY(!m_control->SendData(selected, DataScope::Participant, DataValue::int16(1)));
+    QVERIFY(!m_control->SetParticipantMode(selected, ParticipantMode::Ignore, ParticipantMode::Ignored));
+    QVERIFY(!m_control->RequestRealName(selected, QString(), false, unused));
     QVERIFY(m_control->historyText().contains("Select a participant in the list first."));
 
     const qint32 bob = m_control->session()->participantIdByNick("bob").value_or(0);
@@ -304,16 +308,18 @@ void TestIrcChatControl::selectionStandsForMinusOne()
     QCOMPARE(list->selectedItems().size(), 1);
     QCOMPARE(list->selectedItems().at(0)->text(), QString("@bob"));
 
-    QVERIFY(m_control->SendData(-1, 1, DataValue::int16(7)));
+    QVERIFY(m_control->SendData(selected, DataScope::Participant, DataValue::int16(7)));
     QCOMPARE(m_server->waitForLine("^PRIVMSG"), QByteArray("PRIVMSG bob :\x01" "DATA 2 7\x01"));
-    QVERIFY(m_control->SendData(-1, 0, DataValue::int16(8)));
+    QVERIFY(m_control->SendData(ParticipantRef::WholeRoom, DataScope::Room, DataValue::int16(8)));
     QCOMPARE(m_server->waitForLine("^PRIVMSG"), QByteArray("PRIVMSG #Room :\x01" "DATA 2 8\x01"));
-    QVERIFY(!m_control->SendData(-1, 2, DataValue::int16(9)));
-    QVERIFY(m_control->RequestRealName(-1, QString(), false, unused));
+    const qint16 unknownScope = 2;
+    QVERIFY(!m_control->SendData(selected, unknownScope, DataValue::int16(9)));
+    QVERIFY(m_control->RequestRealName(selected, QString(), false, unused));
     QCOMPARE(m_server->waitForLine("^WHOIS"), QByteArray("WHOIS bob"));
-    QVERIFY(m_control->SetParticipantMode(-1, 4, 16));
+    QVERIFY(m_control->SetParticipantMode(selected, ParticipantMode::Ignore, ParticipantMode::Ignored));
     QVERIFY(m_control->session()->participant(bob)->ignored);
-    QVERIFY(!m_control->SetParticipantMode(-1, 4, 15));
+    const qint16 unknownMode = 15;
+    QVERIFY(!m_control->SetParticipantMode(selected, ParticipantMode::Ignore, unknownMode));
 
     // The server answers the WHOIS.
     QSignalSpy realNames(m_control, &ChatControl::RealNameReceived);

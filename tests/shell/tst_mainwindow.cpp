@@ -353,7 +353,7 @@ void tst_MainWindow::tabOrder()
         QVERIFY2(same, qPrintable(QStringLiteral("step %1: %2").arg(i).arg(focus ? focus->metaObject()->className() : "none")));
     }
     // While connecting, Cancel Entering takes its place after the chat pane.
-    m_main->SetState(2);
+    m_main->SetState(ChatState::Connecting);
     m_main->ChatControl1->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), m_main->cmdCancelEntering);
@@ -422,9 +422,12 @@ void tst_MainWindow::setState_data()
     QTest::addColumn<bool>("exitEnabled");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<quint32>("colour");
-    QTest::newRow("disconnected") << qint16(1) << true << false << false << "Disconnected" << quint32(192);
-    QTest::newRow("connecting") << qint16(2) << false << true << false << "Connecting..." << quint32(33023);
-    QTest::newRow("connected") << qint16(3) << false << false << true << "Connected" << quint32(49152);
+    QTest::newRow("disconnected") << qint16(ChatState::Disconnected) << true << false << false
+                                  << "Disconnected" << OleColor::StateRed;
+    QTest::newRow("connecting") << qint16(ChatState::Connecting) << false << true << false
+                                << "Connecting..." << OleColor::StateOrange;
+    QTest::newRow("connected") << qint16(ChatState::Connected) << false << false << true
+                               << "Connected" << OleColor::StateGreen;
 }
 
 void tst_MainWindow::setState()
@@ -455,14 +458,14 @@ void tst_MainWindow::setStateIgnoresOtherValues_data()
 void tst_MainWindow::setStateIgnoresOtherValues()
 {
     QFETCH(qint16, state);
-    m_main->SetState(2);
+    m_main->SetState(ChatState::Connecting);
     m_chat->clearCalls();
     m_main->SetState(state);
     QVERIFY(!m_main->cmdEnterRoom->isEnabled());
     QVERIFY(m_main->cmdCancelEntering->isVisible());
     QVERIFY(!m_main->cmdExitRoom->isEnabled());
     QCOMPARE(m_main->lblState->text(), QStringLiteral("Connecting..."));
-    QCOMPARE(OleColor::backColor(m_main->lblState), 33023u);
+    QCOMPARE(OleColor::backColor(m_main->lblState), OleColor::StateOrange);
     QVERIFY(m_chat->calls.isEmpty());
 }
 

@@ -154,8 +154,8 @@ void tst_Playing::drop()
         return;
     }
     QCOMPARE(sent.size(), 1);
-    QCOMPARE(sent[0].arguments[0].toInt(), -1);
-    QCOMPARE(sent[0].arguments[1].toInt(), 0);
+    QCOMPARE(sent[0].arguments[0].toInt(), ParticipantRef::WholeRoom);
+    QCOMPARE(sent[0].arguments[1].toInt(), DataScope::Room);
     QCOMPARE(sent[0].arguments[2].value<DataValue>(),
              DataValue::int16Array({0, qint16(colour), qint16(index), qint16(place.x()),
                                     qint16(place.y())}));
@@ -194,8 +194,8 @@ void tst_Playing::dragShowsAnOutlineAndLeavesThePiece()
 void tst_Playing::dropWhileNotConnectedStaysLocal_data()
 {
     QTest::addColumn<qint16>("state");
-    QTest::newRow("disconnected") << qint16(1);
-    QTest::newRow("connecting") << qint16(2);
+    QTest::newRow("disconnected") << qint16(ChatState::Disconnected);
+    QTest::newRow("connecting") << qint16(ChatState::Connecting);
 }
 
 void tst_Playing::dropWhileNotConnectedStaysLocal()
@@ -316,7 +316,7 @@ void tst_Playing::receiveRequest()
     const auto sent = m_chat->callsTo(ChatMember::SendData);
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent[0].arguments[0].toInt(), 42);
-    QCOMPARE(sent[0].arguments[1].toInt(), 1);
+    QCOMPARE(sent[0].arguments[1].toInt(), DataScope::Participant);
     const DataValue v = sent[0].arguments[2].value<DataValue>();
     QCOMPARE(v.type(), DataValue::Type::Int16Array);
     QCOMPARE(v.count(), 49);
@@ -371,7 +371,7 @@ void tst_Playing::roomEntered()
     const auto sent = m_chat->callsTo(ChatMember::SendData);
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent[0].arguments[0].toInt(), 11);
-    QCOMPARE(sent[0].arguments[1].toInt(), 1);
+    QCOMPARE(sent[0].arguments[1].toInt(), DataScope::Participant);
     QCOMPARE(sent[0].arguments[2].value<DataValue>(), DataValue::int16(1));
     QCOMPARE(allPlaces(), before); // entering does not reset the board
     QCOMPARE(m_main->lblYourTurn->text(), QStringLiteral("Up to you!"));

@@ -2,9 +2,10 @@
 // control, the whisper toggle, the real-name request and its answer, the topic, the join dialog
 // behind Enter Room, and the keyboard's way into the side panel.
 
-#include "room/widgets/enteroptions.h"
 #include "fakechatcontrol.h"
 #include "help/form1.h"
+#include "room/data/chatcodes.h"
+#include "room/widgets/enteroptions.h"
 #include "shell/mainwindow.h"
 
 #include <QComboBox>
@@ -23,6 +24,13 @@ class TestRoomTools : public QObject
 private:
     std::unique_ptr<Main> m_main;
     FakeChatControl *m_chat = nullptr;
+    static constexpr qint32 Own = 4711; // the own participant's identifier
+
+    // SetParticipantMode's arguments for the whisper setting of the own participant.
+    static QVariantList whisperMode(qint16 mode)
+    {
+        return {Own, qint16(ParticipantMode::Whispers), mode};
+    }
 
     QPushButton *buttonNamed(const QString &name) const
     {
@@ -63,7 +71,7 @@ private slots:
 void TestRoomTools::init()
 {
     m_chat = new FakeChatControl;
-    m_chat->ownParticipantID = 4711;
+    m_chat->ownParticipantID = Own;
     m_main = std::make_unique<Main>(m_chat);
     m_chat->clearCalls();
 }
@@ -87,9 +95,13 @@ void TestRoomTools::buttonCallsTheChatControl_data()
     QTest::newRow("Set Topic") << "cmdSetTopic" << int(ChatMember::Topic)
                                << QVariantList{QStringLiteral("typed topic")};
     QTest::newRow("Ignore") << "cmdIgnore" << int(ChatMember::SetParticipantMode)
-                            << QVariantList{qint32(-1), qint16(4), qint16(16)};
+                            << QVariantList{qint32(ParticipantRef::Selected),
+                                            qint16(ParticipantMode::Ignore),
+                                            qint16(ParticipantMode::Ignored)};
     QTest::newRow("Don't Ignore") << "cmdDoNotIgnore" << int(ChatMember::SetParticipantMode)
-                                  << QVariantList{qint32(-1), qint16(4), qint16(0)};
+                                  << QVariantList{qint32(ParticipantRef::Selected),
+                                                  qint16(ParticipantMode::Ignore),
+                                                  qint16(ParticipantMode::Off)};
 }
 
 void TestRoomTools::buttonCallsTheChatControl()
@@ -141,7 +153,7 @@ void TestRoomTools::whisperToggle()
     const auto calls = m_chat->callsTo(ChatMember::SetParticipantMode);
     QCOMPARE(calls.size(), modeCalled ? 1 : 0);
     if (modeCalled)
-        QCOMPARE(calls[0].arguments, QVariantList({qint32(4711), qint16(2), qint16(8)}));
+        QCOMPARE(calls[0].arguments, whisperMode(ParticipantMode::RefuseWhispers));
     QCOMPARE(m_main->cmdWhisperNoWhisper->text(), caption);
 }
 
@@ -155,8 +167,8 @@ void TestRoomTools::whisperToggleTwiceReturnsToDeny()
 
     const auto calls = m_chat->callsTo(ChatMember::SetParticipantMode);
     QCOMPARE(calls.size(), 2);
-    QCOMPARE(calls[0].arguments, QVariantList({qint32(4711), qint16(2), qint16(8)}));
-    QCOMPARE(calls[1].arguments, QVariantList({qint32(4711), qint16(2), qint16(0)}));
+    QCOMPARE(calls[0].arguments, whisperMode(ParticipantMode::RefuseWhispers));
+    QCOMPARE(calls[1].arguments, whisperMode(ParticipantMode::Off));
 
     // Entering or leaving a room does not reset it.
     m_main->cmdWhisperNoWhisper->click();
@@ -184,14 +196,16 @@ void TestRoomTools::realNameRequest_data()
     QTest::addColumn<bool>("failing");
     QTest::addColumn<QVariantList>("arguments");
 
+    const qint32 selected = ParticipantRef::Selected;
+    const qint32 byAlias = ParticipantRef::ByAlias;
     QTest::newRow("selected member") << false << "ignored" << false
-                                     << QVariantList{qint32(-1), QString(), false};
+                                     << QVariantList{selected, QString(), false};
     QTest::newRow("this alias") << true << "bob" << false
-                                << QVariantList{qint32(0), QStringLiteral("bob"), false};
+                                << QVariantList{byAlias, QStringLiteral("bob"), false};
     QTest::newRow("this alias, empty box") << true << "" << false
-                                           << QVariantList{qint32(0), QString(), false};
+                                           << QVariantList{byAlias, QString(), false};
     QTest::newRow("request fails") << true << "bob" << true
-                                   << QVariantList{qint32(0), QStringLiteral("bob"), false};
+                                   << QVariantList{byAlias, QStringLiteral("bob"), false};
 }
 
 void TestRoomTools::realNameRequest()

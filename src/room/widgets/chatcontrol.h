@@ -34,8 +34,9 @@ enum : int {
 // decide what a failure means to them; nothing here throws. Notifications are plain signals
 // that carry values.
 //
-// Participant identifiers are positive; -1 in a call means "the member selected in the pane's
-// participant list", 0 means "the participant named by the alias argument".
+// Participant identifiers are positive; in their place a call takes ParticipantRef::Selected
+// (the member selected in the pane's participant list) or ParticipantRef::ByAlias (the
+// participant named by the alias argument). The codes are those of room/data/chatcodes.h.
 class ChatControl : public QWidget
 {
     Q_OBJECT
@@ -60,10 +61,11 @@ public:
                            qint16 mode) = 0;
     virtual bool CancelEntering() = 0;
     virtual bool ExitRoom() = 0;
-    // kind 4: mode 16 ignores the participant, 0 stops ignoring;
-    // kind 2 on the own participant: mode 8 refuses whispers, 0 accepts them.
+    // Kind Ignore: mode Ignored ignores the participant, Off stops ignoring;
+    // kind Whispers on the own participant: mode RefuseWhispers refuses whispers, Off accepts them.
     virtual bool SetParticipantMode(qint32 participant, qint16 kind, qint16 mode) = 0;
-    // recipient -1: the whole room (scope 0); otherwise one participant (scope 1).
+    // Recipient ParticipantRef::WholeRoom with DataScope::Room, or one participant with
+    // DataScope::Participant.
     virtual bool SendData(qint32 recipient, qint16 scope, const DataValue &data) = 0;
 
 signals:

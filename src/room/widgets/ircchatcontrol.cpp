@@ -253,16 +253,20 @@ bool IrcChatControl::ExitRoom()
 bool IrcChatControl::SetParticipantMode(qint32 participant, qint16 kind, qint16 mode)
 {
     if (kind == ParticipantMode::Whispers) {
-        if (participant != m_session->ownParticipantId() || (mode != ParticipantMode::RefuseWhispers && mode != ParticipantMode::Off))
+        const bool known =
+            mode == ParticipantMode::RefuseWhispers || mode == ParticipantMode::Off;
+        if (participant != m_session->ownParticipantId() || !known)
             return false;
         const bool refuse = mode == ParticipantMode::RefuseWhispers;
         if (refuse != m_session->refusesWhispers()) {
             m_session->setRefuseWhispers(refuse);
-            info(refuse ? tr("Whispers to you are now refused.") : tr("Whispers to you are accepted again."));
+            info(refuse ? tr("Whispers to you are now refused.")
+                        : tr("Whispers to you are accepted again."));
         }
         return true;
     }
-    if (kind == ParticipantMode::Ignore && (mode == ParticipantMode::Ignored || mode == ParticipantMode::Off)) {
+    if (kind == ParticipantMode::Ignore
+        && (mode == ParticipantMode::Ignored || mode == ParticipantMode::Off)) {
         const std::optional<qint32> id = resolveParticipant(participant);
         if (!id) {
             if (participant == ParticipantRef::Selected)

@@ -24,8 +24,8 @@ class QTextBrowser;
 // @endcode
 //
 // The input line sends to the room on Enter; "/me text" is an action, "/msg nick text" a whisper,
-// "//text" sends text that starts with a slash. Participant −1 in a call is the member selected
-// in the list.
+// "//text" sends text that starts with a slash. ParticipantRef::Selected in a call is the member
+// selected in the list.
 class IrcChatControl : public ChatControl
 {
     Q_OBJECT
@@ -59,7 +59,7 @@ public:
     // The real name sent at registration; empty means the alias. Refused with CR, LF or NUL.
     bool setRealName(const QString &realName);
 
-    // The list's selection, which −1 stands for in calls.
+    // The list's selection, which ParticipantRef::Selected stands for in calls.
     std::optional<qint32> selectedParticipant() const;
     bool selectParticipant(qint32 participant);
 
