@@ -108,16 +108,16 @@ Main::~Main()
 void Main::createTopBar()
 {
     Frame5 = frame(this, QString(), 45, -45, 6420, 465);
-    Label12 = panelLabel(Frame5, QStringLiteral("Your turn to play?"), 90, 135, 1335, 255);
-    lblYourTurn = label(Frame5, QStringLiteral("Up to you!"), 1395, 135, 765, 195);
+    Label12 = panelLabel(Frame5, tr("Your turn to play?"), 90, 135, 1335, 255);
+    lblYourTurn = label(Frame5, tr("Up to you!"), 1395, 135, 765, 195);
     lblYourTurn->setAlignment(Qt::AlignCenter);
     OleColor::setBackColor(lblYourTurn, OleColor::PaleYellow);
-    cmdEnterRoom = button(Frame5, QStringLiteral("Enter Room"), 2295, 135, 1455, 255);
+    cmdEnterRoom = button(Frame5, tr("Enter Room"), 2295, 135, 1455, 255);
     cmdEnterRoom->setDefault(true);
-    cmdCancelEntering = button(Frame5, QStringLiteral("Cancel Entering"), 2295, 135, 1455, 240);
+    cmdCancelEntering = button(Frame5, tr("Cancel Entering"), 2295, 135, 1455, 240);
     cmdCancelEntering->hide();
-    cmdExitRoom = button(Frame5, QStringLiteral("Exit Room"), 3825, 135, 1455, 255);
-    Command1 = button(Frame5, QStringLiteral("Help"), 5355, 135, 1005, 255);
+    cmdExitRoom = button(Frame5, tr("Exit Room"), 3825, 135, 1455, 255);
+    Command1 = button(Frame5, tr("Help"), 5355, 135, 1005, 255);
 }
 
 void Main::createBoard()
@@ -144,11 +144,11 @@ void Main::createBoard()
     for (int i = 1; i < Pieces::PerColour; ++i)
         imgWhite[size_t(i)] = makePiece(white, Pieces::White, i);
 
-    Label3 = label(this, QStringLiteral("Dead Black Checkers"), 4470, 690, 1935, 255);
+    Label3 = label(this, tr("Dead Black Checkers"), 4470, 690, 1935, 255);
     Label3->setAlignment(Qt::AlignCenter);
     OleColor::setBackColor(Label3, OleColor::Black);
     OleColor::setForeColor(Label3, OleColor::White);
-    Label4 = label(this, QStringLiteral("Dead White Checkers"), 4470, 2850, 1935, 255);
+    Label4 = label(this, tr("Dead White Checkers"), 4470, 2850, 1935, 255);
     Label4->setAlignment(Qt::AlignCenter);
     OleColor::setBackColor(Label4, OleColor::White);
     OleColor::setForeColor(Label4, OleColor::fromQColor(QPalette().color(QPalette::WindowText)));
@@ -169,46 +169,45 @@ void Main::createBoard()
 
 void Main::createSidePanel()
 {
-    Frame1 = frame(this, QStringLiteral("Participant Real Name"), 6840, 1080, 4935, 2295);
-    Frame2 = frame(Frame1, QStringLiteral("Get Real Name from"), 120, 360, 3735, 1095);
-    optSelection = Twips::placed(new QRadioButton(QStringLiteral("Selected member"), Frame2), 120, 360,
-                         1815, 255);
+    Frame1 = frame(this, tr("Participant Real Name"), 6840, 1080, 4935, 2295);
+    Frame2 = frame(Frame1, tr("Get Real Name from"), 120, 360, 3735, 1095);
+    optSelection =
+        Twips::placed(new QRadioButton(tr("Selected member"), Frame2), 120, 360, 1815, 255);
     OleColor::setBackColor(optSelection, OleColor::WindowCyan);
     optSelection->setChecked(true);
-    optAlias = Twips::placed(new QRadioButton(QStringLiteral("This Alias"), Frame2), 120, 720, 1095, 255);
+    optAlias = Twips::placed(new QRadioButton(tr("This Alias"), Frame2), 120, 720, 1095, 255);
     OleColor::setBackColor(optAlias, OleColor::WindowCyan);
     txtAlias = Twips::placed(new QLineEdit(Frame2), 1320, 720, 2295, 285);
     txtAlias->setEnabled(false);
-    cmdGetRealName = button(Frame1, QStringLiteral("Get Real Name"), 4080, 480, 735, 975);
-    Label1 = panelLabel(Frame1, QStringLiteral("Alias:"), 120, 1680, 735, 255);
-    Label2 = panelLabel(Frame1, QStringLiteral("Real Name:"), 1680, 1680, 1215, 255);
+    cmdGetRealName = button(Frame1, tr("Get Real Name"), 4080, 480, 735, 975);
+    Label1 = panelLabel(Frame1, tr("Alias:"), 120, 1680, 735, 255);
+    Label2 = panelLabel(Frame1, tr("Real Name:"), 1680, 1680, 1215, 255);
     lblAsyncAlias = plainLabel(Frame1, 120, 1920, 1335, 255);
     lblAsyncRealName = plainLabel(Frame1, 1680, 1920, 3135, 255);
 
-    Frame4 = frame(this, QStringLiteral("Ignore Participant"), 6840, 3480, 4935, 975);
-    Label5 = panelLabel(Frame4, QStringLiteral("Ignore or not the selected member."), 1320, 240,
-                        2535, 255);
-    cmdIgnore = button(Frame4, QStringLiteral("Ignore"), 240, 600, 2175, 255);
-    cmdDoNotIgnore = button(Frame4, QStringLiteral("Don't Ignore"), 2520, 600, 2175, 255);
+    Frame4 = frame(this, tr("Ignore Participant"), 6840, 3480, 4935, 975);
+    Label5 = panelLabel(Frame4, tr("Ignore or not the selected member."), 1320, 240, 2535, 255);
+    cmdIgnore = button(Frame4, tr("Ignore"), 240, 600, 2175, 255);
+    cmdDoNotIgnore = button(Frame4, tr("Don't Ignore"), 2520, 600, 2175, 255);
 
-    cmdWhisperNoWhisper = button(this, QStringLiteral("No/Whisper"), 6840, 5400, 1455, 255);
-    cmdClearHistory = button(this, QStringLiteral("Clear History"), 8640, 5400, 1335, 255);
-    cmdExit = button(this, QStringLiteral("Exit"), 10320, 5400, 1455, 255);
-    Label13 = panelLabel(this, QStringLiteral("Chat Room Topic"), 7185, 465, 1335, 255);
+    cmdWhisperNoWhisper = button(this, tr("No/Whisper"), 6840, 5400, 1455, 255);
+    cmdClearHistory = button(this, tr("Clear History"), 8640, 5400, 1335, 255);
+    cmdExit = button(this, tr("Exit"), 10320, 5400, 1455, 255);
+    Label13 = panelLabel(this, tr("Chat Room Topic"), 7185, 465, 1335, 255);
     Label13->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     txtTopic = Twips::placed(new QLineEdit(this), 8745, 465, 3015, 285);
-    cmdSetTopic = button(this, QStringLiteral("Set Topic"), 11865, 465, 1455, 255);
-    Label7 = panelLabel(this, QStringLiteral("Alias "), 9210, 165, 1815, 255);
+    cmdSetTopic = button(this, tr("Set Topic"), 11865, 465, 1455, 255);
+    Label7 = panelLabel(this, tr("Alias "), 9210, 165, 1815, 255);
     lblAlias = plainLabel(this, 9210, 405, 1815, 255);
-    Label18 = panelLabel(this, QStringLiteral("State"), 10680, 120, 615, 255);
+    Label18 = panelLabel(this, tr("State"), 10680, 120, 615, 255);
     // Until the first state change, the label shows the look of the disconnected state.
     const ConnectionLook start = *connectionLook(ChatState::Disconnected);
     lblState = label(this, start.caption, 10680, 360, 1095, 255);
     lblState->setAlignment(Qt::AlignCenter);
     OleColor::setBackColor(lblState, start.colour);
-    Label10 = panelLabel(this, QStringLiteral("Name"), 11250, 165, 1815, 255);
+    Label10 = panelLabel(this, tr("Name"), 11250, 165, 1815, 255);
     lblUserName = plainLabel(this, 11250, 405, 1695, 255);
-    Label8 = panelLabel(this, QStringLiteral("Room Path"), 13170, 165, 4575, 255);
+    Label8 = panelLabel(this, tr("Room Path"), 13170, 165, 4575, 255);
     lblRoomPath = plainLabel(this, 13170, 405, 4575, 255);
 }
 
@@ -343,7 +342,7 @@ void Main::BroadcastMove(qint16 Tag, qint16 Index, qint16 Left, qint16 Top)
                                              GameMessages::moveMessage(Tag, Index, Left, Top));
     if (!sent)
         return;
-    Toolkit::setAutoSizeCaption(lblYourTurn, QStringLiteral("No"));
+    Toolkit::setAutoSizeCaption(lblYourTurn, tr("No"));
     OleColor::setBackColor(lblYourTurn, OleColor::StateRed);
 }
 
@@ -374,7 +373,7 @@ void Main::ChatControl1_DataReceived(qint32 sender, const DataValue &data)
         AutoDragImage *piece = pieces[size_t(received.move.index)];
         Twips::setLeft(piece, received.move.place.left);
         Twips::setTop(piece, received.move.place.top);
-        Toolkit::setAutoSizeCaption(lblYourTurn, QStringLiteral("Yes"));
+        Toolkit::setAutoSizeCaption(lblYourTurn, tr("Yes"));
         OleColor::setBackColor(lblYourTurn, OleColor::StateGreen);
         break;
     }

@@ -119,8 +119,8 @@ private:
     void Command1_Click();
 
     // The whisper button's two captions; the one shown names the action of the next click.
-    static QString denyWhispers() { return QStringLiteral("Deny Whispers"); }
-    static QString acceptWhispers() { return QStringLiteral("Accept Whispers"); }
+    static QString denyWhispers() { return tr("Deny Whispers"); }
+    static QString acceptWhispers() { return tr("Accept Whispers"); }
 
     CatchUp m_catchUp;
     QPointer<EnterOptions> m_enterOptions;

@@ -49,7 +49,7 @@ EnterOptions::EnterOptions(ChatControl *chatControl, std::function<QWidget *()> 
                | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("EnterOptions"));
-    setWindowTitle(QStringLiteral("Join Game Options"));
+    setWindowTitle(tr("Join Game Options"));
     setModal(false);
     setSizeGripEnabled(false);
     setGeometry(Twips::toPixels(510), Twips::toPixels(2055), Twips::toPixels(4245),
@@ -59,16 +59,16 @@ EnterOptions::EnterOptions(ChatControl *chatControl, std::function<QWidget *()> 
 
     // Labels first: the boxes and buttons lie in front of them where they touch. The topic row
     // lies below the client area: out of sight, but in the tab order.
-    Label7 = label(this, QStringLiteral("Select or type your Alias:"), 120, 120, 3975, 255);
-    Label8 = label(this, QStringLiteral("Select or type the chat room:"), 120, 960, 3975, 255);
-    Label13 = label(this, QStringLiteral("Type the chat room topic:"), -15, 3420, 2175, 255);
+    Label7 = label(this, tr("Select or type your Alias:"), 120, 120, 3975, 255);
+    Label8 = label(this, tr("Select or type the chat room:"), 120, 960, 3975, 255);
+    Label13 = label(this, tr("Type the chat room topic:"), -15, 3420, 2175, 255);
     ComboAlias = combo(this, 120, 360, 3975, 315);
     ComboRoomPath = combo(this, 120, 1200, 3975, 315);
-    cmdSetTopic = Twips::placed(new QPushButton(QStringLiteral("Set Topic"), this), 2985, 3420, 975, 255);
-    cmdGetTopic = Twips::placed(new QPushButton(QStringLiteral("Get Topic"), this), 2025, 3420, 975, 255);
+    cmdSetTopic = Twips::placed(new QPushButton(tr("Set Topic"), this), 2985, 3420, 975, 255);
+    cmdGetTopic = Twips::placed(new QPushButton(tr("Get Topic"), this), 2025, 3420, 975, 255);
     txtTopic = Twips::placed(new QLineEdit(this), -15, 3660, 3975, 285);
-    cmdCancel = Twips::placed(new QPushButton(QStringLiteral("Cancel"), this), 2955, 1665, 1095, 375);
-    cmdOK = Twips::placed(new QPushButton(QStringLiteral("OK"), this), 1635, 1665, 1095, 375);
+    cmdCancel = Twips::placed(new QPushButton(tr("Cancel"), this), 2955, 1665, 1095, 375);
+    cmdOK = Twips::placed(new QPushButton(tr("OK"), this), 1635, 1665, 1095, 375);
     // Enter presses OK, or the button that has the focus.
     cmdOK->setDefault(true);
 

@@ -405,7 +405,7 @@ void IrcChatControl::appendLine(const IrcPaneLine &line)
         body = QStringLiteral("<i>-&gt; *%1* %2</i>").arg(other, text);
         break;
     case Kind::ActionIn:
-        body = QStringLiteral("<i>* %1 %2 (private)</i>").arg(nick, text);
+        body = QStringLiteral("<i>%1</i>").arg(tr("* %1 %2 (private)").arg(nick, text));
         break;
     case Kind::Join:
         body = tr("%1 joined").arg(nick);
