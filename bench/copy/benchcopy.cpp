@@ -21,7 +21,8 @@
 //   catchup <room path> <alias> <48 numbers>
 //                               -> caughtup <ns from EnterRoom until the board shows them>
 //                                  after "trace <stage> <ns from EnterRoom>" for the stages of the
-//                                  road, seen through the chat control's public objects and signals
+//                                  road, seen through the chat control's public objects, signals
+//                                  and the event loop's notices about its socket
 //   exit                        -> left
 //   help                        -> help <ms until the engine shows> <0|1> <what was seen>
 //   quit
@@ -106,6 +107,8 @@ protected:
     {
         if (event->type() == QEvent::SockAct) {
             m_lastReadable = ProcessProbe::nowNs();
+            if (m_tracing)
+                traceAt("first-read", m_lastReadable);
             return false;
         }
         if (event->type() != QEvent::Move)
@@ -128,15 +131,22 @@ protected:
 
 private:
     // Reports about what is being timed leave once the event loop has finished the work at hand:
-    // writing them on the spot would put a write and a wake-up of the driver into the road.
+    // writing them on the spot would put a write and a wake-up of the driver into the road. The
+    // stages of a road go before the result they break down, so that the driver, which collects
+    // them when the result comes, has them all.
     void later(const QByteArray &line)
     {
-        m_pending.append(line);
-        if (m_pending.size() == 1) {
+        const bool first = m_pending.isEmpty();
+        if (line.startsWith("trace "))
+            m_pending.insert(m_pendingTraces++, line);
+        else
+            m_pending.append(line);
+        if (first) {
             QMetaObject::invokeMethod(this, [this] {
                 for (const QByteArray &l : std::as_const(m_pending))
                     ControlChannel::say(l);
                 m_pending.clear();
+                m_pendingTraces = 0;
             }, Qt::QueuedConnection);
         }
     }
@@ -234,7 +244,12 @@ private:
 
     // The stages of an entry: the connection, the first bytes from the server, the confirmed
     // join, the end of the name list, the catch-up request leaving (the first write after the
-    // join), the answer decoded.
+    // join), the answer read.
+    //
+    // Signals of the session and its socket reach this copy after the chat control's handlers,
+    // which connected first: a stage stamped in one would come after all the work they do. Where
+    // bytes arrive, the stage is therefore the moment the event loop saw them: the read notifier
+    // of the socket, watched with an event filter, fires before anything reads them.
     void traceEntry()
     {
         auto *chat = qobject_cast<IrcChatControl *>(m_window->ChatControl1);
@@ -245,16 +260,21 @@ private:
         for (const QMetaObject::Connection &c : std::as_const(m_traceConnections))
             disconnect(c);
         m_traceConnections.clear();
-        auto stage = [this](const char *name) {
-            if (m_traced.contains(name))
-                return;
-            m_traced.insert(name);
-            later(QByteArray("trace ") + name + ' ' + number(ProcessProbe::nowNs() - m_enterStart));
-        };
+        m_tracing = true;
+        auto stage = [this](const char *name) { traceAt(name, ProcessProbe::nowNs()); };
         IrcSession *session = chat->session();
+        // The read notifier exists once the socket has a connection.
+        auto watchReads = [this, session] {
+            for (QSocketNotifier *n : session->findChildren<QSocketNotifier *>()) {
+                if (n->type() == QSocketNotifier::Read)
+                    n->installEventFilter(this);
+            }
+        };
         m_traceConnections
-            << connect(socket, &QAbstractSocket::connected, this, [stage] { stage("connected"); })
-            << connect(socket, &QIODevice::readyRead, this, [stage] { stage("first-read"); })
+            << connect(socket, &QAbstractSocket::connected, this, [stage, watchReads] {
+                   stage("connected");
+                   watchReads();
+               })
             << connect(session, &IrcSession::entryReset, this, [stage] { stage("joined"); })
             // The chat control hears of the end of the name list first and sends the catch-up
             // request from there; the state change comes before that.
@@ -266,7 +286,20 @@ private:
                    if (m_traced.contains("joined"))
                        stage("request-written");
                })
-            << connect(session, &IrcSession::dataReceived, this, [stage] { stage("answer-decoded"); });
+            // Decoded and applied by now; the bytes that carried it came with the last notice.
+            << connect(session, &IrcSession::dataReceived, this, [this] {
+                   if (m_lastReadable > m_enterStart)
+                       traceAt("answer-read", m_lastReadable);
+                   m_tracing = false;
+               });
+    }
+
+    void traceAt(const char *name, qint64 ns)
+    {
+        if (m_traced.contains(name))
+            return;
+        m_traced.insert(name);
+        later(QByteArray("trace ") + name + ' ' + number(ns - m_enterStart));
     }
 
     void finishEntering()
@@ -399,6 +432,7 @@ private:
     bool m_entering = false;
     bool m_leaving = false;
     bool m_reportMoves = false;
+    bool m_tracing = false; // an entry is traced, until its answer
     bool m_dropping = false;
     qint64 m_catchUpStart = -1;
     qint64 m_enterStart = 0;
@@ -406,6 +440,7 @@ private:
     QSet<QByteArray> m_traced;
     QList<QMetaObject::Connection> m_traceConnections;
     QList<QByteArray> m_pending;
+    qsizetype m_pendingTraces = 0; // the "trace" reports at the front of m_pending
     QList<int> m_expected;
 };
 

@@ -636,7 +636,7 @@ private:
 
     struct CatchUpSeries
     {
-        QList<double> cold, warm, bare;
+        QList<double> cold, warm, bare, bareWarm;
         QHash<QByteArray, QList<double>> coldStages, bareStages;
     };
 
@@ -677,11 +677,26 @@ private:
         return true;
     }
 
-    // Newcomers on one server, taking turns with bare ones. Each program newcomer is a new
-    // process whose first entry is timed (what a newcomer meets: the program's first connection
-    // loads the TLS library and lays text out for the first time), then its second. The bare
-    // newcomer is a connection of its own, made by `bareNewcomer`, asking `bareAnswerer`.
-    bool catchUpSeries(const IrcTestServer &server, const QString &channel, Child &peer, Child &bareNewcomer,
+    // One bare newcomer's catch-up in `bare`, the time until the answer was read or -1.
+    double bareCatchUp(Child &bare, const QByteArray &answerer, const QByteArray &nick,
+                       QHash<QByteArray, QList<double>> *stages)
+    {
+        bare.send("catchup " + answerer + ' ' + nick);
+        const auto caught = bare.waitFor("caughtup", 40000);
+        if (!caught || caught->value(1).toLongLong() < 0) {
+            problem(QStringLiteral("bare catch-up of %1: %2").arg(QString::fromUtf8(nick), bare.errorString()));
+            return -1;
+        }
+        QHash<QByteArray, QList<double>> ignored;
+        collectStages(bare, stages ? *stages : ignored);
+        return caught->value(1).toDouble();
+    }
+
+    // Newcomers on one server, taking turns with bare ones. Each newcomer, program or bare, is a
+    // new process whose first entry is timed (what a newcomer meets: the program's first
+    // connection lays text out for the first time, and so on), then its second. A bare newcomer
+    // (bench_relay) asks `bareAnswerer`.
+    bool catchUpSeries(const IrcTestServer &server, const QString &channel, Child &peer,
                        const QByteArray &bareAnswerer, const QByteArray &tag, int count, CatchUpSeries &series)
     {
         for (int k = 0; k < count; ++k) {
@@ -708,14 +723,25 @@ private:
                 m_newcomer->finish();
             m_newcomer = std::move(newcomer); // the last one stays for the check of Help
 
-            bareNewcomer.send("catchup " + bareAnswerer + " dave" + tag + QByteArray::number(k));
-            const auto bareCaught = bareNewcomer.waitFor("caughtup", 40000);
-            if (!bareCaught || bareCaught->value(1).toLongLong() < 0) {
-                problem(QStringLiteral("bare catch-up %1: %2").arg(k).arg(bareNewcomer.errorString()));
+            const QByteArray nick = "dave" + tag + QByteArray::number(k);
+            Child bare(QStringLiteral("bare newcomer"));
+            if (!bare.start(QStringLiteral(BENCH_RELAY), {server.host(), QString::number(server.port()),
+                                                          QString::fromUtf8(nick), QStringLiteral("#relay"),
+                                                          QStringLiteral("newcomer")})
+                || !bare.waitFor("ready")) {
+                problem(bare.errorString());
                 return false;
             }
-            series.bare.append(bareCaught->value(1).toDouble());
-            collectStages(bareNewcomer, series.bareStages);
+            const double bareCold = bareCatchUp(bare, bareAnswerer, nick, &series.bareStages);
+            if (bareCold < 0)
+                return false;
+            series.bare.append(bareCold);
+            pause(300);
+            const double bareWarm = bareCatchUp(bare, bareAnswerer, nick + 'w', nullptr);
+            if (bareWarm < 0)
+                return false;
+            series.bareWarm.append(bareWarm);
+            bare.finish();
             pause(300);
         }
         return true;
@@ -749,20 +775,19 @@ private:
             }
         }
         auto quinn = startRelay(lenient, QStringLiteral("quinn"), QStringLiteral("#relay"), true);
-        auto yann = startRelay(lenient, QStringLiteral("yann"), QStringLiteral("#relay"));
-        if (!quinn || !yann)
+        if (!quinn)
             return;
         // The send queues earn back their burst after the moves.
         pause(int(IrcSendQueue::Pacing().intervalMs * IrcSendQueue::Pacing().burst));
 
         CatchUpSeries series;
-        if (!catchUpSeries(lenient, QStringLiteral("#bench"), *peer, *yann, "quinn", "l", m_options.catchUps, series))
+        if (!catchUpSeries(lenient, QStringLiteral("#bench"), *peer, "quinn", "l", m_options.catchUps, series))
             return;
         m_ratio.catchUp = median(series.cold) / median(series.bare);
-        m_rows.append({QStringLiteral("catch-up of a newcomer, its first entry (median of %1)").arg(series.cold.size()), ms(median(series.cold)),
+        m_rows.append({QStringLiteral("catch-up of a newcomer, first entry of a fresh process on both sides (median of %1)").arg(series.cold.size()), ms(median(series.cold)),
                        ms(median(series.bare)), m_ratio.catchUp, QStringLiteral("<= 2"), yesNo(m_ratio.catchUp <= 2)});
         // The road stage by stage, each from the start of the entry (medians).
-        for (const char *stage : {"connected", "first-read", "registered", "joined", "in-room", "request-written", "answer-decoded"}) {
+        for (const char *stage : {"connected", "first-read", "registered", "joined", "in-room", "request-written", "answer-read"}) {
             const QList<double> p = series.coldStages.value(stage);
             const QList<double> b = series.bareStages.value(stage);
             if (p.isEmpty() && b.isEmpty())
@@ -771,21 +796,23 @@ private:
                            p.isEmpty() ? QStringLiteral("-") : ms(median(p)), b.isEmpty() ? QString() : ms(median(b)),
                            p.isEmpty() || b.isEmpty() ? qQNaN() : median(p) / median(b), QString(), QString()});
         }
-        m_rows.append({QStringLiteral("  the same newcomer's second entry"), ms(median(series.warm)), ms(median(series.bare)),
-                       median(series.warm) / median(series.bare), QString(), QString()});
+        m_rows.append({QStringLiteral("  the same newcomers' second entries"), ms(median(series.warm)), ms(median(series.bareWarm)),
+                       median(series.warm) / median(series.bareWarm), QString(), QString()});
         if (m_roomPeakKiB > 0) {
             m_ratio.rss = qMax(m_startPeakKiB, m_roomPeakKiB) / m_emptyPeakKiB;
             m_rows.append({QStringLiteral("peak resident memory in a room"), mib(m_roomPeakKiB), mib(m_emptyPeakKiB),
                            m_roomPeakKiB / m_emptyPeakKiB, QStringLiteral("<= 1.5"), yesNo(m_roomPeakKiB / m_emptyPeakKiB <= 1.5)});
         }
 
-        if (!m_alice || !m_xavier || !m_yvonne)
+        if (!m_alice || !m_xavier)
             return;
         progress(QStringLiteral("catch-up: 3 more on the server with its flood limits"));
         CatchUpSeries limited;
-        if (!catchUpSeries(m_server, QStringLiteral("#bench"), *m_alice, *m_yvonne, "xavier", "d", 3, limited))
+        if (!catchUpSeries(m_server, QStringLiteral("#bench"), *m_alice, "xavier", "d", 3, limited))
             return;
-        m_rows.append({QStringLiteral("  first entries on a server with its flood limits (median of 3)"), ms(median(limited.cold)),
+        // Both sides wait out the server's penalty on JOIN here: this row shows that penalty, not
+        // the program's share.
+        m_rows.append({QStringLiteral("  first entries on a server with its flood limits, its JOIN penalty on both sides (median of 3)"), ms(median(limited.cold)),
                        ms(median(limited.bare)), median(limited.cold) / median(limited.bare), QString(), QString()});
     }
 

@@ -1,7 +1,9 @@
-// The protocol core's throughput on what a copy of the program receives during a game: the road
-// of IrcSession from the bytes of the socket to a data value (line buffer, line parser, CTCP
-// framing, DATA decoding), against the least any client must do with those bytes: find the
-// line ends with memchr.
+// The protocol core's throughput on what a copy of the program receives during a game: the
+// decoding that IrcSession does from the bytes of the socket to a data value (line buffer, line
+// parser, CTCP framing, DATA decoding), against the least any client must do with those bytes:
+// find the line ends with memchr. It stops at the decoded value: what the session then does with a
+// line (its dispatch on the command, folding the nick, looking the member up, the signals) is not
+// in it.
 #include "room/irc/ctcp.h"
 #include "room/irc/ctcpdata.h"
 #include "room/irc/irclinebuffer.h"

@@ -2,10 +2,11 @@
 // but what the measured road needs, so that it shows the limit of the server, the loopback link
 // and the machine. It speaks the same line protocol with the benchmark driver as bench_copy.
 //
-//   bench_relay <host> <port> <nick> <channel> [answer]
+//   bench_relay <host> <port> <nick> <channel> [answer|newcomer]
 //
 // Reports (standard output):
 //   joined                          registered and in the channel
+//   ready                           (newcomer) running, with no connection yet
 //   got <ns>                        a CTCP DATA message arrived (time right after its read)
 // Commands:
 //   send <target> <data words...>   -> sent <ns right before the write>
@@ -16,7 +17,9 @@
 //                                      "trace <stage> <ns>" lines before it time the stages
 //   quit
 // With "answer", a "DATA 2 1" sent to this client is answered at once with a positions message,
-// as a copy of the program would.
+// as a copy of the program would. With "newcomer", the process makes no connection of its own and
+// takes only "catchup" and "quit": its first catch-up is the first connection of a fresh process,
+// as a newcomer copy's first entry is.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -273,6 +276,8 @@ void newcomer(const char *host, int port, const std::string &channel, const std:
         return d && d->payload.compare(0, 9, "8194 0 2 ") == 0;
     });
     const long long end = c.readAt();
+    if (answer)
+        say("trace answer-read " + std::to_string(end - start));
     say("caughtup " + std::to_string(answer ? end - start : -1));
     c.send("QUIT");
     c.waitFor([](const std::string &) { return false; }, 2000); // until the server closes
@@ -280,15 +285,46 @@ void newcomer(const char *host, int port, const std::string &channel, const std:
 
 } // namespace
 
+// A newcomer's process: nothing but catch-ups on connections of their own.
+int newcomerOnly(const char *host, int port, const std::string &channel)
+{
+    say("ready");
+    std::string input;
+    char chunk[4096];
+    ssize_t n;
+    while ((n = ::read(STDIN_FILENO, chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR)) {
+        if (n < 0)
+            continue;
+        input.append(chunk, size_t(n));
+        size_t lf;
+        while ((lf = input.find('\n')) != std::string::npos) {
+            const std::vector<std::string> w = words(input.substr(0, lf));
+            input.erase(0, lf + 1);
+            if (w.empty())
+                continue;
+            if (w[0] == "quit")
+                return 0;
+            if (w[0] == "catchup" && w.size() == 3)
+                newcomer(host, port, channel, w[1], w[2]);
+            else
+                say("error unknown command " + w[0]);
+        }
+    }
+    return 0;
+}
+
 int main(int argc, char *argv[])
 {
-    if (argc != 5 && !(argc == 6 && std::strcmp(argv[5], "answer") == 0))
-        fail("usage: bench_relay <host> <port> <nick> <channel> [answer]");
-    const bool answers = argc == 6;
+    const bool answers = argc == 6 && std::strcmp(argv[5], "answer") == 0;
+    const bool newcomerProcess = argc == 6 && std::strcmp(argv[5], "newcomer") == 0;
+    if (argc != 5 && !answers && !newcomerProcess)
+        fail("usage: bench_relay <host> <port> <nick> <channel> [answer|newcomer]");
     const char *host = argv[1];
     const int port = std::atoi(argv[2]);
     const std::string nick = argv[3];
     const std::string channel = argv[4];
+    if (newcomerProcess)
+        return newcomerOnly(host, port, channel);
 
     Connection c;
     if (!c.open(host, port))

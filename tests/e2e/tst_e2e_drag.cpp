@@ -11,6 +11,12 @@
 
 namespace {
 
+// The chat pane of the main window, in window pixels (45, 4860, 6450 x 1560 twips).
+const QRect ChatPane(45 / Twips::PerPixel, 4860 / Twips::PerPixel, 6450 / Twips::PerPixel,
+                     1560 / Twips::PerPixel);
+// &H00C000: the connected state, and "Yes" on the turn indicator.
+const QRgb Green = qRgb(0, 0xC0, 0);
+
 QPoint pixels(int xTwips, int yTwips)
 {
     return {xTwips / Twips::PerPixel, yTwips / Twips::PerPixel};
@@ -50,7 +56,19 @@ X11Session::Window TestE2eDrag::enterRoom(X11Session &x, QProcess *program, cons
         return 0;
     const QRegularExpression joined(
         QStringLiteral("^:%1!\\S+ JOIN :?#Checkers$").arg(QRegularExpression::escape(alias)));
-    return watcher.waitForLine(joined, 30000).isEmpty() ? 0 : main;
+    if (watcher.waitForLine(joined, 30000).isEmpty())
+        return 0;
+    // The JOIN is the start of the entry, not its end: the copy still reads the name list, then
+    // enters the room, which turns its chat pane green and sends its catch-up request in the
+    // same step. Until its own screen shows that, a drag would fall into the entry.
+    QDeadlineTimer deadline(15000);
+    while (!deadline.hasExpired()) {
+        const QImage shot = x.grab(main);
+        if (!shot.isNull() && X11Session::countColour(shot, ChatPane, Green) > ChatPane.width() * 4)
+            return main;
+        QTest::qWait(100);
+    }
+    return 0;
 }
 
 void TestE2eDrag::dragAPieceOnOneCopyMovesItOnTheOther()
@@ -103,7 +121,7 @@ void TestE2eDrag::dragAPieceOnOneCopyMovesItOnTheOther()
                                  && (shot.pixel(arrived) & 0xffffff) == (black & 0xffffff),
                              15000);
     QCOMPARE(shot.pixel(from) & 0xffffff, darkSquare & 0xffffff);
-    QVERIFY(X11Session::countColour(shot, QRect(90, 0, 80, 20), qRgb(0, 0xC0, 0)) > 20);
+    QVERIFY(X11Session::countColour(shot, QRect(90, 0, 80, 20), Green) > 20);
 
     QCOMPARE(first->state(), QProcess::Running);
     QCOMPARE(second->state(), QProcess::Running);

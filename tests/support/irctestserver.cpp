@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <grp.h>
 #include <pwd.h>
 #include <sys/resource.h>
@@ -149,6 +151,21 @@ void IrcTestServer::setFloodControl(FloodControl floodControl)
     m_floodControl = floodControl;
 }
 
+void IrcTestServer::setServerName(const QString &name)
+{
+    m_serverName = name;
+}
+
+void IrcTestServer::addPeer(const Peer &peer)
+{
+    m_peers.append(peer);
+}
+
+QString IrcTestServer::serverName() const
+{
+    return m_serverName.isEmpty() ? kindName(m_kind) + QStringLiteral(".tessarin.test") : m_serverName;
+}
+
 bool IrcTestServer::start(QString *error)
 {
     stop();
@@ -167,6 +184,16 @@ bool IrcTestServer::start(QString *error)
 bool IrcTestServer::startOnce(QString *error, bool *retry)
 {
     *retry = false;
+    if (m_kind == Kind::Hybrid && !m_peers.isEmpty()) {
+        *error = QStringLiteral("the fixture links ngircd and inspircd servers only");
+        return false;
+    }
+    return prepare(error) && launch(error, retry);
+}
+
+// A folder of its own with the certificates and the configuration, and free ports.
+bool IrcTestServer::prepare(QString *error)
+{
     const TestCertificates *certificates = TestCertificates::instance(error);
     if (!certificates)
         return false;
@@ -177,35 +204,45 @@ bool IrcTestServer::startOnce(QString *error, bool *retry)
         *error = QStringLiteral("cannot create a temporary folder: %1").arg(m_dir->errorString());
         return false;
     }
-    const QList<quint16> ports = freeLoopbackPorts(2);
-    if (ports.size() != 2) {
+    // inspircd takes its peers on a port of its own; ngircd on the client port.
+    const bool ownLinkPort = m_kind == Kind::Inspircd && !m_peers.isEmpty();
+    const QList<quint16> ports = freeLoopbackPorts(ownLinkPort ? 3 : 2);
+    if (ports.size() < 2) {
         *error = QStringLiteral("no free loopback port");
         return false;
     }
     m_port = ports.at(0);
     m_tlsPort = ports.at(1);
+    m_linkPort = ownLinkPort ? ports.at(2) : m_kind == Kind::Ngircd ? m_port : 0;
 
     const TestCertificates::Kind certificateKind = m_certificate == TlsCertificate::SelfSigned
         ? TestCertificates::Kind::SelfSigned
         : m_certificate == TlsCertificate::WrongHost ? TestCertificates::Kind::WrongHost
                                                      : TestCertificates::Kind::Trusted;
     const QString dir = m_dir->path();
-    if (!copyFile(certificates->certificatePath(certificateKind), dir + QStringLiteral("/server.pem"), error)
-        || !copyFile(certificates->keyPath(certificateKind), dir + QStringLiteral("/server.key"), error)
-        || !copyFile(certificates->dhParamsPath(), dir + QStringLiteral("/dhparams.pem"), error)
-        || !writeFile(dir + QStringLiteral("/motd.txt"), "Tessarin test server\n", error)
-        || !writeConfiguration(error))
-        return false;
+    return copyFile(certificates->certificatePath(certificateKind), dir + QStringLiteral("/server.pem"), error)
+        && copyFile(certificates->keyPath(certificateKind), dir + QStringLiteral("/server.key"), error)
+        && copyFile(certificates->dhParamsPath(), dir + QStringLiteral("/dhparams.pem"), error)
+        && writeFile(dir + QStringLiteral("/motd.txt"), "Tessarin test server\n", error)
+        && writeConfiguration(error);
+}
 
+// Runs the server prepared in m_dir and waits until a client can register.
+bool IrcTestServer::launch(QString *error, bool *retry)
+{
+    *retry = false;
+    const QString dir = m_dir->path();
     QString program;
     QStringList arguments;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     bool dropPrivileges = false;
     switch (m_kind) {
     case Kind::Ngircd:
-        // -n: stay in the foreground; -p: never connect to other servers.
+        // -n: stay in the foreground; -p: never connect to other servers, unless told to.
         program = QStringLiteral("/usr/sbin/ngircd");
-        arguments = {QStringLiteral("-n"), QStringLiteral("-p"), QStringLiteral("-f"), configPath()};
+        arguments = {QStringLiteral("-n"), QStringLiteral("-f"), configPath()};
+        if (std::none_of(m_peers.cbegin(), m_peers.cend(), [](const Peer &peer) { return peer.port != 0; }))
+            arguments.insert(1, QStringLiteral("-p"));
         break;
     case Kind::Inspircd:
         program = QStringLiteral("/usr/sbin/inspircd");
@@ -308,7 +345,47 @@ bool IrcTestServer::writeConfiguration(QString *error)
     text.replace(QStringLiteral("@PORT@"), QString::number(m_port));
     text.replace(QStringLiteral("@TLSPORT@"), QString::number(m_tlsPort));
     text.replace(QStringLiteral("@HYBRID_ROOT@"), hybridRoot());
+    text.replace(QStringLiteral("@SERVERNAME@"), serverName());
+    text += peerConfiguration();
     return writeFile(configPath(), text.toUtf8(), error);
+}
+
+// The links to m_peers, over plain TCP on loopback. A server whose peer has a port connects to
+// it and tries again a few seconds after the link is lost or refused.
+QString IrcTestServer::peerConfiguration() const
+{
+    QString text;
+    if (m_peers.isEmpty())
+        return text;
+    switch (m_kind) {
+    case Kind::Ngircd:
+        // 5 s is the shortest ConnectRetry ngircd takes.
+        text += QStringLiteral("\n[Limits]\n\tConnectRetry = 5\n");
+        for (const Peer &peer : m_peers) {
+            text += QStringLiteral("\n[Server]\n\tName = %1\n\tMyPassword = %2\n\tPeerPassword = %2\n")
+                        .arg(peer.name, peer.password);
+            if (peer.port != 0)
+                text += QStringLiteral("\tHost = 127.0.0.1\n\tPort = %1\n").arg(peer.port);
+        }
+        break;
+    case Kind::Inspircd:
+        text += QStringLiteral("\n<module name=\"spanningtree\">\n<bind address=\"127.0.0.1\" port=\"%1\" type=\"servers\">\n")
+                    .arg(m_linkPort);
+        for (const Peer &peer : m_peers) {
+            // inspircd ignores a link block without a port. A peer that connects to this server
+            // gets loopback's discard port, where this server never connects: it has no
+            // autoconnect for that peer.
+            text += QStringLiteral("<link name=\"%1\" ipaddr=\"127.0.0.1\" port=\"%2\" allowmask=\"127.0.0.0/8\" "
+                                   "timeout=\"15s\" sendpass=\"%3\" recvpass=\"%3\">\n")
+                        .arg(peer.name).arg(peer.port != 0 ? peer.port : 9).arg(peer.password);
+            if (peer.port != 0)
+                text += QStringLiteral("<autoconnect period=\"2s\" server=\"%1\">\n").arg(peer.name);
+        }
+        break;
+    case Kind::Hybrid:
+        break;
+    }
+    return text;
 }
 
 bool IrcTestServer::waitUntilReady(QString *error)
@@ -371,6 +448,30 @@ void IrcTestServer::stop()
     m_resolver.reset();
 }
 
+bool IrcTestServer::startAgain(QString *error)
+{
+    if (!m_dir) {
+        if (error)
+            *error = QStringLiteral("%1 was never started").arg(kindName(m_kind));
+        return false;
+    }
+    stop();
+    QString failure;
+    bool retry = false;
+    if (launch(&failure, &retry))
+        return true;
+    stop();
+    if (error)
+        *error = QStringLiteral("%1 did not start again on port %2: %3").arg(kindName(m_kind)).arg(m_port).arg(failure);
+    return false;
+}
+
+bool IrcTestServer::restart(QString *error)
+{
+    stop();
+    return startAgain(error);
+}
+
 void IrcTestServer::kill()
 {
     if (!m_process)
@@ -413,6 +514,11 @@ quint16 IrcTestServer::port() const
 quint16 IrcTestServer::tlsPort() const
 {
     return m_tlsPort;
+}
+
+quint16 IrcTestServer::linkPort() const
+{
+    return m_linkPort;
 }
 
 QString IrcTestServer::caCertificatePath() const

@@ -56,6 +56,13 @@ public:
     };
     Q_ENUM(FloodControl)
 
+    // Another server of the same kind and network that this one links with (ngircd and inspircd).
+    struct Peer {
+        QString name;     // its server name
+        quint16 port = 0; // where this server connects to it; 0: this one waits for it to connect
+        QString password; // sent and expected both ways
+    };
+
     static QList<Kind> allKinds();
     static QString kindName(Kind kind); // "ngircd", "inspircd", "hybrid"
 
@@ -65,6 +72,9 @@ public:
     // These take effect at the next start().
     void setTlsCertificate(TlsCertificate certificate);
     void setFloodControl(FloodControl floodControl);
+    // The server's name on the network; "<kind>.tessarin.test" unless set.
+    void setServerName(const QString &name);
+    void addPeer(const Peer &peer);
 
     // Returns once a client can register on port(). On failure *error holds the reason and the
     // server's output.
@@ -73,6 +83,12 @@ public:
     void stop();
     // SIGKILL at once and waits for the process: the server "dies" under its clients.
     void kill();
+    // After stop() or kill(): the same server, with its configuration and on its ports, starts
+    // again; clients find it where it was. Returns once a client can register. Fails when another
+    // process has taken one of its ports meanwhile.
+    bool startAgain(QString *error = nullptr);
+    // stop() and startAgain(): the clients see the server close their connections.
+    bool restart(QString *error = nullptr);
 
     bool isRunning() const;
     qint64 processId() const; // 0 once stopped or killed
@@ -80,6 +96,9 @@ public:
     QString host() const; // "127.0.0.1"
     quint16 port() const; // plain-text client port
     quint16 tlsPort() const; // TLS client port, 0 when this kind has none
+    // Where peers connect: port() for ngircd; for inspircd a port of its own, 0 without peers.
+    quint16 linkPort() const;
+    QString serverName() const;
     // PEM of the test CA that signs the Trusted certificate; the same for every server of the process.
     QString caCertificatePath() const;
     // The configuration file the server was started with (unique to this server).
@@ -92,7 +111,10 @@ public:
 
 private:
     bool startOnce(QString *error, bool *retry);
+    bool prepare(QString *error);
+    bool launch(QString *error, bool *retry);
     bool writeConfiguration(QString *error);
+    QString peerConfiguration() const;
     bool waitUntilReady(QString *error);
 
     Kind m_kind;
@@ -102,7 +124,10 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<LoopbackResolver> m_resolver;
     QString m_caPath;
+    QString m_serverName;
+    QList<Peer> m_peers;
     quint16 m_port = 0;
     quint16 m_tlsPort = 0;
+    quint16 m_linkPort = 0;
     QByteArray m_output;
 };

@@ -76,6 +76,8 @@ private slots:
     void tlsHandshake();
     void stopLeavesNothingBehind_data();
     void stopLeavesNothingBehind();
+    void startsAgainOnTheSamePorts_data();
+    void startsAgainOnTheSamePorts();
 
 private:
     void addKindRows();
@@ -329,6 +331,55 @@ void TestIrcTestServer::stopLeavesNothingBehind()
         probe.connectToHost(server.host(), port);
         QVERIFY2(!probe.waitForConnected(2000), qPrintable(QStringLiteral("port %1 still listens").arg(port)));
     }
+}
+
+void TestIrcTestServer::startsAgainOnTheSamePorts_data()
+{
+    QTest::addColumn<IrcTestServer::Kind>("kind");
+    QTest::addColumn<bool>("killed");
+    for (IrcTestServer::Kind kind : IrcTestServer::allKinds()) {
+        const QByteArray name = IrcTestServer::kindName(kind).toLatin1();
+        QTest::newRow(name + " restarted") << kind << false;
+        QTest::newRow(name + " killed, started again") << kind << true;
+    }
+}
+
+// A client's link drops when its server goes, and it finds the server again where it was: a new
+// process on the same ports, with the same name.
+void TestIrcTestServer::startsAgainOnTheSamePorts()
+{
+    QFETCH(IrcTestServer::Kind, kind);
+    QFETCH(bool, killed);
+    IrcTestServer server(kind);
+    QString error;
+    QVERIFY(!server.startAgain(&error));
+    QVERIFY2(server.start(&error), qPrintable(error));
+    const quint16 port = server.port();
+    const quint16 tlsPort = server.tlsPort();
+    const qint64 pid = server.processId();
+
+    RawIrcClient client;
+    QVERIFY2(client.connectAndRegister(server.host(), port, QStringLiteral("dave")), qPrintable(client.errorString()));
+    QVERIFY(client.join(QStringLiteral("#Checkers")));
+    if (killed) {
+        server.kill();
+        QVERIFY(client.waitForDisconnected(10000));
+        QTcpSocket probe;
+        probe.connectToHost(server.host(), port);
+        QVERIFY2(!probe.waitForConnected(2000), "the port still listens while the server is down");
+        QVERIFY2(server.startAgain(&error), qPrintable(error));
+    } else {
+        QVERIFY2(server.restart(&error), qPrintable(error));
+        QVERIFY(client.waitForDisconnected(10000));
+    }
+    QVERIFY(server.isRunning());
+    QVERIFY(server.processId() != pid);
+    QCOMPARE(server.port(), port);
+    QCOMPARE(server.tlsPort(), tlsPort);
+
+    RawIrcClient again;
+    QVERIFY2(again.connectAndRegister(server.host(), port, QStringLiteral("dave")), qPrintable(again.errorString()));
+    QVERIFY(again.join(QStringLiteral("#Checkers")));
 }
 
 QTEST_GUILESS_MAIN(TestIrcTestServer)
