@@ -46,13 +46,11 @@ void IrcEntry::start()
     setPhase(Phase::Connecting);
 }
 
-void IrcEntry::begin(const RoomPath &path, const QString &alias, const QString &key, const QString &realName,
-                     int entryMs)
+void IrcEntry::begin(const RoomPath &path, const QString &alias, const QString &key, int entryMs)
 {
     m_path = path;
     m_alias = alias;
     m_key = key;
-    m_realName = realName.isEmpty() ? alias : realName;
     m_nickAttempt = 0;
     m_ownUser.clear();
     m_ownHost.clear();
@@ -88,7 +86,7 @@ void IrcEntry::linkUp()
     setPhase(Phase::Registering);
     m_link.send(QStringLiteral("NICK"), {m_roster.ownNick()});
     m_link.send(QStringLiteral("USER"), {QString::fromLatin1(kUserName), QStringLiteral("0"), QStringLiteral("*")},
-                m_realName);
+                m_realName.isEmpty() ? m_alias : m_realName);
 }
 
 bool IrcEntry::handle(const IrcMessage &m)

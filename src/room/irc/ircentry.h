@@ -25,7 +25,7 @@ struct IrcMessage;
 //
 // @code
 //   entry.start();                                   // Connecting
-//   entry.begin(path, "anna", key, realName, 120000);
+//   entry.begin(path, "anna", key, 120000);
 //   // link up:   entry.linkUp();                    // NICK, USER
 //   // each line: entry.handle(m) || entry.handleRefusal(m) || ...
 // @endcode
@@ -43,12 +43,14 @@ public:
     // Our user and host as the server showed them in our JOIN; empty before.
     QString ownUser() const { return m_ownUser; }
     QString ownHost() const { return m_ownHost; }
+    // The real name USER sends; empty: the alias. Checked by the caller.
+    void setRealName(const QString &realName) { m_realName = realName; }
+    QString realName() const { return m_realName; }
 
     // Connecting, before the room path and alias have been checked.
     void start();
     // Everything an entry needs once the checks have passed; the entry time-out starts.
-    void begin(const RoomPath &path, const QString &alias, const QString &key, const QString &realName,
-               int entryMs);
+    void begin(const RoomPath &path, const QString &alias, const QString &key, int entryMs);
     // Back to Idle, quietly: whoever stops the entry says why.
     void stop();
 
@@ -79,11 +81,11 @@ private:
     IrcRoster &m_roster;
     const IrcServerFeatures &m_features;
 
+    QString m_realName;
     Phase m_phase = Phase::Idle;
     RoomPath m_path;
     QString m_alias;
     QString m_key;
-    QString m_realName; // as USER sends it
     QString m_ownUser;
     QString m_ownHost;
     int m_nickAttempt = 0;

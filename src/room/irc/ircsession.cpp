@@ -74,7 +74,7 @@ bool IrcSession::setRealName(const QString &realName)
 {
     if (containsLineBreakOrNul(realName))
         return false;
-    m_realName = realName;
+    m_entry.setRealName(realName);
     return true;
 }
 
@@ -150,7 +150,7 @@ bool IrcSession::enterRoom(const QString &roomPath, const QString &alias, const 
     m_roomPath = roomPath.trimmed();
     m_topic.clear();
     m_features.reset();
-    m_entry.begin(m_path, alias, key, m_realName, m_timeouts.entryMs);
+    m_entry.begin(m_path, alias, key, m_timeouts.entryMs);
     say(IrcPaneLine::Kind::Info,
         tr("Connecting to %1 on port %2%3...")
             .arg(m_path.host)
@@ -194,10 +194,11 @@ void IrcSession::handleLine(const QByteArray &line)
     if (parsed.status != IrcParseStatus::Ok)
         return;
     const IrcMessage &m = parsed.message;
-    const QString &command = m.command;
+    // The entry's own lines first: while it runs, a numeric may mean a step of it.
     if (m_entry.handle(m))
         return;
 
+    const QString &command = m.command;
     if (m.isNumeric()) {
         handleNumeric(m);
     } else if (command == u"PING") {

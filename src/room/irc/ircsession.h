@@ -61,7 +61,7 @@ public:
 
     // Settings; they hold for later entries too.
     bool setRealName(const QString &realName); // empty: the alias; refused with CR, LF or NUL
-    QString realName() const { return m_realName; }
+    QString realName() const { return m_entry.realName(); }
     void addCaCertificates(const QList<QSslCertificate> &certificates) { m_link.addCaCertificates(certificates); }
     void setPacing(const IrcSendQueue::Pacing &pacing) { m_link.setPacing(pacing); }
     IrcSendQueue::Pacing pacing() const { return m_link.pacing(); }
@@ -135,7 +135,6 @@ private:
     void handleCtcp(const IrcMessage &m, const QString &text, bool toChannel, bool notice);
 
     // Settings
-    QString m_realName;
     Timeouts m_timeouts;
     bool m_refuseWhispers = false;
 
