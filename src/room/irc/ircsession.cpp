@@ -10,6 +10,7 @@
 namespace {
 
 constexpr auto kQuitMessage = "Leaving";
+
 // Why an entry cannot even start, checked before anything is sent.
 std::optional<IrcEnd> entryRefusal(const RoomPathResult &path, const QString &alias, const QString &key)
 {
