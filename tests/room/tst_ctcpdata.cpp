@@ -47,6 +47,8 @@ void TestCtcpData::roundTrip_data()
         << "DATA 8195 1 -2147483648 2147483647";
     QTest::newRow("array ending at the top index")
         << DataValue::int32Array({7, 8}, std::numeric_limits<qint32>::max() - 1) << "DATA 8195 2147483646 7 8";
+    // The documented limit: 256 elements are a value, 257 are not (decodeRefuses, encodeRefuses).
+    QTest::newRow("256 elements") << DataValue::int16Array(QVector<qint16>(256, 7)) << "DATA 8194 0" + QString(" 7").repeated(256);
 }
 
 void TestCtcpData::roundTrip()
@@ -101,8 +103,8 @@ void TestCtcpData::decodeRefuses_data()
     QTest::newRow("lower bound over") << "DATA 8194 2147483648 1" << S::OutOfRange;
     QTest::newRow("bounds leave index range") << "DATA 8195 2147483647 1 2" << S::BadBounds;
     QTest::newRow("bad element") << "DATA 8195 0 1 x 3" << S::BadInteger;
-    QTest::newRow("too many elements")
-        << QStringLiteral("DATA 8194 0") + QStringLiteral(" 1").repeated(CtcpData::kMaxElements + 1) << S::TooManyElements;
+    QTest::newRow("257 elements") << "DATA 8194 0" + QString(" 1").repeated(257) << S::TooManyElements;
+    QTest::newRow("far too many elements") << "DATA 8195 0" + QString(" 1").repeated(5000) << S::TooManyElements;
     QTest::newRow("text bad quote") << "DATA 8 a\x10x" << S::BadQuoting;
     QTest::newRow("text lone quote at end") << "DATA 8 a\x10" << S::BadQuoting;
     QTest::newRow("text with ctcp delimiter") << "DATA 8 a\x01" "b" << S::BadText;
@@ -125,8 +127,7 @@ void TestCtcpData::encodeRefuses_data()
     QTest::newRow("empty value") << DataValue() << S::EmptyValue;
     QTest::newRow("text with ctcp delimiter") << DataValue::text("a\x01" "b") << S::BadText;
     QTest::newRow("text with a lone surrogate") << DataValue::text(QString(QChar(0xD800))) << S::BadText;
-    QVector<qint32> many(CtcpData::kMaxElements + 1, 1);
-    QTest::newRow("too many elements") << DataValue::int32Array(many) << S::TooManyElements;
+    QTest::newRow("257 elements") << DataValue::int32Array(QVector<qint32>(257, 1)) << S::TooManyElements;
     QTest::newRow("bounds leave index range")
         << DataValue::int32Array({1, 2}, std::numeric_limits<qint32>::max()) << S::BadBounds;
 }

@@ -13,6 +13,9 @@
 namespace {
 
 constexpr int kValues = 100;
+// The default pace lets five lines go at once and then one a second; the series must come
+// across in that time (plus the servers' own delays), so a slower default fails here.
+constexpr int kExpectedMs = (kValues - 5) * 1000;
 
 struct Pair
 {
@@ -64,8 +67,6 @@ void TestIrcBurst::hundredValuesOnEveryServer()
         for (int i = 0; i < kValues; ++i)
             QVERIFY(pair->sender.SendData(-1, 0, DataValue::int16Array({0, qint16(i), 7, 1755, 3255})));
     }
-    const IrcSendQueue::Pacing pacing;
-    const int expectedMs = int(pacing.intervalMs) * (kValues - pacing.burst);
     const bool complete = QTest::qWaitFor(
         [&] {
             for (auto &[kind, pair] : pairs) {
@@ -74,7 +75,7 @@ void TestIrcBurst::hundredValuesOnEveryServer()
             }
             return true;
         },
-        expectedMs + 30000);
+        kExpectedMs + 30000);
 
     for (auto &[kind, pair] : pairs) {
         const QByteArray name = IrcTestServer::kindName(kind).toUtf8();

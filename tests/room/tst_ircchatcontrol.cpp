@@ -15,6 +15,8 @@
 #include <QTextBrowser>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(RoomPathStatus)
+
 class TestIrcChatControl : public QObject
 {
     Q_OBJECT
@@ -161,17 +163,20 @@ void TestIrcChatControl::refusedEntries_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("alias");
     QTest::addColumn<QString>("password");
-    QTest::addColumn<QString>("sentence");
+    QTest::addColumn<Irc::EndReason>("reason");
+    QTest::addColumn<RoomPathStatus>("pathStatus");
+    using R = Irc::EndReason;
+    using P = RoomPathStatus;
 
-    QTest::newRow("no slashes") << "irc.example.net/#c" << "anna" << "" << "A room path starts with //";
-    QTest::newRow("bad port") << "//h:99999/#c" << "anna" << "" << "The port in the room path";
-    QTest::newRow("no room") << "//h" << "anna" << "" << "names no room";
-    QTest::newRow("line break in path") << "//h/#c\nQUIT" << "anna" << "" << "The room path holds a line break";
-    QTest::newRow("empty alias") << "//h/#c" << "" << "" << "is not a valid IRC nickname";
-    QTest::newRow("alias with space") << "//h/#c" << "an na" << "" << "is not a valid IRC nickname";
-    QTest::newRow("alias with %1") << "//h/#c" << "%1%2" << "" << "The alias \u201C%1%2\u201D is not a valid IRC nickname: use up to 30";
-    QTest::newRow("alias with LF") << "//h/#c" << "anna\nQUIT" << "" << "The alias holds a line break";
-    QTest::newRow("password with space") << "//h/#c" << "anna" << "a b" << "The room password may not hold";
+    QTest::newRow("no slashes") << "irc.example.net/#c" << "anna" << "" << R::RoomPathInvalid << P::MissingSlashes;
+    QTest::newRow("bad port") << "//h:99999/#c" << "anna" << "" << R::RoomPathInvalid << P::BadPort;
+    QTest::newRow("no room") << "//h" << "anna" << "" << R::RoomPathInvalid << P::MissingRoom;
+    QTest::newRow("line break in path") << "//h/#c\nQUIT" << "anna" << "" << R::RoomPathInvalid << P::BadCharacter;
+    QTest::newRow("empty alias") << "//h/#c" << "" << "" << R::AliasInvalid << P::Ok;
+    QTest::newRow("alias with space") << "//h/#c" << "an na" << "" << R::AliasInvalid << P::Ok;
+    QTest::newRow("alias with %1") << "//h/#c" << "%1%2" << "" << R::AliasInvalid << P::Ok;
+    QTest::newRow("alias with LF") << "//h/#c" << "anna\nQUIT" << "" << R::AliasHasLineBreak << P::Ok;
+    QTest::newRow("password with space") << "//h/#c" << "anna" << "a b" << R::KeyInvalid << P::Ok;
 }
 
 void TestIrcChatControl::refusedEntries()
@@ -179,14 +184,23 @@ void TestIrcChatControl::refusedEntries()
     QFETCH(QString, path);
     QFETCH(QString, alias);
     QFETCH(QString, password);
-    QFETCH(QString, sentence);
+    QFETCH(Irc::EndReason, reason);
+    QFETCH(RoomPathStatus, pathStatus);
     QSignalSpy states(m_control, &ChatControl::StateChanged);
+    QSignalSpy ends(m_control->session(), &IrcSession::ended);
     QVERIFY(!m_control->EnterRoom(path, password, alias, "ANON;ALL", 1, 2));
     QCOMPARE(states.size(), 2);
     QCOMPARE(states.at(0).at(0).value<qint16>(), qint16(ChatState::Connecting));
     QCOMPARE(states.at(1).at(0).value<qint16>(), qint16(ChatState::Disconnected));
     QCOMPARE(m_control->ConnectionState(), std::optional<qint16>(ChatState::Disconnected));
-    QVERIFY2(m_control->historyText().contains(sentence), qPrintable(m_control->historyText()));
+    QCOMPARE(ends.size(), 1);
+    QCOMPARE(ends.at(0).at(0).value<Irc::EndReason>(), reason);
+    // The pane shows the sentence made from the reason and its details.
+    IrcEnd end;
+    end.reason = reason;
+    end.nick = alias;
+    end.pathStatus = pathStatus;
+    QVERIFY2(m_control->historyText().contains(end.sentence()), qPrintable(m_control->historyText()));
     // One plain line, stamped.
     QCOMPARE(m_control->historyText().count(u'\n'), 0);
     QVERIFY(QRegularExpression("^\\d\\d:\\d\\d ").match(m_control->historyText()).hasMatch());

@@ -22,8 +22,13 @@ constexpr int kWaitMs = 20000;
 class Recorder : public QObject
 {
 public:
-    explicit Recorder(ChatControl *control)
+    explicit Recorder(IrcChatControl *control)
     {
+        connect(control->session(), &IrcSession::ended, this, [this](Irc::EndReason r) { ends << r; });
+        connect(control->session(), &IrcSession::paneLine, this, [this](const IrcPaneLine &l) {
+            if (l.kind == IrcPaneLine::Kind::Error)
+                errors << l.text;
+        });
         connect(control, &ChatControl::StateChanged, this,
                 [this](qint16 s) { events << QStringLiteral("StateChanged(%1)").arg(s); states << s; });
         connect(control, &ChatControl::EntryReset, this, [this] { events << QStringLiteral("EntryReset"); });
@@ -55,7 +60,11 @@ public:
     QList<Data> data;
     QStringList topics;
     QList<QPair<QString, QString>> realNames;
+    QList<Irc::EndReason> ends;
+    QStringList errors; // the session's error lines
 };
+
+using R = Irc::EndReason;
 
 // A control with its recorder.
 struct Member
@@ -70,6 +79,8 @@ struct Member
         return control->session()->participantIdByNick(nick).value_or(0);
     }
     bool paneHas(const QString &text) const { return control->historyText().contains(text); }
+    // The end was told in the pane: the session's last error line is there.
+    bool toldWhy() const { return !recorder->errors.isEmpty() && paneHas(recorder->errors.last()); }
 
     std::unique_ptr<IrcChatControl> control;
     std::unique_ptr<Recorder> recorder;
@@ -287,7 +298,10 @@ void TestIrcChatControlServers::membersComeAndGo()
     // Being kicked ends the stay with a line that says so.
     op->sendLine(QStringLiteral("KICK %1 Anna :out").arg(channel).toUtf8());
     QTRY_COMPARE_WITH_TIMEOUT(a.state(), qint16(1), kWaitMs);
-    QVERIFY(a.paneHas("Oper removed you from " + channel));
+    QCOMPARE(a.recorder->ends, QList<R>{R::Kicked});
+    QVERIFY(a.toldWhy());
+    for (const QString &detail : {QStringLiteral("Oper"), channel, QStringLiteral("out")})
+        QVERIFY2(a.recorder->errors.last().contains(detail), qPrintable(a.recorder->errors.last()));
     QCOMPARE(a->ParticipantCount(), std::optional<qint32>(0));
 }
 
@@ -351,12 +365,13 @@ void TestIrcChatControlServers::dataCrossesIntact()
     QTRY_VERIFY_WITH_TIMEOUT(b.paneHas("after the data"), kWaitMs);
     QCOMPARE(b.recorder->data.size(), total);
 
-    // From a member: a value that a server cut short and one of an unknown type are dropped.
+    // From a member: values that a server cut short and one of an unknown type are dropped.
     auto rita = rawMember("Rita", channel);
     QVERIFY(rita);
     QTRY_VERIFY_WITH_TIMEOUT(b.idOf("Rita") > 0, kWaitMs);
     const QByteArray to = channel.toUtf8();
     rita->sendLine("PRIVMSG " + to + " :\x01" "DATA 8194 0 1 2");
+    rita->sendLine("PRIVMSG " + to + " :\x01" "DATA 2 12"); // what is left would decode
     rita->sendLine("PRIVMSG " + to + " :\x01" "DATA 9 1\x01");
     rita->sendLine("PRIVMSG " + to + " :\x01" "DATA 2 6\x01");
     QTRY_COMPARE_WITH_TIMEOUT(b.recorder->data.size(), total + 1, kWaitMs);
@@ -391,12 +406,13 @@ void TestIrcChatControlServers::joinRefused_data()
     QTest::addColumn<IrcTestServer::Kind>("kind");
     QTest::addColumn<QByteArray>("mode");
     QTest::addColumn<QString>("password");
-    QTest::addColumn<QString>("why");
+    QTest::addColumn<Irc::EndReason>("reason");
     for (IrcTestServer::Kind kind : IrcTestServer::allKinds()) {
         const QByteArray name = IrcTestServer::kindName(kind).toUtf8();
-        QTest::newRow(name + " invite-only") << kind << QByteArray("+i") << "" << "is invite-only";
-        QTest::newRow(name + " key missing") << kind << QByteArray("+k sesame") << "" << "needs a password";
-        QTest::newRow(name + " full") << kind << QByteArray("+l 1") << "" << "is full";
+        QTest::newRow(name + " invite-only") << kind << QByteArray("+i") << "" << R::InviteOnly;
+        QTest::newRow(name + " key missing") << kind << QByteArray("+k sesame") << "" << R::RoomKeyWrong;
+        QTest::newRow(name + " key wrong") << kind << QByteArray("+k sesame") << "open" << R::RoomKeyWrong;
+        QTest::newRow(name + " full") << kind << QByteArray("+l 1") << "" << R::RoomFull;
     }
 }
 
@@ -404,7 +420,7 @@ void TestIrcChatControlServers::joinRefused()
 {
     QFETCH(QByteArray, mode);
     QFETCH(QString, password);
-    QFETCH(QString, why);
+    QFETCH(Irc::EndReason, reason);
     const QString channel = newChannel();
     auto op = rawMember("Oper", channel);
     QVERIFY(op);
@@ -416,7 +432,8 @@ void TestIrcChatControlServers::joinRefused()
     QTRY_COMPARE_WITH_TIMEOUT(a.state(), qint16(1), kWaitMs);
     QCOMPARE(a.recorder->states, (QList<qint16>{2, 1}));
     QVERIFY(!a.recorder->events.contains("RoomEntered"));
-    QVERIFY2(a.paneHas(channel + ' ' + why), qPrintable(a->historyText()));
+    QCOMPARE(a.recorder->ends, QList<R>{reason});
+    QVERIFY2(a.toldWhy() && a.recorder->errors.last().contains(channel), qPrintable(a->historyText()));
 
     if (mode.startsWith("+k")) {
         // The right key opens the room.
@@ -577,7 +594,8 @@ void TestIrcChatControlServers::serverKilled()
     doomed.kill();
     QTRY_COMPARE_WITH_TIMEOUT(a.state(), qint16(1), kWaitMs);
     QCOMPARE(a.recorder->states.last(), qint16(1));
-    QVERIFY2(a.paneHas("The connection to 127.0.0.1 was closed by the server."), qPrintable(a->historyText()));
+    QCOMPARE(a.recorder->ends, QList<R>{R::ServerClosed});
+    QVERIFY2(a.toldWhy() && a.recorder->errors.last().contains(doomed.host()), qPrintable(a->historyText()));
     QCOMPARE(a->ParticipantCount(), std::optional<qint32>(0));
     QVERIFY(!a->SendData(-1, 0, DataValue::int16(1)));
 }
@@ -607,7 +625,8 @@ void TestIrcChatControlServers::tls()
     QCOMPARE(entered, trustTestCa);
     if (!trustTestCa) {
         QCOMPARE(a.state(), qint16(1));
-        QVERIFY2(a.paneHas("The certificate of 127.0.0.1 could not be verified"), qPrintable(a->historyText()));
+        QCOMPARE(a.recorder->ends, QList<R>{R::CertificateRejected});
+        QVERIFY2(a.toldWhy(), qPrintable(a->historyText()));
     }
 }
 
@@ -630,7 +649,8 @@ void TestIrcChatControlServers::untrustedCertificates()
     const QString path = QStringLiteral("//%1:+%2/#tls").arg(s.host()).arg(s.tlsPort());
     QVERIFY(!enter(a, path, "Anna"));
     QCOMPARE(a.state(), qint16(1));
-    QVERIFY2(a.paneHas("The certificate of 127.0.0.1 could not be verified"), qPrintable(a->historyText()));
+    QCOMPARE(a.recorder->ends, QList<R>{R::CertificateRejected});
+    QVERIFY2(a.toldWhy(), qPrintable(a->historyText()));
 }
 
 // CR or LF inside what the user or the program hands over never becomes a command of its own.
@@ -650,12 +670,17 @@ void TestIrcChatControlServers::noInjection()
         QCOMPARE(evil.recorder->states, (QList<qint16>{2, 1}));
         QCOMPARE(evil.state(), qint16(1));
     }
-    QVERIFY(evil.paneHas("The alias holds a line break or NUL character."));
+    QCOMPARE(evil.recorder->ends, QList<R>(3, R::AliasHasLineBreak));
+    QCOMPARE(evil.recorder->errors.size(), 3);
+    QVERIFY(evil.toldWhy());
     evil.recorder->states.clear();
     QVERIFY(!evil->EnterRoom(path + "\r\nPRIVMSG " + channel + " :INJECTED", "", "Evil", "ANON;ALL", 1, 2));
     QCOMPARE(evil.recorder->states, (QList<qint16>{2, 1}));
-    QVERIFY(evil.paneHas("The room path holds a line break or NUL character."));
+    QCOMPARE(evil.recorder->ends.last(), R::RoomPathInvalid);
+    QVERIFY(evil.paneHas(roomPathProblem(RoomPathStatus::BadCharacter)));
     QVERIFY(!evil->EnterRoom(path, "key\r\nPRIVMSG " + channel + " :INJECTED", "Evil", "ANON;ALL", 1, 2));
+    QCOMPARE(evil.recorder->ends.last(), R::KeyInvalid);
+    QVERIFY(evil.toldWhy());
 
     Member a;
     QVERIFY(enter(a, path, "Anna"));

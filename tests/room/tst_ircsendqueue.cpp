@@ -6,6 +6,7 @@
 class PacedSender
 {
 public:
+    PacedSender() = default; // the queue's own defaults
     explicit PacedSender(IrcSendQueue::Pacing pacing) : queue(pacing) {}
 
     // Moves the clock to `until`, sending whatever pacing lets go, each line stamped with the
@@ -49,7 +50,7 @@ void TestIrcSendQueue::burstThenSteadyRate_data()
     QTest::addColumn<int>("interval");
     QTest::addColumn<int>("lines");
 
-    QTest::newRow("defaults, 100 lines") << IrcSendQueue::Pacing().burst << int(IrcSendQueue::Pacing().intervalMs) << 100;
+    QTest::newRow("five at once, then one a second, 100 lines") << 5 << 1000 << 100;
     QTest::newRow("burst 1") << 1 << 200 << 10;
     QTest::newRow("burst larger than the lines") << 10 << 100 << 4;
 }
@@ -176,11 +177,21 @@ void TestIrcSendQueue::takeAllEmptiesInOrder()
 // a client with 2560 bytes waiting. A steady rate above one line a second makes the waiting lines
 // grow without end on the latter two, so a long series would end in a disconnect; a burst of more
 // than a handful of long lines (a set of positions is some 250 bytes) would fill hybrid's queue.
+//
+// The data protocol promises other clients exactly this pace: five lines at once, then one a second.
 void TestIrcSendQueue::defaultsKeepPaceWithTheSlowestServer()
 {
-    const IrcSendQueue::Pacing pacing;
-    QVERIFY(pacing.intervalMs >= 1000);
-    QVERIFY(pacing.burst >= 2 && pacing.burst <= 5);
+    PacedSender s;
+    const qint64 start = s.now;
+    for (int i = 0; i < 8; ++i)
+        QVERIFY(s.queue.enqueue(QByteArray::number(i)));
+    s.runUntil(start + 3000);
+    QList<qint64> at;
+    for (const auto &entry : s.sent)
+        at.append(entry.first - start);
+    QCOMPARE(at, (QList<qint64>{0, 0, 0, 0, 0, 1000, 2000, 3000}));
+    QCOMPARE(s.queue.pacing().burst, 5);
+    QCOMPARE(s.queue.pacing().intervalMs, 1000);
 }
 
 QTEST_APPLESS_MAIN(TestIrcSendQueue)

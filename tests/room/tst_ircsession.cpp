@@ -26,6 +26,13 @@ public:
                 [this](qint32 id, const DataValue &v, qint16) { data.append({id, v}); });
         connect(s, &IrcSession::paneLine, this, [this](const IrcPaneLine &l) {
             pane << (l.text.isEmpty() ? l.nick : l.text);
+            if (l.kind == IrcPaneLine::Kind::Error)
+                errors << l.text;
+        });
+        connect(s, &IrcSession::ended, this, [this](Irc::EndReason r) {
+            ends << r;
+            // Every end the user did not ask for is told in an error line just before.
+            linesBeforeEnds << errors.size();
         });
     }
     bool paneHas(const QString &text) const
@@ -37,7 +44,12 @@ public:
     QHash<QString, qint32> ids;
     QList<QPair<qint32, DataValue>> data;
     QStringList pane;
+    QStringList errors;
+    QList<Irc::EndReason> ends;
+    QList<int> linesBeforeEnds;
 };
+
+using R = Irc::EndReason;
 
 } // namespace
 
@@ -58,11 +70,13 @@ private slots:
     void entryThatNeverEndsIsGivenUp();
     void serverPingIsAnsweredFirst();
     void garbageChangesNothing();
+    void noticesCarryNoData();
     void ctcpAnswers();
     void errorLineEndsTheStay();
     void exitSendsWhatWaitsThenLeaves();
     void cancelWhileRegistering();
     void destroyingSaysGoodbye();
+    void defaultPace();
 
 private:
     // Enters as "anna" with the given names present; the session is in the room afterwards.
@@ -146,8 +160,11 @@ void TestIrcSession::nicknameAlternativesRunOut()
     }
     QCOMPARE(tried, (QStringList{"anna", "anna_", "anna2", "anna3", "anna4", "anna5"}));
     QTRY_COMPARE(m_session->state(), qint16(1));
-    QVERIFY(m_trace->paneHas("and its alternatives are all taken"));
-    QVERIFY(m_server->waitForLine("^NICK ", 300).isEmpty());
+    QCOMPARE(m_trace->ends, QList<R>{R::NicksTaken});
+    QCOMPARE(m_trace->linesBeforeEnds, QList<int>{1});
+    // Once the link is gone, nothing more can come: no seventh nickname was tried.
+    QVERIFY(m_server->waitForDisconnected());
+    QVERIFY(m_server->waitForLine("^NICK ", 0).isEmpty());
 }
 
 void TestIrcSession::erroneousNickname()
@@ -157,7 +174,8 @@ void TestIrcSession::erroneousNickname()
     QVERIFY(!m_server->waitForLine("^USER ").isEmpty());
     m_server->send(":irc.test 432 * anna :Erroneous Nickname");
     QTRY_COMPARE(m_session->state(), qint16(1));
-    QVERIFY(m_trace->paneHas("does not accept"));
+    QCOMPARE(m_trace->ends, QList<R>{R::NickRefused});
+    QCOMPARE(m_trace->linesBeforeEnds, QList<int>{1});
 }
 
 void TestIrcSession::welcomeUnderAnotherNick()
@@ -179,9 +197,12 @@ void TestIrcSession::joinWaitsForTheEndOfTheWelcome()
     QVERIFY(m_server->waitForClient());
     QVERIFY(!m_server->waitForLine("^USER ").isEmpty());
     m_server->send(":irc.test 001 anna :Welcome");
-    QVERIFY(m_server->waitForLine("^JOIN", 500).isEmpty());
+    // A JOIN sent on the welcome would leave before the answer to a later PING.
+    m_server->send("PING :after-the-welcome");
+    QCOMPARE(m_server->waitForLine("^PONG"), QByteArray("PONG :after-the-welcome"));
+    QVERIFY(m_server->waitForLine("^JOIN", 0).isEmpty());
     m_server->send(":irc.test 376 anna :End of MOTD");
-    QCOMPARE(m_server->waitForLine("^JOIN", 500), QByteArray("JOIN #Room"));
+    QCOMPARE(m_server->waitForLine("^JOIN"), QByteArray("JOIN #Room"));
 
     // A server that never ends its welcome is sent the JOIN all the same.
     ScriptedIrcServer quiet;
@@ -200,8 +221,11 @@ void TestIrcSession::channelPrefixUnknownToTheServer()
     QVERIFY(!m_server->waitForLine("^USER ").isEmpty());
     m_server->welcome("anna", "CHANTYPES=#");
     QTRY_COMPARE(m_session->state(), qint16(1));
-    QVERIFY(m_trace->paneHas("The server has no rooms whose names start with &."));
-    QVERIFY(m_server->waitForLine("^JOIN", 200).isEmpty());
+    QCOMPARE(m_trace->ends, QList<R>{R::NoSuchRoomPrefix});
+    QCOMPARE(m_trace->linesBeforeEnds, QList<int>{1});
+    // The farewell is the last line; a JOIN would have come before it.
+    QCOMPARE(m_server->waitForLine("^QUIT"), QByteArray("QUIT :Leaving"));
+    QVERIFY(m_server->waitForLine("^JOIN", 0).isEmpty());
 }
 
 void TestIrcSession::silentServerIsGivenUp()
@@ -214,7 +238,8 @@ void TestIrcSession::silentServerIsGivenUp()
     QVERIFY(!m_server->waitForLine("^PING :").isEmpty());
     QCOMPARE(m_session->state(), qint16(2));
     QTRY_COMPARE(m_session->state(), qint16(1));
-    QVERIFY(m_trace->paneHas("stopped answering"));
+    QCOMPARE(m_trace->ends, QList<R>{R::StoppedAnswering});
+    QCOMPARE(m_trace->linesBeforeEnds, QList<int>{1});
     QVERIFY(m_server->waitForDisconnected());
 }
 
@@ -226,7 +251,8 @@ void TestIrcSession::entryThatNeverEndsIsGivenUp()
     QVERIFY(!m_server->waitForLine("^USER ").isEmpty());
     m_server->welcome("anna"); // ... and the JOIN is never answered
     QTRY_COMPARE(m_session->state(), qint16(1));
-    QVERIFY(m_trace->paneHas("took too long"));
+    QCOMPARE(m_trace->ends, QList<R>{R::EntryTooLong});
+    QCOMPARE(m_trace->linesBeforeEnds, QList<int>{1});
 }
 
 void TestIrcSession::serverPingIsAnsweredFirst()
@@ -236,7 +262,8 @@ void TestIrcSession::serverPingIsAnsweredFirst()
     QVERIFY(m_session->sendMessage("waiting in the queue"));
     m_server->send("PING :irc.test-42");
     QCOMPARE(m_server->waitForLine("^PONG"), QByteArray("PONG :irc.test-42"));
-    QVERIFY(m_server->waitForLine("^PRIVMSG", 200).isEmpty());
+    // A message that had gone first would have arrived first.
+    QVERIFY(m_server->waitForLine("^PRIVMSG", 0).isEmpty());
     QCOMPARE(m_session->queuedLines(), 1);
 }
 
@@ -262,6 +289,7 @@ void TestIrcSession::garbageChangesNothing()
     m_server->send(":bob!b@h PRIVMSG #Room");
     m_server->send(":bob!b@h PRIVMSG #Room :\x01");
     m_server->send(":bob!b@h PRIVMSG #Room :\x01" "DATA 8194 0 1 2");      // cut short
+    m_server->send(":bob!b@h PRIVMSG #Room :\x01" "DATA 2 12");            // cut short, yet "DATA 2 1" decodes
     m_server->send(":bob!b@h PRIVMSG #Room :\x01" "DATA 2 99999\x01");      // out of range
     m_server->send(":carl!c@h PRIVMSG #Room :\x01" "DATA 2 1\x01");         // not a member
     m_server->send(":bob!b@h PRIVMSG #Room :\x01" "DATA 2 2\x01");
@@ -273,9 +301,22 @@ void TestIrcSession::garbageChangesNothing()
     QCOMPARE(m_trace->data.size(), 1);
     QCOMPARE(m_trace->data.at(0), qMakePair(bob, DataValue::int16(2)));
     QVERIFY(m_trace->paneHas(QStringLiteral("caf\uFFFD \uFFFD")));
+    QVERIFY(m_trace->ends.isEmpty());
     QVERIFY(!m_trace->paneHas("nul"));
 }
 
+void TestIrcSession::noticesCarryNoData()
+{
+    QVERIFY(enterRoom());
+    const qint32 bob = m_trace->ids.value("bob");
+    m_server->send(":bob!b@h NOTICE #Room :\x01" "DATA 2 1\x01");
+    m_server->send(":bob!b@h NOTICE anna :\x01" "DATA 2 2\x01");
+    m_server->send(":bob!b@h PRIVMSG #Room :\x01" "DATA 2 3\x01");
+    QTRY_VERIFY(!m_trace->data.isEmpty());
+    QCOMPARE(m_trace->data, (QList<QPair<qint32, DataValue>>{{bob, DataValue::int16(3)}}));
+}
+
+// The answers themselves are IrcCtcpResponder's; this is the way from the request to the NOTICE.
 void TestIrcSession::ctcpAnswers()
 {
     QVERIFY(enterRoom());
@@ -284,25 +325,28 @@ void TestIrcSession::ctcpAnswers()
     QVERIFY(version.startsWith("NOTICE bob :\x01VERSION Tessarin"));
     QVERIFY(version.endsWith('\x01'));
     // Within a second of the last answer nothing more is answered: a flood of requests cannot
-    // fill the queue.
+    // fill the queue. The first answer after the pause must be to the later request.
     m_server->send(":bob!b@h PRIVMSG anna :\x01PING 12345\x01");
-    QVERIFY(m_server->waitForLine("^NOTICE", 300).isEmpty());
     QTest::qWait(1000);
-    m_server->send(":bob!b@h PRIVMSG anna :\x01PING 12345\x01");
-    QCOMPARE(m_server->waitForLine("^NOTICE"), QByteArray("NOTICE bob :\x01PING 12345\x01"));
+    m_server->send(":bob!b@h PRIVMSG anna :\x01PING 67890\x01");
+    QCOMPARE(m_server->waitForLine("^NOTICE"), QByteArray("NOTICE bob :\x01PING 67890\x01"));
     QTest::qWait(1000);
     m_server->send(":bob!b@h PRIVMSG anna :\x01PING \x02odd\x01");
     m_server->send(":bob!b@h NOTICE anna :\x01VERSION other\x01"); // a reply, never answered
-    QVERIFY(m_server->waitForLine("^NOTICE", 300).isEmpty());
+    m_server->send(":bob!b@h PRIVMSG #Room :\x01" "CLIENTINFO\x01");
+    QCOMPARE(m_server->waitForLine("^NOTICE"),
+             QByteArray("NOTICE bob :\x01" "CLIENTINFO ACTION CLIENTINFO DATA PING VERSION\x01"));
 }
 
 void TestIrcSession::errorLineEndsTheStay()
 {
     QVERIFY(enterRoom());
     QSignalSpy cleared(m_session, &IrcSession::participantsCleared);
-    m_server->send("ERROR :Closing Link: anna (K-Lined)");
+    m_server->send("ERROR :Closing Link: anna (\x02K-Lined\x02)");
     QTRY_COMPARE(m_session->state(), qint16(1));
-    QVERIFY(m_trace->paneHas("closed the connection: Closing Link: anna (K-Lined)"));
+    QCOMPARE(m_trace->ends, QList<R>{R::ServerError});
+    QCOMPARE(m_trace->linesBeforeEnds, QList<int>{1});
+    QVERIFY(m_trace->errors.last().contains("Closing Link: anna (K-Lined)"));
     QCOMPARE(cleared.size(), 1);
     QCOMPARE(m_session->participantCount(), 0);
 }
@@ -316,6 +360,9 @@ void TestIrcSession::exitSendsWhatWaitsThenLeaves()
     QCOMPARE(m_session->queuedLines(), 2);
     QVERIFY(m_session->exitRoom());
     QCOMPARE(m_session->state(), qint16(1));
+    QCOMPARE(m_trace->ends, QList<R>{R::Left});
+    QVERIFY(m_trace->errors.isEmpty());
+    QCOMPARE(m_trace->pane.last(), QString(IrcEnd{R::Left, {}, 0, "#Room"}.sentence()));
     QCOMPARE(m_server->waitForLine("^PRIVMSG"), QByteArray("PRIVMSG #Room :\x01" "DATA 2 1\x01"));
     QCOMPARE(m_server->waitForLine("^PRIVMSG"), QByteArray("PRIVMSG #Room :\x01" "DATA 2 2\x01"));
     QCOMPARE(m_server->waitForLine("^PART"), QByteArray("PART #Room"));
@@ -333,6 +380,8 @@ void TestIrcSession::cancelWhileRegistering()
     QVERIFY(m_session->cancelEntering());
     QCOMPARE(m_session->state(), qint16(1));
     QCOMPARE(m_trace->events, (QStringList{"state 2", "state 1"}));
+    QCOMPARE(m_trace->ends, QList<R>{R::Cancelled});
+    QVERIFY(m_trace->errors.isEmpty());
     QVERIFY(m_server->waitForDisconnected());
     QVERIFY(!m_session->cancelEntering());
     QVERIFY(!m_session->exitRoom());
@@ -347,6 +396,14 @@ void TestIrcSession::destroyingSaysGoodbye()
     m_session = nullptr;
     QCOMPARE(m_server->waitForLine("^QUIT"), QByteArray("QUIT :Leaving"));
     QVERIFY(m_server->waitForDisconnected());
+}
+
+// Five lines at once, then one a second, as the data protocol promises other clients.
+void TestIrcSession::defaultPace()
+{
+    IrcSession fresh;
+    QCOMPARE(fresh.pacing().burst, 5);
+    QCOMPARE(fresh.pacing().intervalMs, 1000);
 }
 
 QTEST_GUILESS_MAIN(TestIrcSession)

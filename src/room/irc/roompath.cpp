@@ -2,6 +2,7 @@
 
 #include "room/irc/ircmessage.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 
 namespace {
@@ -138,19 +139,19 @@ QString roomPathProblem(RoomPathStatus status)
     case RoomPathStatus::Ok:
         return {};
     case RoomPathStatus::Empty:
-        return QStringLiteral("No room path was given.");
+        return QCoreApplication::translate("RoomPath", "No room path was given.");
     case RoomPathStatus::BadCharacter:
-        return QStringLiteral("The room path holds a line break or NUL character.");
+        return QCoreApplication::translate("RoomPath", "The room path holds a line break or NUL character.");
     case RoomPathStatus::MissingSlashes:
-        return QStringLiteral("A room path starts with // followed by the server, as in //irc.example.net/#room.");
+        return QCoreApplication::translate("RoomPath", "A room path starts with // followed by the server, as in //irc.example.net/#room.");
     case RoomPathStatus::BadHost:
-        return QStringLiteral("The server in the room path is not a valid host name or address.");
+        return QCoreApplication::translate("RoomPath", "The server in the room path is not a valid host name or address.");
     case RoomPathStatus::BadPort:
-        return QStringLiteral("The port in the room path must be a number from 1 to 65535.");
+        return QCoreApplication::translate("RoomPath", "The port in the room path must be a number from 1 to 65535.");
     case RoomPathStatus::MissingRoom:
-        return QStringLiteral("The room path names no room after the server, as in //irc.example.net/#room.");
+        return QCoreApplication::translate("RoomPath", "The room path names no room after the server, as in //irc.example.net/#room.");
     case RoomPathStatus::BadRoom:
-        return QStringLiteral("The room name must start with # (or &, +, !) and hold no spaces, commas or colons.");
+        return QCoreApplication::translate("RoomPath", "The room name must start with # (or &, +, !) and hold no spaces, commas or colons.");
     }
     return {};
 }

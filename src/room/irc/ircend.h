@@ -1,0 +1,87 @@
+#pragma once
+
+#include "room/irc/roompath.h"
+
+#include <QCoreApplication>
+#include <QObject>
+#include <QString>
+
+namespace Irc {
+Q_NAMESPACE
+
+// Every way a stay in a room, or an attempt to enter one, can end.
+enum class EndReason {
+    // Asked for by the user
+    Left,      // exitRoom
+    Cancelled, // cancelEntering
+
+    // Refused before anything was sent
+    RoomPathInvalid, // IrcEnd::pathStatus says what is wrong
+    AliasHasLineBreak,
+    AliasInvalid,
+    KeyInvalid,
+
+    // The link
+    ConnectionRefused,
+    HostNotFound,
+    ServerClosed,            // while in the room
+    ServerClosedBeforeEntry,
+    TimedOut,                // the system's own socket time-out
+    TlsFailed,
+    CertificateRejected,
+    ConnectionFailed,        // any other socket error
+    NoAnswer,                // no connection within the connect time-out
+    StoppedAnswering,        // silence, a PING, and more silence
+    ServerError,             // the server's ERROR line
+
+    // Registration
+    NickRefused,
+    NicksTaken,
+    PasswordNeeded,
+    BannedFromServer,
+
+    // Entry
+    EntryTooLong,
+    NoSuchRoomPrefix,
+    RoomFull,
+    InviteOnly,
+    BannedFromRoom,
+    RoomKeyWrong,
+    RegisteredNickNeeded,
+    NoSuchRoom,
+    TooManyRooms,
+    RoomNameRefused,
+    JoinRefused, // any other refusal; IrcEnd::text holds the server's words
+
+    // In the room
+    Kicked,
+};
+Q_ENUM_NS(EndReason)
+}
+
+// Why a session ended, with what the sentence about it names. The sentences a user reads about
+// an end are all made here.
+//
+// @code
+//   IrcEnd end{Irc::EndReason::Kicked};
+//   end.nick = "op";
+//   end.channel = "#Checkers";
+//   end.sentence(); // "op removed you from #Checkers."
+// @endcode
+struct IrcEnd
+{
+    Q_DECLARE_TR_FUNCTIONS(IrcEnd)
+
+public:
+    Irc::EndReason reason = Irc::EndReason::Left;
+    QString host;
+    quint16 port = 0;
+    QString channel;
+    QString nick; // the alias that was refused, or whoever removed us from the room
+    QString text; // the server's or the system's words, e.g. an ERROR text or a kick reason
+    RoomPathStatus pathStatus = RoomPathStatus::Ok;
+
+    // Ends the user asked for are told as information, all others as errors.
+    bool wasAsked() const;
+    QString sentence() const;
+};

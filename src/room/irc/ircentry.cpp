@@ -1,0 +1,233 @@
+#include "room/irc/ircentry.h"
+
+#include "room/irc/ircformatting.h"
+#include "room/irc/irclink.h"
+#include "room/irc/ircmessage.h"
+#include "room/irc/ircnumeric.h"
+#include "room/irc/ircroster.h"
+#include "room/irc/ircserverfeatures.h"
+#include "room/irc/nickname.h"
+
+namespace {
+
+constexpr auto kUserName = "tessarin";
+// A server that sends no end of MOTD after its welcome is sent the JOIN after this long.
+constexpr int kJoinFallbackMs = 3000;
+
+} // namespace
+
+IrcEntry::IrcEntry(IrcLink &link, IrcRoster &roster, const IrcServerFeatures &features, QObject *parent)
+    : QObject(parent)
+    , m_link(link)
+    , m_roster(roster)
+    , m_features(features)
+{
+    m_entryTimer.setSingleShot(true);
+    m_joinTimer.setSingleShot(true);
+    connect(&m_joinTimer, &QTimer::timeout, this, &IrcEntry::sendJoin);
+    connect(&m_entryTimer, &QTimer::timeout, this, [this] { fail(Irc::EndReason::EntryTooLong, false); });
+}
+
+bool IrcEntry::isRegistered() const
+{
+    return m_phase == Phase::Joining || m_phase == Phase::Listing || m_phase == Phase::InRoom;
+}
+
+void IrcEntry::setPhase(Phase phase)
+{
+    if (phase == m_phase)
+        return;
+    m_phase = phase;
+    emit phaseChanged(phase);
+}
+
+void IrcEntry::start()
+{
+    setPhase(Phase::Connecting);
+}
+
+void IrcEntry::begin(const RoomPath &path, const QString &alias, const QString &key, int entryMs)
+{
+    m_path = path;
+    m_alias = alias;
+    m_key = key;
+    m_nickAttempt = 0;
+    m_ownUser.clear();
+    m_ownHost.clear();
+    m_roster.setChannel(path.channel);
+    m_roster.setOwnNick(alias);
+    m_roster.clear();
+    m_entryTimer.start(entryMs);
+}
+
+void IrcEntry::stop()
+{
+    m_entryTimer.stop();
+    m_joinTimer.stop();
+    setPhase(Phase::Idle);
+}
+
+void IrcEntry::fail(Irc::EndReason reason, bool sayQuit, const QString &text)
+{
+    IrcEnd end;
+    end.reason = reason;
+    end.host = m_path.host;
+    end.port = m_path.port;
+    end.channel = m_path.channel;
+    end.nick = m_alias;
+    end.text = text;
+    emit failed(end, sayQuit);
+}
+
+void IrcEntry::linkUp()
+{
+    if (m_phase != Phase::Connecting)
+        return;
+    setPhase(Phase::Registering);
+    m_link.send(QStringLiteral("NICK"), {m_roster.ownNick()});
+    m_link.send(QStringLiteral("USER"), {QString::fromLatin1(kUserName), QStringLiteral("0"), QStringLiteral("*")},
+                m_realName.isEmpty() ? m_alias : m_realName);
+}
+
+bool IrcEntry::handle(const IrcMessage &m)
+{
+    using namespace IrcNumeric;
+    if (m.command == u"JOIN") {
+        if (!m_roster.isOurChannel(m.param(0)) || !m_roster.isOwnNick(m.nick))
+            return false;
+        handleOwnJoin(m);
+        return true;
+    }
+    const int n = m.numeric();
+    if (m_phase == Phase::Registering) {
+        switch (n) {
+        case RplWelcome:
+            handleWelcome(m);
+            return true;
+        case ErrErroneousNickname:
+        case ErrNicknameInUse:
+        case ErrNickCollision:
+        case ErrUnavailResource:
+            handleNickRefused(n);
+            return true;
+        case ErrPasswdMismatch:
+            fail(Irc::EndReason::PasswordNeeded, false);
+            return true;
+        case ErrYoureBannedCreep:
+            fail(Irc::EndReason::BannedFromServer, false);
+            return true;
+        default:
+            break;
+        }
+    }
+    switch (n) {
+    case RplEndOfMotd:
+    case ErrNoMotd:
+        if (m_joinTimer.isActive())
+            sendJoin();
+        return true;
+    case RplNamReply:
+        if (m_phase == Phase::Listing)
+            m_roster.handle(m);
+        return true;
+    case RplEndOfNames:
+        if (m_phase == Phase::Listing && m_roster.isOurChannel(m.param(1)))
+            enterInRoom();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void IrcEntry::handleWelcome(const IrcMessage &m)
+{
+    // The first parameter is the nick we now have.
+    if (!m.param(0).isEmpty())
+        m_roster.setOwnNick(m.param(0));
+    setPhase(Phase::Joining);
+    if (m_roster.ownNick() != m_alias) {
+        IrcPaneLine line;
+        line.kind = IrcPaneLine::Kind::Info;
+        line.text = tr("The server knows you as %1.").arg(m_roster.ownNick());
+        emit paneLine(line);
+    }
+    // The JOIN waits for the end of the welcome, so that the server's ISUPPORT is known.
+    m_joinTimer.start(kJoinFallbackMs);
+}
+
+void IrcEntry::handleNickRefused(int numeric)
+{
+    if (numeric == IrcNumeric::ErrErroneousNickname && m_nickAttempt == 0) {
+        fail(Irc::EndReason::NickRefused, false);
+        return;
+    }
+    if (++m_nickAttempt > Nickname::kAlternatives) {
+        fail(Irc::EndReason::NicksTaken, false);
+        return;
+    }
+    m_roster.setOwnNick(Nickname::alternative(m_alias, m_nickAttempt));
+    m_link.send(QStringLiteral("NICK"), {m_roster.ownNick()});
+}
+
+void IrcEntry::sendJoin()
+{
+    m_joinTimer.stop();
+    if (m_phase != Phase::Joining)
+        return;
+    if (!m_features.channelTypes().contains(m_path.channel.at(0))) {
+        fail(Irc::EndReason::NoSuchRoomPrefix, true);
+        return;
+    }
+    m_link.send(QStringLiteral("JOIN"),
+                m_key.isEmpty() ? QStringList{m_path.channel} : QStringList{m_path.channel, m_key});
+}
+
+void IrcEntry::handleOwnJoin(const IrcMessage &m)
+{
+    if (m_phase != Phase::Joining)
+        return;
+    m_ownUser = m.user;
+    m_ownHost = m.host;
+    setPhase(Phase::Listing);
+    m_roster.clear();
+    emit joined();
+}
+
+void IrcEntry::enterInRoom()
+{
+    m_roster.addSelfIfMissing();
+    m_entryTimer.stop();
+    setPhase(Phase::InRoom);
+    if (m_phase != Phase::InRoom)
+        return; // a handler of the phase change left the room again
+    IrcPaneLine line;
+    line.kind = IrcPaneLine::Kind::Info;
+    line.text = tr("You are in %1 as %2.").arg(m_path.channel, m_roster.ownNick());
+    emit paneLine(line);
+    emit entered();
+}
+
+bool IrcEntry::handleRefusal(const IrcMessage &m)
+{
+    using namespace IrcNumeric;
+    using R = Irc::EndReason;
+    const int n = m.numeric();
+    if ((m_phase != Phase::Joining && m_phase != Phase::Listing) || !isError(n)
+        || !(m_roster.isOurChannel(m.param(1)) || n == ErrTooManyChannels || n == ErrUnavailResource))
+        return false;
+    switch (n) {
+    case ErrChannelIsFull: fail(R::RoomFull, true); break;
+    case ErrInviteOnlyChan: fail(R::InviteOnly, true); break;
+    case ErrBannedFromChan: fail(R::BannedFromRoom, true); break;
+    case ErrBadChannelKey: fail(R::RoomKeyWrong, true); break;
+    case ErrNeedReggedNick: fail(R::RegisteredNickNeeded, true); break;
+    case ErrNoSuchChannel: fail(R::NoSuchRoom, true); break;
+    case ErrTooManyChannels: fail(R::TooManyRooms, true); break;
+    case ErrBadChanMask:
+    case ErrBadChanName: fail(R::RoomNameRefused, true); break;
+    default:
+        fail(R::JoinRefused, true, IrcFormatting::strip(m.params.isEmpty() ? QString() : m.params.last()));
+        break;
+    }
+    return true;
+}

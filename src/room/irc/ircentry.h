@@ -1,0 +1,94 @@
+#pragma once
+
+#include "room/irc/ircend.h"
+#include "room/irc/ircpaneline.h"
+#include "room/irc/roompath.h"
+
+#include <QObject>
+#include <QTimer>
+
+class IrcLink;
+class IrcRoster;
+class IrcServerFeatures;
+struct IrcMessage;
+
+// The steps from enterRoom to being in the room, and the phase they have reached:
+//
+//   Idle -> Connecting -> Registering -> Joining -> Listing -> InRoom
+//           (link up)     NICK, USER     JOIN once   our JOIN    end of the
+//                         until welcome  the MOTD    came back;  name list
+//                                        has ended   names
+//
+// Registration tries other nicknames when the server refuses ours; the JOIN waits for the end
+// of the welcome so that the server's ISUPPORT is known, or a few seconds for a server that sends
+// no MOTD. Refusals and the entry time-out are reported as failed(); the session ends the stay.
+//
+// @code
+//   entry.start();                                   // Connecting
+//   entry.begin(path, "anna", key, 120000);
+//   // link up:   entry.linkUp();                    // NICK, USER
+//   // each line: entry.handle(m) || entry.handleRefusal(m) || ...
+// @endcode
+class IrcEntry : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Phase { Idle, Connecting, Registering, Joining, Listing, InRoom };
+
+    // The link, roster and features belong to the caller and outlive the entry.
+    IrcEntry(IrcLink &link, IrcRoster &roster, const IrcServerFeatures &features, QObject *parent = nullptr);
+
+    Phase phase() const { return m_phase; }
+    bool isRegistered() const;
+    // Our user and host as the server showed them in our JOIN; empty before.
+    QString ownUser() const { return m_ownUser; }
+    QString ownHost() const { return m_ownHost; }
+    // The real name USER sends; empty: the alias. Checked by the caller.
+    void setRealName(const QString &realName) { m_realName = realName; }
+    QString realName() const { return m_realName; }
+
+    // Connecting, before the room path and alias have been checked.
+    void start();
+    // Everything an entry needs once the checks have passed; the entry time-out starts.
+    void begin(const RoomPath &path, const QString &alias, const QString &key, int entryMs);
+    // Back to Idle, quietly: whoever stops the entry says why.
+    void stop();
+
+    void linkUp();
+    // A line of the entry's (the welcome, nickname refusals, the end of the MOTD, our JOIN, the
+    // name list and its end); true when it was one and needs nothing more.
+    bool handle(const IrcMessage &m);
+    // A refusal to let us into the room, once the JOIN has gone; true when it was one.
+    bool handleRefusal(const IrcMessage &m);
+
+signals:
+    void phaseChanged(IrcEntry::Phase phase);
+    void paneLine(const IrcPaneLine &line);
+    void joined();  // our JOIN came back; the name list follows
+    void entered(); // the name list has ended
+    void failed(const IrcEnd &end, bool sayQuit);
+
+private:
+    void setPhase(Phase phase);
+    void fail(Irc::EndReason reason, bool sayQuit, const QString &text = {});
+    void handleWelcome(const IrcMessage &m);
+    void handleNickRefused(int numeric);
+    void handleOwnJoin(const IrcMessage &m);
+    void sendJoin();
+    void enterInRoom();
+
+    IrcLink &m_link;
+    IrcRoster &m_roster;
+    const IrcServerFeatures &m_features;
+
+    QString m_realName;
+    Phase m_phase = Phase::Idle;
+    RoomPath m_path;
+    QString m_alias;
+    QString m_key;
+    QString m_ownUser;
+    QString m_ownHost;
+    int m_nickAttempt = 0;
+    QTimer m_entryTimer;
+    QTimer m_joinTimer;
+};

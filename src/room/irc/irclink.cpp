@@ -1,0 +1,232 @@
+#include "room/irc/irclink.h"
+
+#include "room/irc/ircmessage.h"
+
+#include <QSslConfiguration>
+#include <QSslSocket>
+
+namespace {
+
+constexpr int kReadChunkBytes = 4096;
+// How long a farewell may take to leave before the socket is cut.
+constexpr int kFarewellMs = 5000;
+
+} // namespace
+
+IrcLink::IrcLink(QObject *parent)
+    : QObject(parent)
+    , m_buffer(IrcLimits::kMaxReceivedLineBytes)
+{
+    m_clock.start();
+    m_sendTimer.setSingleShot(true);
+    m_silenceTimer.setSingleShot(true);
+    connect(&m_sendTimer, &QTimer::timeout, this, &IrcLink::pump);
+    connect(&m_silenceTimer, &QTimer::timeout, this, &IrcLink::onSilence);
+}
+
+IrcLink::~IrcLink()
+{
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+    }
+}
+
+void IrcLink::addCaCertificates(const QList<QSslCertificate> &certificates)
+{
+    m_extraCaCertificates += certificates;
+}
+
+void IrcLink::open(const QString &host, quint16 port, bool tls, const Timeouts &timeouts)
+{
+    close();
+    m_timeouts = timeouts;
+    m_queue = IrcSendQueue(m_pacing);
+    m_pingOutstanding = false;
+
+    // A plain room needs no TLS at all: OpenSSL is loaded only for the rooms that use it.
+    QTcpSocket *socket = nullptr;
+    if (tls) {
+        auto *secure = new QSslSocket(this);
+        secure->setPeerVerifyName(host);
+        if (!m_extraCaCertificates.isEmpty()) {
+            QSslConfiguration config = secure->sslConfiguration();
+            config.addCaCertificates(m_extraCaCertificates);
+            secure->setSslConfiguration(config);
+        }
+        connect(secure, &QSslSocket::sslErrors, this, &IrcLink::onSslErrors);
+        connect(secure, &QSslSocket::encrypted, this, &IrcLink::onConnected);
+        socket = secure;
+    } else {
+        socket = new QTcpSocket(this);
+        connect(socket, &QAbstractSocket::connected, this, &IrcLink::onConnected);
+    }
+    m_socket = socket;
+    connect(socket, &QAbstractSocket::readyRead, this, &IrcLink::onReadyRead);
+    connect(socket, &QAbstractSocket::errorOccurred, this, &IrcLink::onSocketError);
+
+    m_silenceTimer.start(m_timeouts.connectMs);
+    if (auto *secure = qobject_cast<QSslSocket *>(socket))
+        secure->connectToHostEncrypted(host, port);
+    else
+        socket->connectToHost(host, port);
+}
+
+void IrcLink::close(const QByteArray &farewell)
+{
+    m_sendTimer.stop();
+    m_silenceTimer.stop();
+    m_queue.clear();
+    m_buffer.clear();
+    m_up = false;
+    QTcpSocket *socket = m_socket;
+    if (!socket)
+        return;
+    m_socket = nullptr;
+    socket->disconnect(this);
+    auto *secure = qobject_cast<QSslSocket *>(socket);
+    if (!farewell.isEmpty() && socket->state() == QAbstractSocket::ConnectedState
+        && (!secure || secure->isEncrypted())) {
+        socket->write(farewell);
+        // Let the farewell leave, but never wait on the server for long.
+        connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+        QTimer::singleShot(kFarewellMs, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
+        socket->disconnectFromHost();
+    } else {
+        socket->abort();
+        socket->deleteLater();
+    }
+}
+
+void IrcLink::closeNow(const QByteArray &farewell)
+{
+    QTcpSocket *socket = m_socket;
+    if (!socket)
+        return;
+    socket->disconnect(this);
+    if (m_up && !farewell.isEmpty() && socket->state() == QAbstractSocket::ConnectedState) {
+        socket->write(farewell);
+        socket->flush();
+    }
+    close();
+}
+
+void IrcLink::drop(Irc::EndReason reason, const QString &detail)
+{
+    close();
+    emit dropped(reason, detail);
+}
+
+void IrcLink::onConnected()
+{
+    if (m_up || !m_socket)
+        return;
+    m_up = true;
+    // Lines are small and each one matters at once: no waiting to fill a segment.
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    m_silenceTimer.start(m_timeouts.pingAfterMs);
+    emit connected();
+}
+
+void IrcLink::onReadyRead()
+{
+    QTcpSocket *const socket = m_socket;
+    while (socket && m_socket == socket && socket->bytesAvailable() > 0) {
+        m_buffer.append(socket->read(kReadChunkBytes));
+        m_pingOutstanding = false;
+        if (m_up)
+            m_silenceTimer.start(m_timeouts.pingAfterMs);
+        // A handler may close the link, or close it and open another.
+        while (m_socket == socket) {
+            const std::optional<QByteArray> line = m_buffer.takeLine();
+            if (!line)
+                break;
+            emit lineReceived(*line);
+        }
+    }
+}
+
+void IrcLink::onSocketError()
+{
+    QTcpSocket *const socket = m_socket;
+    if (!socket)
+        return;
+    using R = Irc::EndReason;
+    switch (socket->error()) {
+    case QAbstractSocket::ConnectionRefusedError:
+        drop(R::ConnectionRefused);
+        break;
+    case QAbstractSocket::HostNotFoundError:
+        drop(R::HostNotFound);
+        break;
+    case QAbstractSocket::RemoteHostClosedError:
+        drop(R::ServerClosed);
+        break;
+    case QAbstractSocket::SocketTimeoutError:
+        drop(R::TimedOut);
+        break;
+    case QAbstractSocket::SslHandshakeFailedError:
+        drop(R::TlsFailed, socket->errorString());
+        break;
+    default:
+        drop(R::ConnectionFailed, socket->errorString());
+        break;
+    }
+}
+
+void IrcLink::onSslErrors(const QList<QSslError> &errors)
+{
+    // Verification stays on: any error ends the attempt, and the first one is named.
+    drop(Irc::EndReason::CertificateRejected, errors.isEmpty() ? QString() : errors.first().errorString());
+}
+
+void IrcLink::onSilence()
+{
+    if (!m_socket)
+        return;
+    if (!m_up) {
+        drop(Irc::EndReason::NoAnswer);
+        return;
+    }
+    if (m_pingOutstanding) {
+        drop(Irc::EndReason::StoppedAnswering);
+        return;
+    }
+    m_pingOutstanding = true;
+    send(QStringLiteral("PING"), {}, QStringLiteral("tessarin-%1").arg(m_clock.elapsed()),
+         IrcSendQueue::Priority::Urgent);
+    m_silenceTimer.start(m_timeouts.giveUpAfterMs);
+}
+
+bool IrcLink::send(const QString &command, const QStringList &middle, const std::optional<QString> &trailing,
+                   IrcSendQueue::Priority priority)
+{
+    if (!m_socket)
+        return false;
+    const IrcComposeResult composed = composeIrcLine(command, middle, trailing);
+    if (composed.status != IrcComposeStatus::Ok || !m_queue.enqueue(composed.line, priority))
+        return false;
+    pump();
+    return true;
+}
+
+void IrcLink::pump()
+{
+    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    bool wrote = false;
+    while (const std::optional<QByteArray> line = m_queue.take(m_clock.elapsed())) {
+        m_socket->write(*line);
+        wrote = true;
+    }
+    // Out now, not when the event loop next polls the socket: a move would otherwise wait for the
+    // repaint that the drop posted.
+    if (wrote)
+        m_socket->flush();
+    const qint64 wait = m_queue.msUntilNext(m_clock.elapsed());
+    if (wait >= 0)
+        m_sendTimer.start(static_cast<int>(wait));
+}

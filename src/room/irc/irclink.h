@@ -1,0 +1,105 @@
+#pragma once
+
+#include "room/irc/ircend.h"
+#include "room/irc/irclinebuffer.h"
+#include "room/irc/ircsendqueue.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSslCertificate>
+#include <QSslError>
+#include <QStringList>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <optional>
+
+
+// The connection to one IRC server: a plain TCP socket, or TLS with the certificate verified
+// against the system's CAs and any added ones. It cuts what arrives into bounded lines, paces
+// what leaves (IrcSendQueue), checks a silent server with a PING and gives it up after more
+// silence, and says goodbye within a bounded time. It knows nothing of IRC beyond PING.
+//
+// A link that ends without being asked reports dropped() once and is closed by then; whoever
+// wants to try again (with a back-off) does it here, on that signal.
+//
+// @code
+//   IrcLink link;
+//   connect(&link, &IrcLink::connected, ...);          // send NICK and USER
+//   connect(&link, &IrcLink::lineReceived, ...);       // parse and handle
+//   link.open("irc.example.net", 6697, true, {});
+//   link.send("JOIN", {"#Checkers"});
+//   link.close(composeIrcLine("QUIT", {}, "Leaving").line);
+// @endcode
+class IrcLink : public QObject
+{
+    Q_OBJECT
+public:
+    struct Timeouts
+    {
+        int connectMs = 30000;     // TCP and TLS handshake
+        int pingAfterMs = 60000;   // silence before we send a PING
+        int giveUpAfterMs = 60000; // further silence after that PING before giving up
+    };
+
+    explicit IrcLink(QObject *parent = nullptr);
+    ~IrcLink() override;
+
+    // Settings; they take effect at the next open().
+    void addCaCertificates(const QList<QSslCertificate> &certificates);
+    void setPacing(const IrcSendQueue::Pacing &pacing) { m_pacing = pacing; }
+    IrcSendQueue::Pacing pacing() const { return m_pacing; }
+
+    // Starts connecting to a closed link; connected() or dropped() follows.
+    void open(const QString &host, quint16 port, bool tls, const Timeouts &timeouts);
+    // Ends the link without dropped(). A farewell is written when the link is up and given a few
+    // seconds to leave; what still waited in the queue is thrown away.
+    void close(const QByteArray &farewell = {});
+    // As close(), for when nothing may wait (the program is ending): the farewell is written at
+    // once or not at all.
+    void closeNow(const QByteArray &farewell);
+
+    bool isOpen() const { return m_socket != nullptr; } // from open() until closed or dropped
+    bool isUp() const { return m_up; }                  // connected() has been reported
+
+    // Queues one line to leave at the pace; false when the link is closed, the line cannot be
+    // composed (composeIrcLine) or too many lines wait.
+    bool send(const QString &command, const QStringList &middle = {},
+              const std::optional<QString> &trailing = std::nullopt,
+              IrcSendQueue::Priority priority = IrcSendQueue::Priority::Normal);
+    int queuedLines() const { return m_queue.size(); }
+    // Everything still waiting, in order, pace or not; for a farewell.
+    QList<QByteArray> takeQueued() { return m_queue.takeAll(); }
+
+    // Milliseconds on the link's monotonic clock.
+    qint64 elapsedMs() const { return m_clock.elapsed(); }
+
+signals:
+    void connected();
+    void lineReceived(const QByteArray &line); // without CR LF
+    void dropped(Irc::EndReason reason, const QString &detail);
+
+private:
+    void onConnected();
+    void onReadyRead();
+    void onSocketError();
+    void onSslErrors(const QList<QSslError> &errors);
+    void onSilence();
+    void pump();
+    void drop(Irc::EndReason reason, const QString &detail = {});
+
+    QList<QSslCertificate> m_extraCaCertificates;
+    IrcSendQueue::Pacing m_pacing;
+    Timeouts m_timeouts;
+
+    QPointer<QTcpSocket> m_socket; // a QSslSocket for TLS
+    bool m_up = false;
+    IrcLineBuffer m_buffer;
+    IrcSendQueue m_queue;
+    QElapsedTimer m_clock;
+    QTimer m_sendTimer;
+    QTimer m_silenceTimer;
+    bool m_pingOutstanding = false;
+};
