@@ -1,0 +1,51 @@
+#include "sync/boardversion.h"
+
+quint16 BoardVersion::digest(const Places &places)
+{
+    // FNV-1a over the places' bytes, low byte first, folded to 16 bits.
+    quint32 hash = 2166136261u;
+    for (qint16 place : places) {
+        const quint16 bits = quint16(place);
+        for (quint8 byte : {quint8(bits & 0xFF), quint8(bits >> 8)}) {
+            hash ^= byte;
+            hash *= 16777619u;
+        }
+    }
+    return quint16((hash >> 16) ^ (hash & 0xFFFF));
+}
+
+bool BoardVersion::newer(quint16 a, quint16 b)
+{
+    return qint16(quint16(a - b)) > 0;
+}
+
+BoardStamp BoardVersion::ownMove(quint16 boardDigest)
+{
+    ++m_version;
+    return {m_version, boardDigest};
+}
+
+bool BoardVersion::remoteMove(std::optional<BoardStamp> stamp, quint16 boardDigest)
+{
+    quint16 next = quint16(m_version + 1);
+    if (stamp && newer(stamp->version, next))
+        next = stamp->version; // we missed moves in between
+    m_version = next;
+    // Ours is further on when both moved at once: then the sender learns of our move from us.
+    return stamp && stamp->digest != boardDigest && !newer(m_version, stamp->version);
+}
+
+bool BoardVersion::announced(BoardStamp stamp, quint16 boardDigest) const
+{
+    if (stamp.digest == boardDigest)
+        return false;
+    if (stamp.version != m_version)
+        return newer(stamp.version, m_version);
+    return stamp.digest > boardDigest;
+}
+
+void BoardVersion::positionsApplied(std::optional<BoardStamp> stamp)
+{
+    if (stamp)
+        m_version = stamp->version;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <array>
+#include <optional>
+
+// Tells whether this copy's board may differ from another copy's, and which of the two should
+// ask the other for its positions, so that boards heal without anyone acting and two copies never
+// swap boards back and forth.
+//
+// Every copy counts the moves it has applied (its own and those received): the board's version.
+// Moves, positions and board announcements carry the sender's version and a digest of its board
+// after the move. A copy asks for the positions only when the other board is at least as far on:
+//
+//   move received      the sender's version is not behind ours once the move is applied, and the
+//                      digest differs from our board after applying it (we missed something);
+//   announcement       the digest differs, and the sender's version is newer than ours, or equal
+//                      with the greater digest (an arbitrary rule both sides agree on).
+//
+// Versions are 16-bit serial numbers: they wrap, and "newer" is the sign of the difference.
+//
+// @code
+//   const BoardStamp stamp = version.ownMove(BoardVersion::digest(board));
+//   ...
+//   if (version.remoteMove(received.stamp, BoardVersion::digest(board))) askSenderForPositions();
+// @endcode
+struct BoardStamp
+{
+    quint16 version = 0;
+    quint16 digest = 0;
+
+    bool operator==(const BoardStamp &o) const { return version == o.version && digest == o.digest; }
+};
+
+class BoardVersion
+{
+public:
+    // Left and top of black 0-11, then of white 0-11.
+    using Places = std::array<qint16, 48>;
+
+    static quint16 digest(const Places &places);
+    // True when a is later than b in serial-number order.
+    static bool newer(quint16 a, quint16 b);
+
+    quint16 version() const { return m_version; }
+    BoardStamp stamp(quint16 boardDigest) const { return {m_version, boardDigest}; }
+
+    // Our own move left: the stamp it carries (boardDigest is of our board after the move).
+    BoardStamp ownMove(quint16 boardDigest);
+    // Someone else's move has been applied. Returns true when we should ask its sender for the
+    // positions. A move from a copy that sends no stamp only counts.
+    bool remoteMove(std::optional<BoardStamp> stamp, quint16 boardDigest);
+    // Another copy announced its board. Returns true when we should ask it for the positions.
+    bool announced(BoardStamp stamp, quint16 boardDigest) const;
+    // Positions were applied: their version, when they carry one, becomes ours.
+    void positionsApplied(std::optional<BoardStamp> stamp);
+    // A new entry: the room's count starts again from what the first answer says.
+    void reset() { m_version = 0; }
+
+private:
+    quint16 m_version = 0;
+};

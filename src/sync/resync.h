@@ -1,0 +1,49 @@
+#pragma once
+
+#include "sync/gamemessages.h"
+
+#include <QList>
+#include <QSet>
+#include <QVector>
+
+#include <optional>
+
+// Keeps a request for the positions going until someone answers. The first request of an entry is
+// chosen by CatchUp; when no answer comes in time, the next member is asked, one at a time,
+// members seen sending game data first (the latest first), then the others in the order they came,
+// until one answers or nobody is left. Moves that arrive while waiting are kept, so that the answer,
+// which may have left before them, does not undo them.
+//
+// @code
+//   resync.requestSent(target);            // and start the answer timer
+//   ... on the timer:
+//   if (auto next = resync.nextTarget(own)) ask(*next); else sayNobodyAnswered();
+//   ... on positions:
+//   apply(positions); for (const auto &m : resync.answered()) apply(m);
+// @endcode
+class Resync
+{
+public:
+    void reset();
+    void memberAdded(qint32 id);
+    void memberRemoved(qint32 id);
+    void dataSeenFrom(qint32 id);
+
+    void requestSent(qint32 target);
+    bool waiting() const { return m_waiting; }
+    qint32 target() const { return m_target; }
+    // No answer in time: whom to ask next, or nothing when everyone has been asked (the wait ends).
+    std::optional<qint32> nextTarget(std::optional<qint32> own);
+    // A move applied while waiting; it is applied again after the answer.
+    void moveApplied(const GameMessages::Move &move);
+    // Positions arrived: the wait ends, and the moves to apply again on top of them come back.
+    QVector<GameMessages::Move> answered();
+
+private:
+    QList<qint32> m_members;     // in the order they came
+    QList<qint32> m_dataSenders; // the latest first
+    QSet<qint32> m_asked;
+    QVector<GameMessages::Move> m_movesWhileWaiting;
+    qint32 m_target = 0;
+    bool m_waiting = false;
+};
