@@ -1,15 +1,19 @@
 #include "sync/boardversion.h"
 
-quint16 BoardVersion::digest(const Places &places)
+quint16 BoardVersion::digest(const Positions &positions)
 {
-    // FNV-1a over the places' bytes, low byte first, folded to 16 bits.
+    // FNV-1a over the places' bytes, left then top, low byte first, folded to 16 bits.
     quint32 hash = 2166136261u;
-    for (qint16 place : places) {
-        const quint16 bits = quint16(place);
+    const auto add = [&hash](qint16 coordinate) {
+        const quint16 bits = quint16(coordinate);
         for (quint8 byte : {quint8(bits & 0xFF), quint8(bits >> 8)}) {
             hash ^= byte;
             hash *= 16777619u;
         }
+    };
+    for (const PiecePlace &place : positions.all()) {
+        add(place.left);
+        add(place.top);
     }
     return quint16((hash >> 16) ^ (hash & 0xFFFF));
 }

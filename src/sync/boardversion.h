@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QtGlobal>
+#include "board/positions.h"
+#include "sync/boardstamp.h"
 
-#include <array>
 #include <optional>
 
 // Tells whether this copy's board may differ from another copy's, and which of the two should
@@ -25,21 +25,10 @@
 //   ...
 //   if (version.remoteMove(received.stamp, BoardVersion::digest(board))) askSenderForPositions();
 // @endcode
-struct BoardStamp
-{
-    quint16 version = 0;
-    quint16 digest = 0;
-
-    bool operator==(const BoardStamp &o) const { return version == o.version && digest == o.digest; }
-};
-
 class BoardVersion
 {
 public:
-    // Left and top of black 0-11, then of white 0-11.
-    using Places = std::array<qint16, 48>;
-
-    static quint16 digest(const Places &places);
+    static quint16 digest(const Positions &positions);
     // True when a is later than b in serial-number order.
     static bool newer(quint16 a, quint16 b);
 

@@ -20,9 +20,29 @@ PiecePlace toPlace(float left, float top)
     return {toInt16(left).value_or(0), toInt16(top).value_or(0)};
 }
 
-DataValue moveMessage(qint16 colour, qint16 index, qint16 left, qint16 top)
+namespace {
+
+void appendStamp(QVector<qint16> &elements, std::optional<BoardStamp> stamp)
 {
-    return DataValue::int16Array({MoveKind, colour, index, left, top});
+    if (stamp)
+        elements << qint16(stamp->version) << qint16(stamp->digest);
+}
+
+std::optional<BoardStamp> stampAt(const QVector<qint32> &elements, int first)
+{
+    if (elements.size() < first + StampElements)
+        return std::nullopt;
+    return BoardStamp{quint16(elements[first]), quint16(elements[first + 1])};
+}
+
+} // namespace
+
+DataValue moveMessage(qint16 colour, qint16 index, qint16 left, qint16 top,
+                      std::optional<BoardStamp> stamp)
+{
+    QVector<qint16> elements{MoveKind, colour, index, left, top};
+    appendStamp(elements, stamp);
+    return DataValue::int16Array(elements);
 }
 
 DataValue positionsRequest()
@@ -30,13 +50,21 @@ DataValue positionsRequest()
     return DataValue::int16(RequestKind);
 }
 
-DataValue positionsMessage(const Positions &positions)
+DataValue positionsMessage(const Positions &positions, std::optional<BoardStamp> stamp)
 {
     QVector<qint16> elements;
-    elements.reserve(PositionsElements);
+    elements.reserve(PositionsElements + StampElements);
     elements.append(PositionsKind);
     for (const PiecePlace &place : positions.all())
         elements << place.left << place.top;
+    appendStamp(elements, stamp);
+    return DataValue::int16Array(elements);
+}
+
+DataValue announcement(BoardStamp stamp)
+{
+    QVector<qint16> elements{AnnouncementKind};
+    appendStamp(elements, stamp);
     return DataValue::int16Array(elements);
 }
 
@@ -56,6 +84,7 @@ Received classify(const DataValue &data)
         received.kind = Received::Kind::Move;
         received.move = {e[1] == Pieces::Black ? Pieces::Black : Pieces::White, int(e[2]),
                          {qint16(e[3]), qint16(e[4])}};
+        received.stamp = stampAt(e, MoveElements);
     } else if (e[0] == PositionsKind && e.size() >= PositionsElements) {
         received.kind = Received::Kind::Positions;
         int next = 1;
@@ -63,6 +92,10 @@ Received classify(const DataValue &data)
             place.left = qint16(e[next++]);
             place.top = qint16(e[next++]);
         }
+        received.stamp = stampAt(e, PositionsElements);
+    } else if (e[0] == AnnouncementKind && e.size() >= 1 + StampElements) {
+        received.kind = Received::Kind::Announcement;
+        received.stamp = stampAt(e, 1);
     }
     return received;
 }

@@ -31,21 +31,29 @@ BoardVersion at(quint16 version)
 
 void tst_BoardVersion::digestTellsBoardsApart()
 {
-    BoardVersion::Places board{};
-    for (int i = 0; i < 48; ++i)
-        board[size_t(i)] = qint16(100 + 37 * i);
+    Positions board;
+    int n = 0;
+    for (PiecePlace &place : board.all()) {
+        place.left = qint16(100 + 37 * n++);
+        place.top = qint16(100 + 37 * n++);
+    }
     const quint16 d = BoardVersion::digest(board);
     QCOMPARE(BoardVersion::digest(board), d);
-    // Every single place changed by one twip, and two pieces swapped, give other digests.
-    for (int i = 0; i < 48; ++i) {
-        BoardVersion::Places other = board;
-        other[size_t(i)] += 1;
-        QVERIFY2(BoardVersion::digest(other) != d, qPrintable(QString::number(i)));
+    // Every single coordinate changed by one twip, and two pieces swapped, give other digests.
+    for (int i = 0; i < Pieces::Count; ++i) {
+        for (bool left : {true, false}) {
+            Positions other = board;
+            (left ? other.all()[size_t(i)].left : other.all()[size_t(i)].top) += 1;
+            QVERIFY2(BoardVersion::digest(other) != d, qPrintable(QString::number(i)));
+        }
     }
-    BoardVersion::Places swapped = board;
-    std::swap(swapped[0], swapped[2]);
-    std::swap(swapped[1], swapped[3]);
+    Positions swapped = board;
+    std::swap(swapped.at(Pieces::Black, 0), swapped.at(Pieces::Black, 1));
     QVERIFY(BoardVersion::digest(swapped) != d);
+    // Left and top of a piece swapped.
+    Positions turned = board;
+    std::swap(turned.at(Pieces::White, 4).left, turned.at(Pieces::White, 4).top);
+    QVERIFY(BoardVersion::digest(turned) != d);
 }
 
 void tst_BoardVersion::newerWraps_data()

@@ -21,6 +21,9 @@ private slots:
     void classify();
     void classifyPositions();
     void positionsRoundTrip();
+    void stamps_data();
+    void stamps();
+    void stampedPositionsKeepTheirPlaces();
 };
 
 void tst_GameMessages::moveMessage()
@@ -137,7 +140,7 @@ void tst_GameMessages::classify_data()
     row("empty array", DataValue::int16Array({}), K::Ignored);
     row("lower bound 1", DataValue::int16Array({0, 0, 3, 500, 600}, 1), K::Ignored);
     row("kind 1 in an array", DataValue::int16Array({1, 0, 3, 500, 600}), K::Ignored);
-    row("kind 3", DataValue::int16Array({3, 0, 3, 500, 600}), K::Ignored);
+    row("kind 4", DataValue::int16Array({4, 0, 3, 500, 600}), K::Ignored);
     row("positions with 48 elements", DataValue::int16Array(QVector<qint16>{2} + QVector<qint16>(47, 0)), K::Ignored);
     row("move as 32-bit array", DataValue::int32Array({0, 1, 7, 1755, 3255}), K::Ignored);
     row("request", DataValue::int16(1), K::Request);
@@ -187,6 +190,70 @@ void tst_GameMessages::positionsRoundTrip()
     const Received r = GameMessages::classify(GameMessages::positionsMessage(sent));
     QCOMPARE(r.kind, Received::Kind::Positions);
     QVERIFY(r.positions == sent);
+}
+
+void tst_GameMessages::stamps_data()
+{
+    QTest::addColumn<DataValue>("value");
+    QTest::addColumn<int>("kind"); // Received::Kind
+    QTest::addColumn<bool>("stamped");
+    QTest::addColumn<quint16>("version");
+    QTest::addColumn<quint16>("digest");
+
+    const auto kindOf = [](Received::Kind k) { return int(k); };
+    QTest::newRow("move with stamp")
+        << GameMessages::moveMessage(1, 7, 1755, 3255, BoardStamp{41, 0xBEEF})
+        << kindOf(Received::Kind::Move) << true << quint16(41) << quint16(0xBEEF);
+    QTest::newRow("move without stamp") << GameMessages::moveMessage(1, 7, 1755, 3255)
+                                        << kindOf(Received::Kind::Move) << false << quint16(0) << quint16(0);
+    QTest::newRow("move with half a stamp") << DataValue::int16Array({0, 1, 7, 1755, 3255, 41})
+                                            << kindOf(Received::Kind::Move) << false << quint16(0) << quint16(0);
+    QTest::newRow("move, version past 32767") << DataValue::int16Array({0, 1, 7, 1755, 3255, -1, -32768})
+                                              << kindOf(Received::Kind::Move) << true << quint16(65535) << quint16(32768);
+    QTest::newRow("announcement") << GameMessages::announcement(BoardStamp{7, 12})
+                                  << kindOf(Received::Kind::Announcement) << true << quint16(7) << quint16(12);
+    QTest::newRow("announcement too short") << DataValue::int16Array({3, 7})
+                                            << kindOf(Received::Kind::Ignored) << false << quint16(0) << quint16(0);
+    QTest::newRow("announcement in 32 bits") << DataValue::int32Array({3, 7, 12})
+                                             << kindOf(Received::Kind::Ignored) << false << quint16(0) << quint16(0);
+}
+
+void tst_GameMessages::stamps()
+{
+    QFETCH(DataValue, value);
+    QFETCH(int, kind);
+    QFETCH(bool, stamped);
+    QFETCH(quint16, version);
+    QFETCH(quint16, digest);
+    const Received r = GameMessages::classify(value);
+    QCOMPARE(int(r.kind), kind);
+    QCOMPARE(r.stamp.has_value(), stamped);
+    if (stamped)
+        QCOMPARE(*r.stamp, (BoardStamp{version, digest}));
+    if (r.kind == Received::Kind::Move) {
+        // The first five elements read as they always did.
+        QCOMPARE(r.move.colour, Pieces::White);
+        QCOMPARE(r.move.index, 7);
+        QCOMPARE(r.move.place, (PiecePlace{1755, 3255}));
+    }
+}
+
+void tst_GameMessages::stampedPositionsKeepTheirPlaces()
+{
+    Positions positions;
+    for (int i = 0; i < Pieces::PerColour; ++i) {
+        positions.at(Pieces::Black, i) = {qint16(100 + i), qint16(200 + i)};
+        positions.at(Pieces::White, i) = {qint16(300 + i), qint16(400 + i)};
+    }
+    const DataValue v = GameMessages::positionsMessage(positions, BoardStamp{9, 0x8001});
+    QCOMPARE(v.count(), 51);
+    // An older copy reads the first 49 elements only: they are the unstamped message's.
+    QCOMPARE(v.elements().mid(0, 49), GameMessages::positionsMessage(positions).elements());
+    const Received r = GameMessages::classify(v);
+    QCOMPARE(r.kind, Received::Kind::Positions);
+    QCOMPARE(r.positions, positions);
+    QCOMPARE(*r.stamp, (BoardStamp{9, 0x8001}));
+    QVERIFY(!GameMessages::classify(GameMessages::positionsMessage(positions)).stamp);
 }
 
 QTEST_APPLESS_MAIN(tst_GameMessages)

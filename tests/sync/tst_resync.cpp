@@ -74,15 +74,15 @@ void tst_Resync::movesWhileWaitingComeBackOnce()
     Resync r;
     r.memberAdded(A);
     r.requestSent(A);
-    const GameMessages::Move m1{GameMessages::White, 3, 1215, 2835};
-    const GameMessages::Move m2{GameMessages::Black, 3, 675, 675};
+    const GameMessages::Move m1{Pieces::White, 3, {1215, 2835}};
+    const GameMessages::Move m2{Pieces::Black, 3, {675, 675}};
     r.moveApplied(m1);
     r.moveApplied(m2);
     const QVector<GameMessages::Move> again = r.answered();
     QCOMPARE(again.size(), 2);
-    QCOMPARE(again.at(0).colour, GameMessages::White);
-    QCOMPARE(again.at(1).colour, GameMessages::Black);
-    QCOMPARE(again.at(1).left, qint16(675));
+    QCOMPARE(again.at(0).colour, Pieces::White);
+    QCOMPARE(again.at(1).colour, Pieces::Black);
+    QCOMPARE(again.at(1).place.left, qint16(675));
     QVERIFY(!r.waiting());
     QVERIFY(r.answered().isEmpty());
 }
@@ -91,26 +91,26 @@ void tst_Resync::laterMoveOfTheSamePieceWins()
 {
     Resync r;
     r.requestSent(A);
-    r.moveApplied({GameMessages::White, 3, 1215, 2835});
-    r.moveApplied({GameMessages::Black, 0, 135, 135});
-    r.moveApplied({GameMessages::White, 3, 1755, 2295});
+    r.moveApplied({Pieces::White, 3, {1215, 2835}});
+    r.moveApplied({Pieces::Black, 0, {135, 135}});
+    r.moveApplied({Pieces::White, 3, {1755, 2295}});
     const QVector<GameMessages::Move> again = r.answered();
     QCOMPARE(again.size(), 2);
     QCOMPARE(again.at(1).index, 3);
-    QCOMPARE(again.at(1).left, qint16(1755));
-    QCOMPARE(again.at(1).top, qint16(2295));
+    QCOMPARE(again.at(1).place.left, qint16(1755));
+    QCOMPARE(again.at(1).place.top, qint16(2295));
 }
 
 void tst_Resync::movesBeforeTheRequestAreNotKept()
 {
     Resync r;
-    r.moveApplied({GameMessages::White, 3, 1215, 2835});
+    r.moveApplied({Pieces::White, 3, {1215, 2835}});
     r.requestSent(A);
     QVERIFY(r.answered().isEmpty());
     // A wait that ran out of members forgets its moves too.
     r.memberAdded(A);
     r.requestSent(A);
-    r.moveApplied({GameMessages::White, 4, 1215, 2835});
+    r.moveApplied({Pieces::White, 4, {1215, 2835}});
     QCOMPARE(r.nextTarget(Own), std::nullopt);
     QVERIFY(r.answered().isEmpty());
 }
