@@ -255,6 +255,13 @@ void Main::connectHandlers()
     connect(imgBackGround, &BoardPicture::dropped, this, &Main::imgBackGround_DragDrop);
 
     connect(ChatControl1, &ChatControl::StateChanged, this, &Main::SetState);
+    m_keeper = new BoardKeeper(
+        ChatControl1,
+        {[this] { return board(); }, [this](const GameMessages::Move &move) { placePiece(move); },
+         [this](const GameMessages::Move &move) {
+             BroadcastMove(move.colour, qint16(move.index), move.place.left, move.place.top);
+         }},
+        this);
     connect(ChatControl1, &ChatControl::EntryReset, this, [this] { m_catchUp.EntryReset(); });
     connect(ChatControl1, &ChatControl::ParticipantAdded, this,
             [this](qint32 participant) { m_catchUp.ParticipantAdded(participant); });
@@ -339,9 +346,12 @@ void Main::BroadcastMove(qint16 Tag, qint16 Index, qint16 Left, qint16 Top)
     if (state && *state != ChatState::Connected)
         return;
     const bool sent = ChatControl1->SendData(ParticipantRef::WholeRoom, DataScope::Room,
-                                             GameMessages::moveMessage(Tag, Index, Left, Top));
+                                             GameMessages::moveMessage(Tag, Index, Left, Top,
+                                                                       m_keeper->stampForOwnMove()));
     if (!sent)
         return;
+    if (Index >= 0 && Index < Pieces::PerColour)
+        m_keeper->ownMoveSent({Tag == Pieces::Black ? Pieces::Black : Pieces::White, Index, {Left, Top}});
     Toolkit::setAutoSizeCaption(lblYourTurn, tr("No"));
     OleColor::setBackColor(lblYourTurn, OleColor::StateRed);
 }
@@ -351,6 +361,12 @@ void Main::SendPositions(qint32 ParticipantID)
     const auto state = ChatControl1->ConnectionState();
     if (state && *state != ChatState::Connected)
         return;
+    ChatControl1->SendData(ParticipantID, DataScope::Participant,
+                           GameMessages::positionsMessage(board(), m_keeper->stampOfBoard()));
+}
+
+Positions Main::board() const
+{
     auto placeOf = [](const QWidget *piece) {
         return GameMessages::toPlace(Twips::left(piece), Twips::top(piece));
     };
@@ -359,8 +375,14 @@ void Main::SendPositions(qint32 ParticipantID)
         positions.at(Pieces::Black, i) = placeOf(imgBlack[size_t(i)]);
         positions.at(Pieces::White, i) = placeOf(imgWhite[size_t(i)]);
     }
-    ChatControl1->SendData(ParticipantID, DataScope::Participant,
-                           GameMessages::positionsMessage(positions));
+    return positions;
+}
+
+void Main::placePiece(const GameMessages::Move &move)
+{
+    AutoDragImage *piece = (move.colour == Pieces::Black ? imgBlack : imgWhite)[size_t(move.index)];
+    Twips::setLeft(piece, move.place.left);
+    Twips::setTop(piece, move.place.top);
 }
 
 void Main::ChatControl1_DataReceived(qint32 sender, const DataValue &data)
@@ -368,16 +390,15 @@ void Main::ChatControl1_DataReceived(qint32 sender, const DataValue &data)
     using GameMessages::Received;
     const Received received = GameMessages::classify(data);
     switch (received.kind) {
-    case Received::Kind::Move: {
-        const auto &pieces = received.move.colour == Pieces::Black ? imgBlack : imgWhite;
-        AutoDragImage *piece = pieces[size_t(received.move.index)];
-        Twips::setLeft(piece, received.move.place.left);
-        Twips::setTop(piece, received.move.place.top);
+    case Received::Kind::Move:
+        placePiece(received.move);
         Toolkit::setAutoSizeCaption(lblYourTurn, tr("Yes"));
         OleColor::setBackColor(lblYourTurn, OleColor::StateGreen);
+        m_keeper->moveApplied(sender, received.move, received.stamp);
         break;
-    }
     case Received::Kind::Positions:
+        if (!m_keeper->shouldApplyPositions(received.stamp))
+            break;
         for (Pieces::Colour colour : {Pieces::Black, Pieces::White}) {
             const auto &pieces = colour == Pieces::Black ? imgBlack : imgWhite;
             for (int i = 0; i < Pieces::PerColour; ++i) {
@@ -386,9 +407,13 @@ void Main::ChatControl1_DataReceived(qint32 sender, const DataValue &data)
                 Twips::setTop(pieces[size_t(i)], place.top);
             }
         }
+        m_keeper->positionsApplied(received.stamp);
         break;
     case Received::Kind::Request:
         SendPositions(sender);
+        break;
+    case Received::Kind::Announcement:
+        m_keeper->announced(sender, *received.stamp);
         break;
     case Received::Kind::Ignored:
         break;
@@ -405,8 +430,8 @@ void Main::ChatControl1_RoomEntered()
         lblRoomPath->setText(*path);
     const auto target = m_catchUp.RoomEntered(ChatControl1->ParticipantCount(),
                                               ChatControl1->OwnParticipantID());
-    if (target)
-        ChatControl1->SendData(*target, DataScope::Participant, GameMessages::positionsRequest());
+    if (target && ChatControl1->SendData(*target, DataScope::Participant, GameMessages::positionsRequest()))
+        m_keeper->requestSent(*target);
 }
 
 // ---- Connection state ----
@@ -462,10 +487,13 @@ void Main::cmdWhisperNoWhisper_Click()
 
 void Main::cmdEnterRoom_Click()
 {
+    // A new entry replaces any wait to enter the last room again.
+    ChatControl1->StopReconnecting();
     if (!m_enterOptions) {
         m_enterOptions = new EnterOptions(ChatControl1, [this] { return helpWindow(true); }, this);
         connect(m_enterOptions, &EnterOptions::entryChosen, this,
                 [this](const QString &alias, const QString &roomPath) {
+                    m_keeper->newEntry();
                     lblAlias->setText(alias);
                     lblRoomPath->setText(roomPath);
                 });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "help/form1.h"
+#include "shell/boardkeeper.h"
 #include "room/widgets/enteroptions.h"
 #include "sync/catchup.h"
 #include "toolkit/form.h"
@@ -91,6 +92,7 @@ public:
     QLabel *lblRoomPath;
 
     const CatchUp &catchUp() const { return m_catchUp; }
+    const BoardKeeper &boardKeeper() const { return *m_keeper; }
 
 signals:
     // Exit was pressed: the program ends at once.
@@ -113,6 +115,9 @@ private:
     void ChatControl1_TopicChanged(const QString &topic);
     void ChatControl1_RealNameReceived(const QString &alias, const QString &realName);
 
+    Positions board() const;
+    void placePiece(const GameMessages::Move &move);
+
     void cmdEnterRoom_Click();
     void cmdGetRealName_Click();
     void cmdWhisperNoWhisper_Click();
@@ -123,6 +128,7 @@ private:
     static QString acceptWhispers() { return tr("Accept Whispers"); }
 
     CatchUp m_catchUp;
+    BoardKeeper *m_keeper = nullptr;
     QPointer<EnterOptions> m_enterOptions;
     QPointer<Form1> m_helpWindow;
 };

@@ -106,7 +106,7 @@ void TestE2eDrag::dragAPieceOnOneCopyMovesItOnTheOther()
     QVERIFY(x.mouseUp(bob));
 
     QVERIFY2(!watcher.waitForLine(QRegularExpression(
-                                      QStringLiteral("^:bob!\\S+ PRIVMSG #Checkers :\\x01DATA 8194 0 0 0 9 1755 2175\\x01$")),
+                                      QStringLiteral("^:bob!\\S+ PRIVMSG #Checkers :\\x01DATA 8194 0 0 0 9 1755 2175 \\d+ -?\\d+\\x01$")),
                                   30000)
                   .isEmpty(),
              "the move did not reach the room");

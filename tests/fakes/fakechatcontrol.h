@@ -45,6 +45,17 @@ public:
     void raiseDataReceived(qint32 sender, const DataValue &data) { emit DataReceived(sender, data, {}); }
     void raiseTopicChanged(const QString &t) { emit TopicChanged(t); }
     void raiseRealNameReceived(const QString &a, const QString &r) { emit RealNameReceived(a, r); }
+    void raiseParticipantRemoved(qint32 id) { emit ParticipantRemoved(id); }
+    void raiseNetsplitBegan() { emit NetsplitBegan(); }
+    void raiseNetsplitHealed() { emit NetsplitHealed(); }
+
+    // Lines the window asked the pane to show.
+    QStringList notices;
+    bool ShowNotice(const QString &text) override
+    {
+        notices.append(text);
+        return true;
+    }
 
     std::optional<qint16> ConnectionState() const override;
     std::optional<qint32> ParticipantCount() const override;

@@ -12,6 +12,23 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
+#include "sync/boardversion.h"
+#include "sync/gamemessages.h"
+
+namespace {
+// The places of all pieces as the window shows them.
+Positions boardOf(const Main &main)
+{
+    Positions positions;
+    for (int i = 0; i < Pieces::PerColour; ++i) {
+        positions.at(Pieces::Black, i) = GameMessages::toPlace(Twips::left(main.imgBlack[size_t(i)]),
+                                                               Twips::top(main.imgBlack[size_t(i)]));
+        positions.at(Pieces::White, i) = GameMessages::toPlace(Twips::left(main.imgWhite[size_t(i)]),
+                                                               Twips::top(main.imgWhite[size_t(i)]));
+    }
+    return positions;
+}
+} // namespace
 
 // Playing on the real window with a scripted chat control: drag and drop through synthetic mouse
 // events (so that the stacking of the controls decides where a drop lands), moves sent, game data
@@ -156,9 +173,14 @@ void tst_Playing::drop()
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent[0].arguments[0].toInt(), ParticipantRef::WholeRoom);
     QCOMPARE(sent[0].arguments[1].toInt(), DataScope::Room);
-    QCOMPARE(sent[0].arguments[2].value<DataValue>(),
-             DataValue::int16Array({0, qint16(colour), qint16(index), qint16(place.x()),
-                                    qint16(place.y())}));
+    // The five elements every copy reads, then this copy's board stamp after the move.
+    const DataValue move = sent[0].arguments[2].value<DataValue>();
+    QCOMPARE(move.type(), DataValue::Type::Int16Array);
+    QCOMPARE(move.elements().mid(0, 5), (QVector<qint32>{0, colour, index, qint32(qint16(place.x())),
+                                                        qint32(qint16(place.y()))}));
+    QCOMPARE(move.count(), 7);
+    QCOMPARE(move.element(5), 1);
+    QCOMPARE(quint16(*move.element(6)), BoardVersion::digest(boardOf(*m_main)));
     QCOMPARE(m_main->lblYourTurn->text(), QStringLiteral("No"));
 }
 
@@ -215,7 +237,8 @@ void tst_Playing::broadcastMove()
     m_main->BroadcastMove(5, 20, 1755, 3255);
     const auto sent = m_chat->callsTo(ChatMember::SendData);
     QCOMPARE(sent.size(), 1);
-    QCOMPARE(sent[0].arguments[2].value<DataValue>(), DataValue::int16Array({0, 5, 20, 1755, 3255}));
+    QCOMPARE(sent[0].arguments[2].value<DataValue>().elements().mid(0, 5),
+             (QVector<qint32>{0, 5, 20, 1755, 3255}));
     QCOMPARE(m_main->lblYourTurn->text(), QStringLiteral("No"));
     QCOMPARE(OleColor::backColor(m_main->lblYourTurn), OleColor::StateRed);
 }
@@ -272,7 +295,7 @@ void tst_Playing::receiveIgnored_data()
     QTest::newRow("four elements") << DataValue::int16Array({0, 0, 3, 500});
     QTest::newRow("lower bound 1") << DataValue::int16Array({0, 0, 3, 500, 600}, 1);
     QTest::newRow("kind 1 array") << DataValue::int16Array({1, 0, 3, 500, 600});
-    QTest::newRow("kind 3 array") << DataValue::int16Array({3, 0, 3, 500, 600});
+    QTest::newRow("kind 4 array") << DataValue::int16Array({4, 0, 3, 500, 600});
     QTest::newRow("positions with 48 elements") << DataValue::int16Array(QVector<qint16>(48, 100) << 0);
     QTest::newRow("32-bit move") << DataValue::int32Array({0, 1, 7, 1755, 3255});
     QTest::newRow("32-bit 1") << DataValue::int32(1);
@@ -319,7 +342,10 @@ void tst_Playing::receiveRequest()
     QCOMPARE(sent[0].arguments[1].toInt(), DataScope::Participant);
     const DataValue v = sent[0].arguments[2].value<DataValue>();
     QCOMPARE(v.type(), DataValue::Type::Int16Array);
-    QCOMPARE(v.count(), 49);
+    // 49 elements every copy reads, then the board stamp.
+    QCOMPARE(v.count(), 51);
+    QCOMPARE(v.element(49), 0);
+    QCOMPARE(quint16(*v.element(50)), BoardVersion::digest(boardOf(*m_main)));
     QCOMPARE(v.element(0), 2);
     QCOMPARE(v.element(1), 150);  // black 0
     QCOMPARE(v.element(2), 570);

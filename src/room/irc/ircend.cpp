@@ -16,6 +16,26 @@ bool IrcEnd::wasAsked() const
     return reason == Irc::EndReason::Left || reason == Irc::EndReason::Cancelled;
 }
 
+bool IrcEnd::isLostLink() const
+{
+    using R = Irc::EndReason;
+    switch (reason) {
+    case R::ConnectionRefused:
+    case R::HostNotFound:
+    case R::ServerClosed:
+    case R::ServerClosedBeforeEntry:
+    case R::TimedOut:
+    case R::ConnectionFailed:
+    case R::NoAnswer:
+    case R::StoppedAnswering:
+    case R::ServerError:
+    case R::EntryTooLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString IrcEnd::sentence() const
 {
     using R = Irc::EndReason;

@@ -83,5 +83,7 @@ public:
 
     // Ends the user asked for are told as information, all others as errors.
     bool wasAsked() const;
+    // The link was lost or timed out, not refused: worth trying again after a while.
+    bool isLostLink() const;
     QString sentence() const;
 };

@@ -101,6 +101,14 @@ void IrcLink::close(const QByteArray &farewell)
     }
 }
 
+bool IrcLink::sendComposed(const QByteArray &line)
+{
+    if (!m_socket || !m_queue.enqueue(line, IrcSendQueue::Priority::Normal))
+        return false;
+    pump();
+    return true;
+}
+
 void IrcLink::closeNow(const QByteArray &farewell)
 {
     QTcpSocket *socket = m_socket;
@@ -116,6 +124,7 @@ void IrcLink::closeNow(const QByteArray &farewell)
 
 void IrcLink::drop(Irc::EndReason reason, const QString &detail)
 {
+    m_unsent = m_queue.takeAll();
     close();
     emit dropped(reason, detail);
 }

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <optional>
+#include <utility>
 
 
 // The connection to one IRC server: a plain TCP socket, or TLS with the certificate verified
@@ -69,9 +70,13 @@ public:
     bool send(const QString &command, const QStringList &middle = {},
               const std::optional<QString> &trailing = std::nullopt,
               IrcSendQueue::Priority priority = IrcSendQueue::Priority::Normal);
+    // Queues a line composed before, as takeUnsent() gives it back.
+    bool sendComposed(const QByteArray &line);
     int queuedLines() const { return m_queue.size(); }
     // Everything still waiting, in order, pace or not; for a farewell.
     QList<QByteArray> takeQueued() { return m_queue.takeAll(); }
+    // What still waited when the link dropped, in order; for sending again on a new link.
+    QList<QByteArray> takeUnsent() { return std::exchange(m_unsent, {}); }
 
     // Milliseconds on the link's monotonic clock.
     qint64 elapsedMs() const { return m_clock.elapsed(); }
@@ -102,4 +107,5 @@ private:
     QTimer m_sendTimer;
     QTimer m_silenceTimer;
     bool m_pingOutstanding = false;
+    QList<QByteArray> m_unsent;
 };

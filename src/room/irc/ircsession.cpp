@@ -7,9 +7,29 @@
 #include "room/irc/ircnumeric.h"
 #include "room/irc/nickname.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 constexpr auto kQuitMessage = "Leaving";
+// An entry that held this long was no tight loop: the next lost link waits the shortest time.
+constexpr int kHeldMs = 60000;
+// After the first member comes back from a netsplit, the others get this long to follow.
+constexpr int kHealSettleMs = 1500;
+
+// The QUIT message servers give the members cut off by a netsplit: the names of the two servers.
+bool isNetsplitQuit(const QString &message)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[\\w-]+(\\.[\\w-]+)+ [\\w-]+(\\.[\\w-]+)+$"));
+    return pattern.match(message).hasMatch();
+}
+
+// Lines worth sending again after a lost link: what the user and the game said, not the
+// protocol's own chatter.
+bool isWorthResending(const QByteArray &line)
+{
+    return line.startsWith("PRIVMSG ");
+}
 
 // Why an entry cannot even start, checked before anything is sent.
 std::optional<IrcEnd> entryRefusal(const RoomPathResult &path, const QString &alias, const QString &key)
@@ -40,20 +60,40 @@ IrcSession::IrcSession(QObject *parent)
     qRegisterMetaType<IrcPaneLine>();
     qRegisterMetaType<DataValue>();
 
+    m_retryTimer.setSingleShot(true);
+    m_heldTimer.setSingleShot(true);
+    m_healTimer.setSingleShot(true);
+    connect(&m_retryTimer, &QTimer::timeout, this, &IrcSession::retry);
+    connect(&m_heldTimer, &QTimer::timeout, this, [this] { m_policy.reset(); });
+    connect(&m_healTimer, &QTimer::timeout, this, &IrcSession::netsplitHealed);
+
     connect(&m_link, &IrcLink::connected, &m_entry, &IrcEntry::linkUp);
+    connect(&m_link, &IrcLink::connected, this, [this] { m_rejoin = true; });
     connect(&m_link, &IrcLink::lineReceived, this, &IrcSession::handleLine);
     connect(&m_link, &IrcLink::dropped, this, [this](Irc::EndReason reason, const QString &detail) {
         if (reason == Irc::EndReason::ServerClosed && m_entry.phase() != Phase::InRoom)
             reason = Irc::EndReason::ServerClosedBeforeEntry;
-        end(endOf(reason, detail));
+        for (const QByteArray &line : m_link.takeUnsent()) {
+            if (isWorthResending(line))
+                m_unsent.append(line);
+        }
+        lose(endOf(reason, detail));
     });
 
     connect(&m_entry, &IrcEntry::phaseChanged, this, &IrcSession::onPhaseChanged);
     connect(&m_entry, &IrcEntry::paneLine, this, &IrcSession::paneLine);
     connect(&m_entry, &IrcEntry::joined, this, &IrcSession::entryReset);
-    connect(&m_entry, &IrcEntry::entered, this, &IrcSession::roomEntered);
-    connect(&m_entry, &IrcEntry::failed, this,
-            [this](const IrcEnd &failure, bool sayQuit) { end(failure, sayQuit ? quitLine() : QByteArray()); });
+    connect(&m_entry, &IrcEntry::entered, this, &IrcSession::onEntered);
+    connect(&m_entry, &IrcEntry::failed, this, [this](const IrcEnd &failure, bool sayQuit) {
+        if (failure.reason == Irc::EndReason::EntryTooLong) {
+            end(failure, sayQuit ? quitLine() : QByteArray());
+            if (m_rejoin)
+                lose(failure);
+            return;
+        }
+        end(failure, sayQuit ? quitLine() : QByteArray());
+        stopRetrying();
+    });
 
     connect(&m_roster, &IrcRoster::participantAdded, this, &IrcSession::participantAdded);
     connect(&m_roster, &IrcRoster::participantRemoved, this, &IrcSession::participantRemoved);
@@ -124,6 +164,9 @@ void IrcSession::end(const IrcEnd &end, const QByteArray &farewell)
         say(IrcPaneLine::Kind::Error, end.sentence());
         emit ended(end.reason);
     }
+    m_heldTimer.stop();
+    m_healTimer.stop();
+    m_splitNicks.clear();
     m_roster.clear();
     m_entry.stop();
     if (asked) {
@@ -140,6 +183,9 @@ bool IrcSession::enterRoom(const QString &roomPath, const QString &alias, const 
         say(IrcPaneLine::Kind::Error, tr("Leave the current room before entering another."));
         return false;
     }
+    stopRetrying();
+    m_policy.reset();
+    m_rejoin = false;
     m_entry.start();
     const RoomPathResult parsed = parseRoomPath(roomPath);
     if (const std::optional<IrcEnd> refusal = entryRefusal(parsed, alias, key)) {
@@ -149,9 +195,17 @@ bool IrcSession::enterRoom(const QString &roomPath, const QString &alias, const 
 
     m_path = parsed.path;
     m_roomPath = roomPath.trimmed();
+    m_alias = alias;
+    m_key = key;
+    openLink();
+    return true;
+}
+
+void IrcSession::openLink()
+{
     m_topic.clear();
     m_features.reset();
-    m_entry.begin(m_path, alias, key, m_timeouts.entryMs);
+    m_entry.begin(m_path, m_alias, m_key, m_timeouts.entryMs);
     say(IrcPaneLine::Kind::Info,
         tr("Connecting to %1 on port %2%3...")
             .arg(m_path.host)
@@ -159,11 +213,63 @@ bool IrcSession::enterRoom(const QString &roomPath, const QString &alias, const 
             .arg(m_path.tls ? tr(" (secure)") : QString()));
     m_link.open(m_path.host, m_path.port, m_path.tls,
                 {m_timeouts.connectMs, m_timeouts.pingAfterMs, m_timeouts.giveUpAfterMs});
-    return true;
+}
+
+void IrcSession::lose(const IrcEnd &lost)
+{
+    if (m_entry.phase() != Phase::Idle)
+        end(lost);
+    if (!m_rejoin || !lost.isLostLink()) {
+        stopRetrying();
+        return;
+    }
+    const int ms = m_policy.nextDelayMs();
+    m_retryTimer.start(ms);
+    say(IrcPaneLine::Kind::Info, tr("Link lost; trying again in %1 s.").arg((ms + 500) / 1000));
+    emit reconnectScheduled(ms);
+}
+
+void IrcSession::retry()
+{
+    if (m_entry.phase() != Phase::Idle)
+        return;
+    m_entry.start();
+    openLink();
+}
+
+bool IrcSession::stopRetrying()
+{
+    const bool waiting = m_retryTimer.isActive();
+    m_retryTimer.stop();
+    if (!m_unsent.isEmpty()) {
+        say(IrcPaneLine::Kind::Error,
+            tr("%n line(s) that had not left when the link was lost will not be sent.", nullptr,
+               int(m_unsent.size())));
+        m_unsent.clear();
+    }
+    return waiting;
+}
+
+void IrcSession::onEntered()
+{
+    m_heldTimer.start(kHeldMs);
+    if (!m_unsent.isEmpty()) {
+        const QList<QByteArray> lines = std::exchange(m_unsent, {});
+        int sent = 0;
+        for (const QByteArray &line : lines)
+            sent += m_link.sendComposed(line) ? 1 : 0;
+        say(IrcPaneLine::Kind::Info,
+            tr("%n line(s) that had not left when the link was lost were sent again.", nullptr, sent));
+    }
+    emit roomEntered();
 }
 
 bool IrcSession::cancelEntering()
 {
+    if (stopRetrying()) {
+        say(IrcPaneLine::Kind::Info, tr("You stopped trying to enter %1 again.").arg(m_path.channel));
+        return true;
+    }
     const Phase phase = m_entry.phase();
     if (phase == Phase::Idle || phase == Phase::InRoom)
         return false;
@@ -175,7 +281,7 @@ bool IrcSession::cancelEntering()
 bool IrcSession::exitRoom()
 {
     if (m_entry.phase() == Phase::Idle)
-        return false;
+        return cancelEntering();
     if (m_entry.phase() != Phase::InRoom)
         return cancelEntering();
     QByteArray farewell;
@@ -215,7 +321,7 @@ void IrcSession::handleLine(const QByteArray &line)
     } else if (command == u"TOPIC") {
         handleTopic(m);
     } else if (command == u"ERROR") {
-        end(endOf(Irc::EndReason::ServerError, IrcFormatting::strip(m.param(0))));
+        lose(endOf(Irc::EndReason::ServerError, IrcFormatting::strip(m.param(0))));
     }
 }
 
@@ -264,10 +370,30 @@ void IrcSession::handleMemberLine(const IrcMessage &m)
         end(kicked, quitLine());
         return;
     }
+    watchMembers(m);
     const std::optional<IrcPaneLine> line = m_roster.handle(m);
     // Status changes during the name list are part of the entry, not news.
     if (line && (m.command != u"MODE" || phase == Phase::InRoom))
         emit paneLine(*line);
+}
+
+void IrcSession::watchMembers(const IrcMessage &m)
+{
+    const bool inRoom = m_entry.phase() == Phase::InRoom;
+    const QString folded = m_features.fold(m.nick);
+    if (m.command == u"QUIT" && inRoom && m_roster.idOf(m.nick) && !m_roster.isOwnNick(m.nick)
+        && isNetsplitQuit(m.param(0))) {
+        const bool first = m_splitNicks.isEmpty();
+        m_splitNicks.insert(folded);
+        if (first)
+            emit netsplitBegan();
+    } else if (m.command == u"JOIN" && inRoom && m_splitNicks.remove(folded)) {
+        m_healTimer.start(kHealSettleMs);
+    }
+    // Our own nickname came back to us with the old link: take it back once its holder is gone.
+    if ((m.command == u"QUIT" || m.command == u"NICK") && isRegistered()
+        && m_features.sameNick(m.nick, m_alias) && !m_roster.isOwnNick(m_alias))
+        m_link.send(QStringLiteral("NICK"), {m_alias});
 }
 
 void IrcSession::handleTopic(const IrcMessage &m)

@@ -11,11 +11,14 @@
 #include "room/irc/ircroster.h"
 #include "room/irc/ircsendqueue.h"
 #include "room/irc/ircserverfeatures.h"
+#include "room/irc/reconnectpolicy.h"
 #include "room/irc/roompath.h"
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QSslCertificate>
+#include <QTimer>
 #include <QVector>
 
 #include <optional>
@@ -37,6 +40,12 @@ struct IrcMessage;
 // State (ChatState): disconnected, connecting (from enterRoom until the name list has ended),
 // connected (in the room). Every way out of a room (exitRoom, a kick, a dropped link, a time-out,
 // an ERROR) ends disconnected, reports ended() with the reason and says it in a pane line.
+//
+// A link that is lost once the server had answered (not a refusal, a kick or the user's own
+// leaving) is tried again after a back-off (ReconnectPolicy), into the same room with the same
+// alias, taking the nickname back once its old holder is gone; lines that had not left are sent
+// again once the room is entered, before roomEntered(). While waiting the state is disconnected,
+// and enterRoom, cancelEntering and exitRoom end the wait.
 //
 // The session wires its parts and reads what others say in the room: IrcLink carries the lines,
 // IrcEntry takes the steps from connecting to the end of the name list, IrcRoster keeps the
@@ -77,6 +86,7 @@ public:
     QString channel() const { return m_path.channel; }
     QString topic() const { return m_topic; }
     bool isRegistered() const { return m_entry.isRegistered(); }
+    bool isWaitingToReconnect() const { return m_retryTimer.isActive(); }
     QVector<Participant> participants() const { return m_roster.participants(); }
     std::optional<Participant> participant(qint32 id) const { return m_roster.participant(id); }
     std::optional<qint32> participantIdByNick(const QString &nick) const { return m_roster.idOf(nick); }
@@ -117,6 +127,12 @@ signals:
     void paneLine(const IrcPaneLine &line);
     // After the pane line that says why; for the ends the user asked for, after stateChanged.
     void ended(Irc::EndReason reason);
+    // A new attempt to enter follows in ms milliseconds.
+    void reconnectScheduled(int ms);
+    // Members left with a netsplit's QUIT (the two servers' names); the first of them is back, and
+    // the others had a moment to follow.
+    void netsplitBegan();
+    void netsplitHealed();
 
 private:
     using Phase = IrcEntry::Phase;
@@ -126,6 +142,12 @@ private:
     void end(const IrcEnd &end, const QByteArray &farewell = {});
     QByteArray quitLine() const;
     IrcEnd endOf(Irc::EndReason reason, const QString &text = {}) const;
+    void openLink();
+    void lose(const IrcEnd &end);
+    void retry();
+    bool stopRetrying();
+    void onEntered();
+    void watchMembers(const IrcMessage &m);
 
     void handleLine(const QByteArray &line);
     void handleNumeric(const IrcMessage &m);
@@ -142,7 +164,18 @@ private:
     qint16 m_reportedState = ChatState::Disconnected;
     QString m_roomPath;
     RoomPath m_path;
+    QString m_alias;
+    QString m_key;
     QString m_topic;
+
+    // Coming back after a lost link
+    ReconnectPolicy m_policy;
+    QTimer m_retryTimer;
+    QTimer m_heldTimer;    // an entry that holds this long starts the back-off again
+    bool m_rejoin = false; // the server answered once since enterRoom: a lost link is tried again
+    QList<QByteArray> m_unsent;
+    QSet<QString> m_splitNicks; // folded
+    QTimer m_healTimer;
 
     // The parts
     IrcServerFeatures m_features;

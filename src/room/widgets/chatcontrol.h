@@ -68,6 +68,11 @@ public:
     // DataScope::Participant.
     virtual bool SendData(qint32 recipient, qint16 scope, const DataValue &data) = 0;
 
+    // Beyond the members above, for keeping boards alike through faults. Both fail when there is
+    // nothing to do.
+    virtual bool StopReconnecting() { return false; } // ends the wait to enter the room again
+    virtual bool ShowNotice(const QString &text) { Q_UNUSED(text) return false; } // a line in the pane
+
 signals:
     void StateChanged(qint16 newState);
     void EntryReset();
@@ -76,4 +81,9 @@ signals:
     void DataReceived(qint32 sender, const DataValue &data, const QVariant &extra);
     void TopicChanged(const QString &topic);
     void RealNameReceived(const QString &alias, const QString &realName);
+    // Beyond the notifications above: a participant left the room; members were cut off by a
+    // netsplit, and came back.
+    void ParticipantRemoved(qint32 participant);
+    void NetsplitBegan();
+    void NetsplitHealed();
 };

@@ -104,7 +104,10 @@ IrcChatControl::IrcChatControl(QWidget *parent)
         // The selection never passes on to a neighbour by itself.
         if (wasSelected)
             m_list->clearSelection();
+        emit ParticipantRemoved(id);
     });
+    connect(m_session, &IrcSession::netsplitBegan, this, &ChatControl::NetsplitBegan);
+    connect(m_session, &IrcSession::netsplitHealed, this, &ChatControl::NetsplitHealed);
     connect(m_session, &IrcSession::participantChanged, this, &IrcChatControl::refreshListItem);
     connect(m_session, &IrcSession::participantsCleared, m_list, &QListWidget::clear);
     connect(m_session, &IrcSession::roomEntered, this, &ChatControl::RoomEntered);
@@ -377,6 +380,20 @@ void IrcChatControl::info(const QString &sentence)
     line.kind = IrcPaneLine::Kind::Info;
     line.text = sentence;
     appendLine(line);
+}
+
+bool IrcChatControl::StopReconnecting()
+{
+    return m_session->isWaitingToReconnect() && m_session->cancelEntering();
+}
+
+bool IrcChatControl::ShowNotice(const QString &text)
+{
+    IrcPaneLine line;
+    line.kind = IrcPaneLine::Kind::Info;
+    line.text = text;
+    appendLine(line);
+    return true;
 }
 
 void IrcChatControl::appendLine(const IrcPaneLine &line)

@@ -53,6 +53,8 @@ public:
     bool ExitRoom() override;
     bool SetParticipantMode(qint32 participant, qint16 kind, qint16 mode) override;
     bool SendData(qint32 recipient, qint16 scope, const DataValue &data) override;
+    bool StopReconnecting() override;
+    bool ShowNotice(const QString &text) override;
 
     // Certificate authorities trusted for TLS besides the system's, from the next entry on.
     void addCaCertificates(const QList<QSslCertificate> &certificates);

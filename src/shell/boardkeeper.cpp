@@ -1,0 +1,123 @@
+#include "shell/boardkeeper.h"
+
+#include "room/widgets/chatcontrol.h"
+
+BoardKeeper::BoardKeeper(ChatControl *chat, Board board, QObject *parent)
+    : QObject(parent)
+    , m_chat(chat)
+    , m_board(std::move(board))
+{
+    m_answerTimer.setSingleShot(true);
+    connect(&m_answerTimer, &QTimer::timeout, this, &BoardKeeper::onAnswerTimeout);
+    connect(chat, &ChatControl::EntryReset, this, [this] {
+        m_resync.reset();
+        m_answerTimer.stop();
+        m_reentered = !m_userEntry;
+        m_userEntry = false;
+        m_split = false;
+        m_movesDuringSplit.clear();
+    });
+    connect(chat, &ChatControl::ParticipantAdded, this,
+            [this](qint32 participant) { m_resync.memberAdded(participant); });
+    connect(chat, &ChatControl::ParticipantRemoved, this,
+            [this](qint32 participant) { m_resync.memberRemoved(participant); });
+    connect(chat, &ChatControl::NetsplitBegan, this, [this] {
+        m_split = true;
+        m_movesDuringSplit.clear();
+    });
+    connect(chat, &ChatControl::NetsplitHealed, this, &BoardKeeper::onNetsplitHealed);
+}
+
+void BoardKeeper::newEntry()
+{
+    m_userEntry = true;
+    m_version.reset();
+}
+
+void BoardKeeper::requestSent(qint32 target)
+{
+    m_resync.requestSent(target);
+    m_answerTimer.start(kAnswerWaitMs);
+}
+
+void BoardKeeper::ask(qint32 target)
+{
+    if (m_chat->SendData(target, DataScope::Participant, GameMessages::positionsRequest()))
+        requestSent(target);
+}
+
+void BoardKeeper::onAnswerTimeout()
+{
+    if (const std::optional<qint32> next = m_resync.nextTarget(m_chat->OwnParticipantID())) {
+        ask(*next);
+        return;
+    }
+    m_chat->ShowNotice(tr("Nobody in the room sent the board, so it may differ from the others'."));
+}
+
+std::optional<BoardStamp> BoardKeeper::stampForOwnMove() const
+{
+    return BoardStamp{quint16(m_version.version() + 1), digest()};
+}
+
+void BoardKeeper::ownMoveSent(const GameMessages::Move &move)
+{
+    m_version.ownMove(digest());
+    m_resync.moveApplied(move);
+    if (m_split)
+        m_movesDuringSplit.append(move);
+}
+
+BoardStamp BoardKeeper::stampOfBoard() const
+{
+    return m_version.stamp(digest());
+}
+
+void BoardKeeper::moveApplied(qint32 sender, const GameMessages::Move &move, std::optional<BoardStamp> stamp)
+{
+    m_resync.dataSeenFrom(sender);
+    m_resync.moveApplied(move);
+    if (m_version.remoteMove(stamp, digest()) && !m_resync.waiting())
+        ask(sender);
+}
+
+bool BoardKeeper::shouldApplyPositions(std::optional<BoardStamp> stamp)
+{
+    if (!m_reentered || !stamp || !m_resync.waiting())
+        return true;
+    // Back after a lost link: our board may hold moves that never reached the room. The newer
+    // board wins, by the same rule as an announcement; if it is ours, the room hears of it.
+    const quint16 ours = digest();
+    if (stamp->digest == ours || m_version.announced(*stamp, ours))
+        return true;
+    m_resync.answered();
+    m_answerTimer.stop();
+    m_chat->SendData(ParticipantRef::WholeRoom, DataScope::Room, GameMessages::announcement(stampOfBoard()));
+    return false;
+}
+
+void BoardKeeper::positionsApplied(std::optional<BoardStamp> stamp)
+{
+    m_answerTimer.stop();
+    m_version.positionsApplied(stamp);
+    for (const GameMessages::Move &move : m_resync.answered())
+        m_board.place(move);
+}
+
+void BoardKeeper::announced(qint32 sender, BoardStamp stamp)
+{
+    m_resync.dataSeenFrom(sender);
+    if (!m_resync.waiting() && m_version.announced(stamp, digest()))
+        ask(sender);
+}
+
+void BoardKeeper::onNetsplitHealed()
+{
+    // Moves made while the room was split reached one side only: send them again, then say
+    // what our board is, so that the side further on is asked for its board by the other.
+    const QVector<GameMessages::Move> moves = std::exchange(m_movesDuringSplit, {});
+    m_split = false;
+    for (const GameMessages::Move &move : moves)
+        m_board.broadcast(move);
+    m_chat->SendData(ParticipantRef::WholeRoom, DataScope::Room, GameMessages::announcement(stampOfBoard()));
+}

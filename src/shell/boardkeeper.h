@@ -1,0 +1,72 @@
+#pragma once
+
+#include "board/positions.h"
+#include "sync/boardversion.h"
+#include "sync/gamemessages.h"
+#include "sync/resync.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+
+class ChatControl;
+
+// Keeps this copy's board in step with the room's through faults, beside the main window's own
+// handling of game data: it asks member after member when an answer to a positions request does
+// not come, keeps moves that arrive while waiting so that an older answer does not undo them,
+// stamps what this copy sends with its board version, asks for the positions when a stamp shows
+// that a move was missed, and after a netsplit sends again the moves made while the room was
+// split and announces its board, so that the copies agree without anyone acting.
+//
+// The main window reads and moves the pieces; the keeper only tells it when.
+class BoardKeeper : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kAnswerWaitMs = 4000;
+
+    struct Board
+    {
+        std::function<Positions()> read;
+        std::function<void(const GameMessages::Move &)> place; // moves one piece, nothing else
+        std::function<void(const GameMessages::Move &)> broadcast; // sends one of our moves again
+    };
+
+    BoardKeeper(ChatControl *chat, Board board, QObject *parent = nullptr);
+
+    // The user entered a room: the count of moves starts again there.
+    void newEntry();
+    // A request for the positions went to target at the start of an entry.
+    void requestSent(qint32 target);
+
+    std::optional<BoardStamp> stampForOwnMove() const;
+    void ownMoveSent(const GameMessages::Move &move);
+    BoardStamp stampOfBoard() const;
+
+    void moveApplied(qint32 sender, const GameMessages::Move &move, std::optional<BoardStamp> stamp);
+    // Whether positions that arrived should be applied: not when they are older than ours after
+    // a re-entry (then the room is told of our board instead).
+    bool shouldApplyPositions(std::optional<BoardStamp> stamp);
+    void positionsApplied(std::optional<BoardStamp> stamp);
+    void announced(qint32 sender, BoardStamp stamp);
+
+    const BoardVersion &version() const { return m_version; }
+    bool waitingForAnswer() const { return m_resync.waiting(); }
+
+private:
+    void ask(qint32 target);
+    void onAnswerTimeout();
+    void onNetsplitHealed();
+    quint16 digest() const { return BoardVersion::digest(m_board.read()); }
+
+    ChatControl *m_chat;
+    Board m_board;
+    BoardVersion m_version;
+    Resync m_resync;
+    QTimer m_answerTimer;
+    bool m_userEntry = true; // the next RoomEntered follows the user's own EnterRoom
+    bool m_reentered = false;
+    bool m_split = false;
+    QVector<GameMessages::Move> m_movesDuringSplit;
+};
