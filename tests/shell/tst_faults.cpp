@@ -1,0 +1,339 @@
+#include "faultrelay.h"
+#include "irctestnetwork.h"
+#include "irctestserver.h"
+#include "rawircclient.h"
+#include "room/irc/ircsession.h"
+#include "room/widgets/ircchatcontrol.h"
+#include "shell/mainwindow.h"
+#include "toolkit/autodragimage.h"
+#include "toolkit/toolkit.h"
+#include "toolkit/twips.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+// Copies of the program playing through real faults between them and their servers: a cut link,
+// a stalled one, a server restart, a netsplit, a room with someone who runs no copy. Whatever the
+// fault, once it ends every board is the same again, no move is lost, and the state display said
+// "disconnected" while a copy was out of the room.
+class tst_Faults : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Fault { Cut, Stall, Restart, CutWithMovesQueued, Spectator };
+    Q_ENUM(Fault)
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void healsAfter_data();
+    void healsAfter();
+    void netsplitWithAMoveOnEitherSide();
+    void lurkerInTheRoom_data();
+    void lurkerInTheRoom();
+    void exitRoomEndsTheWait();
+
+private:
+    struct Copy
+    {
+        std::unique_ptr<Main> main;
+        IrcChatControl *chat = nullptr;
+        std::unique_ptr<FaultRelay> relay;
+        QList<qint16> states;
+    };
+    // With others in the room, waits for the answer to the catch-up request unless told not to.
+    Copy *enter(const QString &host, quint16 port, const QString &alias, bool throughRelay,
+                bool waitForAnswer = true);
+    static void dropOnCell(Main *main, AutoDragImage *piece, int row, int column);
+    static QList<QPointF> places(const Copy *copy);
+    static bool connected(const Copy *copy);
+
+    std::vector<std::unique_ptr<Copy>> m_copies;
+};
+
+// How long after a fault ends every board must be alike: the first wait of the back-off (at most
+// 2.4 s), an entry and a catch-up on loopback, with room for a loaded machine.
+constexpr int kHealMs = 20000;
+
+void tst_Faults::initTestCase()
+{
+    Toolkit::initialise(*qApp);
+}
+
+void tst_Faults::cleanup()
+{
+    m_copies.clear();
+}
+
+tst_Faults::Copy *tst_Faults::enter(const QString &host, quint16 port, const QString &alias, bool throughRelay,
+                                    bool waitForAnswer)
+{
+    auto copy = std::make_unique<Copy>();
+    if (throughRelay) {
+        copy->relay = std::make_unique<FaultRelay>();
+        if (!copy->relay->start(host, port))
+            return nullptr;
+    }
+    copy->chat = new IrcChatControl;
+    copy->main = std::make_unique<Main>(copy->chat);
+    copy->main->show();
+    Copy *raw = copy.get();
+    connect(copy->chat, &ChatControl::StateChanged, copy->main.get(),
+            [raw](qint16 state) { raw->states.append(state); });
+    const QString path = QStringLiteral("//%1:%2/#Checkers")
+                             .arg(throughRelay ? copy->relay->host() : host)
+                             .arg(throughRelay ? copy->relay->port() : port);
+    QSignalSpy data(copy->chat, &ChatControl::DataReceived);
+    if (!copy->chat->EnterRoom(path, QString(), alias, QStringLiteral("ANON;ALL"), 1, 2))
+        return nullptr;
+    if (!QTest::qWaitFor([&] { return connected(raw); }, 20000))
+        return nullptr;
+    if (waitForAnswer && copy->chat->ParticipantCount().value_or(0) > 1
+        && !QTest::qWaitFor([&] { return !data.isEmpty(); }, 10000))
+        return nullptr;
+    m_copies.push_back(std::move(copy));
+    return raw;
+}
+
+bool tst_Faults::connected(const Copy *copy)
+{
+    return copy->chat->ConnectionState() == std::optional<qint16>(ChatState::Connected);
+}
+
+void tst_Faults::dropOnCell(Main *main, AutoDragImage *piece, int row, int column)
+{
+    const QPoint target(Twips::toPixels(30 + 540 * column + 270), Twips::toPixels(450 + 540 * row + 270));
+    QTest::mousePress(piece, Qt::LeftButton, {}, QPoint(11, 11));
+    QTest::mouseMove(piece, piece->mapFrom(main, target));
+    QTest::mouseRelease(piece, Qt::LeftButton, {}, piece->mapFrom(main, target));
+}
+
+QList<QPointF> tst_Faults::places(const Copy *copy)
+{
+    QList<QPointF> result;
+    for (auto *p : copy->main->imgBlack)
+        result.append({Twips::left(p), Twips::top(p)});
+    for (auto *p : copy->main->imgWhite)
+        result.append({Twips::left(p), Twips::top(p)});
+    return result;
+}
+
+void tst_Faults::healsAfter_data()
+{
+    QTest::addColumn<IrcTestServer::Kind>("kind");
+    QTest::addColumn<Fault>("fault");
+    for (IrcTestServer::Kind kind : {IrcTestServer::Kind::Ngircd, IrcTestServer::Kind::Inspircd}) {
+        const QString name = IrcTestServer::kindName(kind);
+        QTest::addRow("%s: link cut mid-game", qPrintable(name)) << kind << Fault::Cut;
+        QTest::addRow("%s: stall until the keep-alive gives up", qPrintable(name)) << kind << Fault::Stall;
+        QTest::addRow("%s: server restart", qPrintable(name)) << kind << Fault::Restart;
+        QTest::addRow("%s: cut with moves queued", qPrintable(name)) << kind << Fault::CutWithMovesQueued;
+        QTest::addRow("%s: three copies, the spectator cut", qPrintable(name)) << kind << Fault::Spectator;
+    }
+}
+
+void tst_Faults::healsAfter()
+{
+    QFETCH(IrcTestServer::Kind, kind);
+    QFETCH(Fault, fault);
+    IrcTestServer server(kind);
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+
+    Copy *a = enter(server.host(), server.port(), QStringLiteral("alice"), true);
+    QVERIFY(a);
+    Copy *b = enter(server.host(), server.port(), QStringLiteral("bob"), true);
+    QVERIFY(b);
+    Copy *spectator = nullptr;
+    if (fault == Fault::Spectator) {
+        spectator = enter(server.host(), server.port(), QStringLiteral("sam"), true);
+        QVERIFY(spectator);
+    }
+    // Both have played before the fault.
+    dropOnCell(a->main.get(), a->main->imgBlack[9], 3, 3);
+    QTRY_COMPARE_WITH_TIMEOUT(places(b), places(a), 10000);
+
+    // The copy that loses its link: bob, or the spectator.
+    Copy *lost = spectator ? spectator : b;
+    lost->states.clear();
+    switch (fault) {
+    case Fault::Cut:
+    case Fault::Spectator:
+        lost->relay->refuseFor(1000);
+        lost->relay->cutAll();
+        QTRY_VERIFY_WITH_TIMEOUT(!connected(lost), 10000);
+        dropOnCell(a->main.get(), a->main->imgWhite[8], 4, 2); // while it is out
+        break;
+    case Fault::Stall: {
+        IrcSession::Timeouts quick = lost->chat->session()->timeouts();
+        quick.pingAfterMs = 1000;
+        quick.giveUpAfterMs = 1000;
+        lost->chat->session()->setTimeouts(quick);
+        // The new timeouts hold from the next entry on: the stall starts with one.
+        lost->relay->cutAll();
+        QTRY_VERIFY_WITH_TIMEOUT(!connected(lost), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(connected(lost), kHealMs);
+        QTRY_VERIFY_WITH_TIMEOUT(places(lost) == places(a), kHealMs);
+        lost->states.clear();
+        lost->relay->stall(true);
+        dropOnCell(a->main.get(), a->main->imgWhite[8], 4, 2); // never reaches the stalled copy
+        QTRY_VERIFY_WITH_TIMEOUT(!connected(lost), 10000);
+        lost->relay->stall(false);
+        break;
+    }
+    case Fault::Restart:
+        QVERIFY2(server.restart(&error), qPrintable(error));
+        QTRY_VERIFY_WITH_TIMEOUT(!connected(a) && !connected(b), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(connected(a) && connected(b), kHealMs);
+        dropOnCell(a->main.get(), a->main->imgWhite[8], 4, 2);
+        break;
+    case Fault::CutWithMovesQueued: {
+        // Bob's lines wait in his queue: a pace of one line every four seconds after the first.
+        IrcSendQueue::Pacing slow = b->chat->session()->pacing();
+        slow.burst = 1;
+        slow.intervalMs = 4000;
+        b->chat->session()->setPacing(slow);
+        b->relay->cutAll(); // the pace holds from the next link on
+        QTRY_VERIFY_WITH_TIMEOUT(!connected(b), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(connected(b), kHealMs);
+        QTRY_VERIFY_WITH_TIMEOUT(places(b) == places(a), kHealMs);
+        QTest::qWait(5000); // the entry's own lines have left
+        b->states.clear();
+        dropOnCell(b->main.get(), b->main->imgWhite[8], 4, 2);
+        dropOnCell(b->main.get(), b->main->imgWhite[9], 4, 4);
+        dropOnCell(b->main.get(), b->main->imgWhite[10], 4, 6);
+        QVERIFY2(b->chat->session()->queuedLines() >= 2, qPrintable(QStringLiteral("%1 queued, turn %2, state %3").arg(b->chat->session()->queuedLines()).arg(b->main->lblYourTurn->text()).arg(*b->chat->ConnectionState())));
+        b->relay->cutAll();
+        slow.burst = 5;
+        slow.intervalMs = 1000;
+        b->chat->session()->setPacing(slow);
+        QTRY_VERIFY_WITH_TIMEOUT(!connected(b), 10000);
+        break;
+    }
+    }
+
+    // The state display told the truth: out of the room, then back.
+    QTRY_VERIFY_WITH_TIMEOUT(connected(lost) && connected(a), kHealMs);
+    if (fault != Fault::Restart) {
+        QVERIFY2(lost->states.size() >= 3, qPrintable(QString::number(lost->states.size())));
+        QCOMPARE(lost->states.first(), qint16(ChatState::Disconnected));
+        QCOMPARE(lost->states.last(), qint16(ChatState::Connected));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(places(b) == places(a), kHealMs);
+    if (spectator)
+        QTRY_VERIFY_WITH_TIMEOUT(places(spectator) == places(a), kHealMs);
+    // No move lost: the one made around the fault is on every board.
+    QCOMPARE(Twips::left(b->main->imgWhite[8]), 1215.f);
+    QCOMPARE(Twips::top(b->main->imgWhite[8]), 2715.f);
+    QCOMPARE(Twips::left(b->main->imgBlack[9]), 1755.f);
+    if (fault == Fault::CutWithMovesQueued)
+        QCOMPARE(Twips::left(a->main->imgWhite[10]), 3375.f);
+
+    // Play goes on both ways.
+    dropOnCell(b->main.get(), b->main->imgBlack[0], 3, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(places(a) == places(b), 10000);
+}
+
+void tst_Faults::netsplitWithAMoveOnEitherSide()
+{
+    IrcTestNetwork network(IrcTestServer::Kind::Ngircd);
+    QString error;
+    QVERIFY2(network.start(&error), qPrintable(error));
+    QVERIFY2(network.waitUntilLinked(30000, &error), qPrintable(error));
+    Copy *a = enter(network.first().host(), network.first().port(), QStringLiteral("alice"), false);
+    QVERIFY(a);
+    Copy *b = enter(network.second().host(), network.second().port(), QStringLiteral("bob"), false);
+    QVERIFY(b);
+    QTRY_COMPARE_WITH_TIMEOUT(a->chat->ParticipantCount(), std::optional<qint32>(2), 10000);
+
+    network.split();
+    QTRY_COMPARE_WITH_TIMEOUT(a->chat->ParticipantCount(), std::optional<qint32>(1), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(b->chat->ParticipantCount(), std::optional<qint32>(1), 20000);
+    dropOnCell(a->main.get(), a->main->imgBlack[9], 3, 3);
+    dropOnCell(b->main.get(), b->main->imgWhite[8], 4, 2);
+    network.heal();
+    QVERIFY2(network.waitUntilLinked(30000, &error), qPrintable(error));
+
+    // Nobody acts: both moves end up on both boards.
+    QTRY_VERIFY_WITH_TIMEOUT(places(a) == places(b), kHealMs);
+    for (Copy *copy : {a, b}) {
+        QCOMPARE(Twips::left(copy->main->imgBlack[9]), 1755.f);
+        QCOMPARE(Twips::left(copy->main->imgWhite[8]), 1215.f);
+    }
+}
+
+void tst_Faults::lurkerInTheRoom_data()
+{
+    QTest::addColumn<bool>("lurkerFirst");
+    QTest::newRow("lurker entered first") << true;
+    QTest::newRow("lurker entered last") << false;
+}
+
+void tst_Faults::lurkerInTheRoom()
+{
+    // Someone who runs no copy never answers a request: the newcomer asks the next member.
+    QFETCH(bool, lurkerFirst);
+    IrcTestServer server(IrcTestServer::Kind::Ngircd);
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+    RawIrcClient lurker;
+    const auto lurk = [&] {
+        QVERIFY(lurker.connectAndRegister(server.host(), server.port(), QStringLiteral("lurker")));
+        QVERIFY(lurker.join(QStringLiteral("#Checkers")));
+    };
+    if (lurkerFirst)
+        lurk();
+    // Alone with the lurker, alice asks in vain, and says so.
+    Copy *a = enter(server.host(), server.port(), QStringLiteral("alice"), false, false);
+    QVERIFY(a);
+    if (lurkerFirst)
+        QTRY_VERIFY_WITH_TIMEOUT(a->chat->historyText().contains(QStringLiteral("Nobody in the room sent the board")),
+                                 BoardKeeper::kAnswerWaitMs + 5000);
+    if (!lurkerFirst)
+        lurk();
+    dropOnCell(a->main.get(), a->main->imgBlack[9], 3, 3);
+    dropOnCell(a->main.get(), a->main->imgWhite[0], 1, 9);
+    QTRY_COMPARE_WITH_TIMEOUT(a->chat->ParticipantCount(), std::optional<qint32>(2), 10000);
+
+    auto chat = std::make_unique<Copy>();
+    chat->chat = new IrcChatControl;
+    chat->main = std::make_unique<Main>(chat->chat);
+    chat->main->show();
+    QVERIFY(chat->chat->EnterRoom(QStringLiteral("//%1:%2/#Checkers").arg(server.host()).arg(server.port()),
+                                  QString(), QStringLiteral("carol"), QStringLiteral("ANON;ALL"), 1, 2));
+    Copy *c = chat.get();
+    m_copies.push_back(std::move(chat));
+    QTRY_VERIFY_WITH_TIMEOUT(places(c) == places(a), 3 * BoardKeeper::kAnswerWaitMs + 5000);
+}
+
+void tst_Faults::exitRoomEndsTheWait()
+{
+    IrcTestServer server(IrcTestServer::Kind::Ngircd);
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+    Copy *a = enter(server.host(), server.port(), QStringLiteral("alice"), true);
+    QVERIFY(a);
+    QSignalSpy scheduled(a->chat->session(), &IrcSession::reconnectScheduled);
+    a->relay->setRefusing(true);
+    a->relay->cutAll();
+    QTRY_COMPARE_WITH_TIMEOUT(scheduled.size(), 1, 10000);
+    QVERIFY(!connected(a));
+    QVERIFY(a->chat->session()->isWaitingToReconnect());
+    // Enter Room is usable (the state is "disconnected"); pressing it ends the wait.
+    QVERIFY(a->main->cmdEnterRoom->isEnabled());
+    QTest::mouseClick(a->main->cmdEnterRoom, Qt::LeftButton);
+    QVERIFY(!a->chat->session()->isWaitingToReconnect());
+    a->relay->setRefusing(false);
+    const int accepted = a->relay->connectionsAccepted();
+    QTest::qWait(4000); // longer than the first wait of the back-off
+    QCOMPARE(a->relay->connectionsAccepted(), accepted);
+    QCOMPARE(a->chat->ConnectionState(), std::optional<qint16>(ChatState::Disconnected));
+}
+
+QTEST_MAIN(tst_Faults)
+#include "tst_faults.moc"
