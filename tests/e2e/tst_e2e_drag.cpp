@@ -83,7 +83,10 @@ void TestE2eDrag::dragAPieceOnOneCopyMovesItOnTheOther()
 
     X11Session x;
     QVERIFY2(x.start(), qPrintable(x.errorString()));
-    QProcess *first = x.launch(QStringLiteral(TESSARIN_EXECUTABLE));
+    // The copy that watches the move may be an older build (TESSARIN_E2E_WATCHING_EXECUTABLE), to
+    // check that copies that read only the first five elements of a move still follow ours.
+    QProcess *first = x.launch(
+        qEnvironmentVariable("TESSARIN_E2E_WATCHING_EXECUTABLE", QStringLiteral(TESSARIN_EXECUTABLE)));
     QVERIFY2(first, qPrintable(x.errorString()));
     const X11Session::Window alice = enterRoom(x, first, QStringLiteral("alice"), room, watcher);
     QVERIFY2(alice, qPrintable(x.errorString()));
