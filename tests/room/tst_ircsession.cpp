@@ -77,6 +77,9 @@ private slots:
     void cancelWhileRegistering();
     void destroyingSaysGoodbye();
     void defaultPace();
+    void whichEndsAreTriedAgain_data();
+    void whichEndsAreTriedAgain();
+    void refusedAtTheFirstAttemptIsNotTriedAgain();
 
 private:
     // Enters as "anna" with the given names present; the session is in the room afterwards.
@@ -406,5 +409,74 @@ void TestIrcSession::defaultPace()
     QCOMPARE(fresh.pacing().intervalMs, 1000);
 }
 
+void TestIrcSession::whichEndsAreTriedAgain_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("again");
+    QTest::newRow("the server's ERROR") << "error" << true;
+    QTest::newRow("the server closes the connection") << "close" << true;
+    QTest::newRow("silence past the keep-alive") << "silence" << true;
+    QTest::newRow("a kick") << "kick" << false;
+    QTest::newRow("Exit Room") << "exit" << false;
+    QTest::newRow("a refused entry") << "refused" << false;
+}
+
+void TestIrcSession::whichEndsAreTriedAgain()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, again);
+    QSignalSpy scheduled(m_session, &IrcSession::reconnectScheduled);
+    if (how == u"refused") {
+        QVERIFY(m_session->enterRoom(m_server->path("#Room"), "anna", {}));
+        QVERIFY(m_server->waitForClient());
+        QVERIFY(!m_server->waitForLine("^USER ").isEmpty());
+        m_server->welcome("anna");
+        QVERIFY(!m_server->waitForLine("^JOIN #Room$").isEmpty());
+        m_server->send(":irc.test 474 anna #Room :Cannot join channel (+b)");
+    } else {
+        if (how == u"silence")
+            m_session->setTimeouts({5000, 300, 300, 120000});
+        QVERIFY(enterRoom());
+        if (how == u"error") {
+            m_server->send("ERROR :Closing Link: anna (Ping timeout)");
+        } else if (how == u"close") {
+            delete m_server;
+            m_server = nullptr;
+        } else if (how == u"kick") {
+            m_server->send(":bob!b@h KICK #Room anna :go");
+        } else if (how == u"exit") {
+            QVERIFY(m_session->exitRoom());
+        }
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_session->state(), qint16(ChatState::Disconnected), 5000);
+    // A retry is decided in the same step that ends the stay.
+    QTRY_COMPARE_WITH_TIMEOUT(scheduled.size(), again ? 1 : 0, 2000);
+    QCOMPARE(m_session->isWaitingToReconnect(), again);
+    if (!again)
+        return;
+    const int ms = scheduled.at(0).at(0).toInt();
+    QVERIFY2(ms >= 1600 && ms <= 2400, qPrintable(QString::number(ms)));
+    QVERIFY(m_trace->paneHas(QStringLiteral("Link lost; trying again in 2 s.")));
+    // While waiting the state is "disconnected", and Cancel Entering ends the wait.
+    QVERIFY(m_session->cancelEntering());
+    QVERIFY(!m_session->isWaitingToReconnect());
+    QCOMPARE(m_session->state(), qint16(ChatState::Disconnected));
+    QVERIFY(!m_session->cancelEntering());
+}
+
+void TestIrcSession::refusedAtTheFirstAttemptIsNotTriedAgain()
+{
+    // A server that never answered is most likely a wrong address: that is the user's to mend.
+    const QString path = m_server->path("#Room");
+    delete m_server;
+    m_server = nullptr;
+    QSignalSpy scheduled(m_session, &IrcSession::reconnectScheduled);
+    QVERIFY(m_session->enterRoom(path, "anna", {}));
+    QTRY_COMPARE(m_trace->ends, QList<R>{R::ConnectionRefused});
+    QCOMPARE(scheduled.size(), 0);
+    QVERIFY(!m_session->isWaitingToReconnect());
+}
+
 QTEST_GUILESS_MAIN(TestIrcSession)
+
 #include "tst_ircsession.moc"
