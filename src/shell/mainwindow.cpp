@@ -41,10 +41,12 @@ QLabel *panelLabel(QWidget *parent, const QString &text, float left, float top, 
     return l;
 }
 
-// A label with the toolkit's own colours, opaque.
+// A label with the toolkit's own colours, opaque. Such labels show text from outside (aliases,
+// real names, room paths), so they show it as it is: never as markup that could load a file.
 QLabel *plainLabel(QWidget *parent, float left, float top, float width, float height)
 {
     QLabel *l = label(parent, QString(), left, top, width, height);
+    l->setTextFormat(Qt::PlainText);
     OleColor::setBackColor(l, OleColor::fromQColor(QPalette().color(QPalette::Window)));
     return l;
 }

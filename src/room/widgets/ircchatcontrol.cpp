@@ -369,7 +369,10 @@ void IrcChatControl::refreshListItem(qint32 participant)
     font.setItalic(p->ignored);
     font.setBold(p->id == m_session->ownParticipantId());
     item->setFont(font);
-    item->setToolTip(p->ignored ? tr("%1 (ignored)").arg(p->nick) : p->nick);
+    // A tool tip that looks like markup is shown as markup: the nickname, from outside, is escaped
+    // inside a paragraph, so that it always shows as typed.
+    const QString tip = p->ignored ? tr("%1 (ignored)").arg(p->nick) : p->nick;
+    item->setToolTip(QStringLiteral("<p>%1</p>").arg(tip.toHtmlEscaped()));
 }
 
 // History
