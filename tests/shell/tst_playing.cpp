@@ -269,7 +269,6 @@ void tst_Playing::receiveMove_data()
     QTest::newRow("white 7") << DataValue::int16Array({0, 1, 7, 1755, 3255}) << 1 << 7 << QPointF(1755, 3255);
     QTest::newRow("colour 5 is white") << DataValue::int16Array({0, 5, 7, 1755, 3255}) << 1 << 7 << QPointF(1755, 3255);
     QTest::newRow("black 3, extra elements") << DataValue::int16Array({0, 0, 3, 500, 600, 9}) << 0 << 3 << QPointF(500, 600);
-    QTest::newRow("out of sight") << DataValue::int16Array({0, 0, 0, -1000, 30000}) << 0 << 0 << QPointF(-1000, 30000);
 }
 
 void tst_Playing::receiveMove()
@@ -291,7 +290,8 @@ void tst_Playing::receiveMove()
 void tst_Playing::receiveIgnored_data()
 {
     QTest::addColumn<DataValue>("data");
-    QTest::newRow("index 12") << DataValue::int16Array({0, 0, 12, 100, 100});
+    QTest::newRow("index 12") << DataValue::int16Array({0, 0, 12, 500, 500});
+    QTest::newRow("off the board picture") << DataValue::int16Array({0, 0, 0, -1000, 30000});
     QTest::newRow("four elements") << DataValue::int16Array({0, 0, 3, 500});
     QTest::newRow("lower bound 1") << DataValue::int16Array({0, 0, 3, 500, 600}, 1);
     QTest::newRow("kind 1 array") << DataValue::int16Array({1, 0, 3, 500, 600});
