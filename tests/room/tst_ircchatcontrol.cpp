@@ -58,7 +58,9 @@ void TestIrcChatControl::cleanup()
 
 bool TestIrcChatControl::enterRoom()
 {
-    if (!m_control->EnterRoom(m_server->path("#Room"), "", "anna", "ANON;ALL", 1, 2) || !m_server->waitForClient()
+    if (!m_control->EnterRoom(m_server->path("#Room"), "", "anna",
+                              EnterRoomArgs::access(), EnterRoomArgs::Flags, EnterRoomArgs::Mode)
+        || !m_server->waitForClient()
         || m_server->waitForLine("^USER ").isEmpty())
         return false;
     m_server->welcome("anna");
@@ -181,7 +183,8 @@ void TestIrcChatControl::refusedEntries()
     QFETCH(QString, password);
     QFETCH(QString, sentence);
     QSignalSpy states(m_control, &ChatControl::StateChanged);
-    QVERIFY(!m_control->EnterRoom(path, password, alias, "ANON;ALL", 1, 2));
+    QVERIFY(!m_control->EnterRoom(path, password, alias,
+                                  EnterRoomArgs::access(), EnterRoomArgs::Flags, EnterRoomArgs::Mode));
     QCOMPARE(states.size(), 2);
     QCOMPARE(states.at(0).at(0).value<qint16>(), qint16(ChatState::Connecting));
     QCOMPARE(states.at(1).at(0).value<qint16>(), qint16(ChatState::Disconnected));
