@@ -13,10 +13,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://github.com/tessarin/tessarin")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# The libraries come from dpkg-shlibdeps; Qt's display plugins and the font the windows are laid
-# out in are loaded by name, so no library dependency brings them.
+# The libraries come from dpkg-shlibdeps (Qt's X display plugin and TLS backend come with its Gui
+# and Network libraries); the font the windows are laid out in is asked for by name, so no library
+# dependency brings it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation2")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2")
 # The first line is the synopsis; CPack indents the rest as Debian's control file wants it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "checkers with a friend in a room of an IRC network
 Tessarin is a checkers board for two people who meet in a room (a channel)
