@@ -232,8 +232,8 @@ private:
     {
         m_enterStart = ProcessProbe::nowNs();
         if (!m_window->ChatControl1->EnterRoom(QString::fromUtf8(path), QString(),
-                                               QString::fromUtf8(alias),
-                                               QStringLiteral("ANON;ALL"), 1, 2)) {
+                                               QString::fromUtf8(alias), EnterRoomArgs::access(),
+                                               EnterRoomArgs::Flags, EnterRoomArgs::Mode)) {
             m_entering = false;
             m_catchUpStart = -1;
             ControlChannel::say("error EnterRoom refused");

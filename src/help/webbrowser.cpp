@@ -5,6 +5,7 @@
 #include "help/plainbrowserview.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QPluginLoader>
 #include <QOpenGLContext>
 #include <QVBoxLayout>
@@ -21,7 +22,7 @@ namespace {
 BrowserEngine *loadInstalledEngine()
 {
     return WebBrowser::loadEngineModule(
-        {QCoreApplication::applicationDirPath(), QStringLiteral(TESSARIN_ENGINE_INSTALL_DIR)});
+        WebBrowser::engineFolders(QCoreApplication::applicationDirPath()));
 }
 
 WebBrowser::EngineProvider &engineProvider()
@@ -64,6 +65,12 @@ void WebBrowser::setEngineProvider(EngineProvider provider)
 bool WebBrowser::engineRequested()
 {
     return g_engineRequested;
+}
+
+QStringList WebBrowser::engineFolders(const QString &programFolder)
+{
+    return {programFolder,
+            QDir::cleanPath(programFolder + QStringLiteral("/" TESSARIN_ENGINE_DIR_FROM_PROGRAM))};
 }
 
 BrowserEngine *WebBrowser::loadEngineModule(const QStringList &folders)

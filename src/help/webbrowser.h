@@ -36,9 +36,11 @@ public:
     // Whether the provider has run.
     static bool engineRequested();
     // Loads the tessarin_webengine module from the first folder that holds it; null if none
-    // does. The default provider looks beside the executable, then in the installed library
-    // folder.
+    // does. The default provider looks in engineFolders() of the executable's folder.
     static BrowserEngine *loadEngineModule(const QStringList &folders);
+    // Where a program in programFolder looks for the module: beside itself (as built), then in
+    // the installed library folder, found relative to it.
+    static QStringList engineFolders(const QString &programFolder);
 
 signals:
     // A page was shown: the address loaded, or the shipped copy.

@@ -55,7 +55,8 @@ Main *tst_PlayingOnServer::enter(IrcTestServer &server, const QString &alias)
     main->show();
     const QString path = QStringLiteral("//%1:%2/#Checkers").arg(server.host()).arg(server.port());
     QSignalSpy data(chat, &ChatControl::DataReceived);
-    if (!chat->EnterRoom(path, QString(), alias, QStringLiteral("ANON;ALL"), 1, 2))
+    if (!chat->EnterRoom(path, QString(), alias,
+                         EnterRoomArgs::access(), EnterRoomArgs::Flags, EnterRoomArgs::Mode))
         return nullptr;
     if (!QTest::qWaitFor([&] { return chat->ConnectionState() == ChatState::Connected; }, 20000))
         return nullptr;

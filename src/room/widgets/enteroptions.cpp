@@ -88,7 +88,7 @@ EnterOptions::EnterOptions(ChatControl *chatControl, std::function<QWidget *()> 
         setTopic();
         emit entryChosen(ComboAlias->currentText(), ComboRoomPath->currentText());
         chatControl->EnterRoom(ComboRoomPath->currentText(), QString(), ComboAlias->currentText(),
-                               QStringLiteral("ANON;ALL"), 1, 2);
+                               EnterRoomArgs::access(), EnterRoomArgs::Flags, EnterRoomArgs::Mode);
         hide();
     });
     connect(cmdCancel, &QPushButton::clicked, this, &QWidget::hide);
