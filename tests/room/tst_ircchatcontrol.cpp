@@ -189,13 +189,9 @@ void TestIrcChatControl::refusedEntries()
     QFETCH(Irc::EndReason, reason);
     QFETCH(RoomPathStatus, pathStatus);
     QSignalSpy states(m_control, &ChatControl::StateChanged);
-<<<<<<< HEAD
     QSignalSpy ends(m_control->session(), &IrcSession::ended);
-    QVERIFY(!m_control->EnterRoom(path, password, alias, "ANON;ALL", 1, 2));
-=======
     QVERIFY(!m_control->EnterRoom(path, password, alias,
                                   EnterRoomArgs::access(), EnterRoomArgs::Flags, EnterRoomArgs::Mode));
->>>>>>> h2
     QCOMPARE(states.size(), 2);
     QCOMPARE(states.at(0).at(0).value<qint16>(), qint16(ChatState::Connecting));
     QCOMPARE(states.at(1).at(0).value<qint16>(), qint16(ChatState::Disconnected));

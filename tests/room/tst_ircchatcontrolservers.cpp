@@ -680,17 +680,12 @@ void TestIrcChatControlServers::noInjection()
     QVERIFY(!evil->EnterRoom(path + "\r\nPRIVMSG " + channel + " :INJECTED", "", "Evil",
                              EnterRoomArgs::access(), EnterRoomArgs::Flags, EnterRoomArgs::Mode));
     QCOMPARE(evil.recorder->states, (QList<qint16>{2, 1}));
-<<<<<<< HEAD
     QCOMPARE(evil.recorder->ends.last(), R::RoomPathInvalid);
     QVERIFY(evil.paneHas(roomPathProblem(RoomPathStatus::BadCharacter)));
-    QVERIFY(!evil->EnterRoom(path, "key\r\nPRIVMSG " + channel + " :INJECTED", "Evil", "ANON;ALL", 1, 2));
-    QCOMPARE(evil.recorder->ends.last(), R::KeyInvalid);
-    QVERIFY(evil.toldWhy());
-=======
-    QVERIFY(evil.paneHas("The room path holds a line break or NUL character."));
     QVERIFY(!evil->EnterRoom(path, "key\r\nPRIVMSG " + channel + " :INJECTED", "Evil",
                              EnterRoomArgs::access(), EnterRoomArgs::Flags, EnterRoomArgs::Mode));
->>>>>>> h2
+    QCOMPARE(evil.recorder->ends.last(), R::KeyInvalid);
+    QVERIFY(evil.toldWhy());
 
     Member a;
     QVERIFY(enter(a, path, "Anna"));

@@ -89,7 +89,7 @@ tst_Faults::Copy *tst_Faults::enter(const QString &host, quint16 port, const QSt
                              .arg(throughRelay ? copy->relay->host() : host)
                              .arg(throughRelay ? copy->relay->port() : port);
     QSignalSpy data(copy->chat, &ChatControl::DataReceived);
-    if (!copy->chat->EnterRoom(path, QString(), alias, QStringLiteral("ANON;ALL"), 1, 2))
+    if (!copy->chat->EnterRoom(path, QString(), alias, EnterRoomArgs::access(), EnterRoomArgs::Flags, EnterRoomArgs::Mode))
         return nullptr;
     if (!QTest::qWaitFor([&] { return connected(raw); }, 20000))
         return nullptr;
@@ -305,7 +305,7 @@ void tst_Faults::lurkerInTheRoom()
     chat->main = std::make_unique<Main>(chat->chat);
     chat->main->show();
     QVERIFY(chat->chat->EnterRoom(QStringLiteral("//%1:%2/#Checkers").arg(server.host()).arg(server.port()),
-                                  QString(), QStringLiteral("carol"), QStringLiteral("ANON;ALL"), 1, 2));
+                                  QString(), QStringLiteral("carol"), EnterRoomArgs::access(), EnterRoomArgs::Flags, EnterRoomArgs::Mode));
     Copy *c = chat.get();
     m_copies.push_back(std::move(chat));
     QTRY_VERIFY_WITH_TIMEOUT(places(c) == places(a), 3 * BoardKeeper::kAnswerWaitMs + 5000);
