@@ -77,6 +77,8 @@ private slots:
     void cancelWhileRegistering();
     void destroyingSaysGoodbye();
     void defaultPace();
+    void ownPartEndsTheStay_data();
+    void ownPartEndsTheStay();
     void whichEndsAreTriedAgain_data();
     void whichEndsAreTriedAgain();
     void refusedAtTheFirstAttemptIsNotTriedAgain();
@@ -409,6 +411,52 @@ void TestIrcSession::defaultPace()
     QCOMPARE(fresh.pacing().intervalMs, 1000);
 }
 
+// An operator's REMOVE or SAPART reaches us as a PART from our own nickname: the stay is over.
+void TestIrcSession::ownPartEndsTheStay_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("ends");
+    QTest::addColumn<QString>("sentence");
+    QTest::newRow("PART without a reason") << QByteArray(":anna!a@h PART #Room") << true
+                                           << "You were removed from #Room.";
+    QTest::newRow("REMOVE, told with a reason") << QByteArray(":anna!a@h PART #Room :Removed by bob: go away")
+                                                << true << "You were removed from #Room (Removed by bob: go away).";
+    QTest::newRow("SAPART, nick and room in other case") << QByteArray(":ANNA!a@h PART #ROOM :")
+                                                         << true << "You were removed from #Room.";
+    QTest::newRow("reason with colours") << QByteArray(":anna!a@h PART #Room :\x03" "4red\x03")
+                                         << true << "You were removed from #Room (red).";
+    QTest::newRow("another room") << QByteArray(":anna!a@h PART #Other :bye") << false << "";
+    QTest::newRow("someone else") << QByteArray(":bob!b@h PART #Room :bye") << false << "";
+    QTest::newRow("no room named") << QByteArray(":anna!a@h PART") << false << "";
+}
+
+void TestIrcSession::ownPartEndsTheStay()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(bool, ends);
+    QFETCH(QString, sentence);
+    QSignalSpy scheduled(m_session, &IrcSession::reconnectScheduled);
+    QVERIFY(enterRoom({"anna", "@bob", "carl"}));
+    m_server->send(line);
+    if (!ends) {
+        // The session goes on: a line sent after it still reaches the server.
+        QVERIFY(m_session->sendMessage("still here"));
+        QVERIFY(!m_server->waitForLine("^PRIVMSG #Room :still here").isEmpty());
+        QCOMPARE(m_session->state(), qint16(ChatState::Connected));
+        QVERIFY(m_trace->ends.isEmpty());
+        return;
+    }
+    QTRY_COMPARE(m_session->state(), qint16(ChatState::Disconnected));
+    QCOMPARE(m_trace->ends, QList<R>{R::Parted});
+    QVERIFY2(m_trace->paneHas(sentence), qPrintable(m_trace->errors.join(u'|')));
+    QCOMPARE(m_session->participantCount(), 0);
+    QVERIFY(m_server->waitForDisconnected());
+    // Tried again it would only be removed again: the user decides.
+    QTest::qWait(200);
+    QCOMPARE(scheduled.size(), 0);
+    QVERIFY(!m_session->isWaitingToReconnect());
+}
+
 void TestIrcSession::whichEndsAreTriedAgain_data()
 {
     QTest::addColumn<QString>("how");
@@ -417,6 +465,7 @@ void TestIrcSession::whichEndsAreTriedAgain_data()
     QTest::newRow("the server closes the connection") << "close" << true;
     QTest::newRow("silence past the keep-alive") << "silence" << true;
     QTest::newRow("a kick") << "kick" << false;
+    QTest::newRow("a PART we did not send") << "removed" << false;
     QTest::newRow("Exit Room") << "exit" << false;
     QTest::newRow("a refused entry") << "refused" << false;
 }
@@ -444,6 +493,8 @@ void TestIrcSession::whichEndsAreTriedAgain()
             m_server = nullptr;
         } else if (how == u"kick") {
             m_server->send(":bob!b@h KICK #Room anna :go");
+        } else if (how == u"removed") {
+            m_server->send(":anna!a@h PART #Room :Removed by bob: go");
         } else if (how == u"exit") {
             QVERIFY(m_session->exitRoom());
         }

@@ -370,6 +370,12 @@ void IrcSession::handleMemberLine(const IrcMessage &m)
         end(kicked, quitLine());
         return;
     }
+    // A PART of our own that we did not send (exitRoom ends the stay before any echo comes):
+    // an operator's REMOVE or SAPART, which servers tell as a PART from us, often with a reason.
+    if (m.command == u"PART" && m_roster.isOurChannel(m.param(0)) && m_roster.isOwnNick(m.nick)) {
+        end(endOf(Irc::EndReason::Parted, IrcFormatting::strip(m.param(1))), quitLine());
+        return;
+    }
     watchMembers(m);
     const std::optional<IrcPaneLine> line = m_roster.handle(m);
     // Status changes during the name list are part of the entry, not news.
