@@ -40,6 +40,7 @@ private slots:
     void urgentLinesGoFirst();
     void idleTimeBuildsANewBurst();
     void refusesBeyondTheBound();
+    void fullQueueStillTakesUrgentLines();
     void takeAllEmptiesInOrder();
     void defaultsKeepPaceWithTheSlowestServer();
 };
@@ -157,8 +158,27 @@ void TestIrcSendQueue::refusesBeyondTheBound()
     for (int i = 0; i < IrcSendQueue::kMaxLines; ++i)
         QVERIFY(queue.enqueue("x"));
     QVERIFY(!queue.enqueue("one too many"));
-    QVERIFY(!queue.enqueue("urgent too", IrcSendQueue::Priority::Urgent));
     QCOMPARE(queue.size(), IrcSendQueue::kMaxLines);
+}
+
+// A full queue still takes answers to the server's PING, and sends them first; the urgent lane
+// has a small bound of its own.
+void TestIrcSendQueue::fullQueueStillTakesUrgentLines()
+{
+    PacedSender s({1, 1000});
+    for (int i = 0; i < IrcSendQueue::kMaxLines; ++i)
+        QVERIFY(s.queue.enqueue("x"));
+    QVERIFY(!s.queue.enqueue("one too many"));
+    for (int i = 0; i < IrcSendQueue::kMaxUrgentLines; ++i)
+        QVERIFY(s.queue.enqueue("PONG " + QByteArray::number(i), IrcSendQueue::Priority::Urgent));
+    QVERIFY(!s.queue.enqueue("PONG beyond", IrcSendQueue::Priority::Urgent));
+    QCOMPARE(s.queue.size(), IrcSendQueue::kMaxLines + IrcSendQueue::kMaxUrgentLines);
+    s.runUntil(s.now);
+    QCOMPARE(s.sent.size(), IrcSendQueue::kMaxUrgentLines);
+    QCOMPARE(s.sent.first().second, QByteArray("PONG 0"));
+    // Once they left, the lane takes more, and the full normal lane still refuses.
+    QVERIFY(s.queue.enqueue("PONG again", IrcSendQueue::Priority::Urgent));
+    QVERIFY(!s.queue.enqueue("still too many"));
 }
 
 void TestIrcSendQueue::takeAllEmptiesInOrder()

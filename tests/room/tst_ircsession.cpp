@@ -69,6 +69,7 @@ private slots:
     void silentServerIsGivenUp();
     void entryThatNeverEndsIsGivenUp();
     void serverPingIsAnsweredFirst();
+    void fullQueueStillAnswersPing();
     void garbageChangesNothing();
     void noticesCarryNoData();
     void ctcpAnswers();
@@ -270,6 +271,19 @@ void TestIrcSession::serverPingIsAnsweredFirst()
     // A message that had gone first would have arrived first.
     QVERIFY(m_server->waitForLine("^PRIVMSG", 0).isEmpty());
     QCOMPARE(m_session->queuedLines(), 1);
+}
+
+void TestIrcSession::fullQueueStillAnswersPing()
+{
+    m_session->setPacing({3, 60000});
+    QVERIFY(enterRoom());
+    while (m_session->sendMessage("backlog")) {
+    }
+    QCOMPARE(m_session->queuedLines(), IrcSendQueue::kMaxLines);
+    m_server->send("PING :irc.test-full");
+    QCOMPARE(m_server->waitForLine("^PONG"), QByteArray("PONG :irc.test-full"));
+    QCOMPARE(m_session->state(), qint16(ChatState::Connected));
+    QCOMPARE(m_session->queuedLines(), IrcSendQueue::kMaxLines);
 }
 
 void TestIrcSession::garbageChangesNothing()

@@ -16,9 +16,15 @@ IrcSendQueue::IrcSendQueue(Pacing pacing)
 
 bool IrcSendQueue::enqueue(const QByteArray &line, Priority priority)
 {
-    if (size() >= kMaxLines)
+    if (priority == Priority::Urgent) {
+        if (m_urgent.size() >= kMaxUrgentLines)
+            return false;
+        m_urgent.enqueue(line);
+        return true;
+    }
+    if (m_normal.size() >= kMaxLines)
         return false;
-    (priority == Priority::Urgent ? m_urgent : m_normal).enqueue(line);
+    m_normal.enqueue(line);
     return true;
 }
 

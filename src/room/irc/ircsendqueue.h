@@ -8,8 +8,8 @@
 // Paces outgoing lines so that a server never sees a flood: up to `burst` lines go at once, then
 // one line every `intervalMs`; credit for a new burst builds up again while the queue is idle.
 // Lines leave in the order they came; urgent ones (PONG) leave at once, ahead of the others, and
-// count against the pace of those that follow. Nothing that was accepted is ever dropped. The queue only counts time; the owner passes the clock in and asks
-// when to come back.
+// count against the pace of those that follow. Nothing that was accepted is ever dropped. The
+// queue only counts time; the owner passes the clock in and asks when to come back.
 //
 // @code
 //   queue.enqueue(line);
@@ -27,6 +27,10 @@ public:
     };
     // Beyond this many waiting lines, enqueue refuses (the caller reports the failure).
     static constexpr int kMaxLines = 2000;
+    // Urgent lines have their own bound, so that a full queue never refuses an answer to the
+    // server's PING. They leave as soon as the socket takes them; only a stalled link holds more
+    // than one or two.
+    static constexpr int kMaxUrgentLines = 8;
 
     enum class Priority { Normal, Urgent };
 
