@@ -38,6 +38,7 @@ private slots:
     void burstThenSteadyRate();
     void keepsOrderAndNeverDrops();
     void urgentLinesGoFirst();
+    void highLinesGoBeforeNormalOnes();
     void idleTimeBuildsANewBurst();
     void refusesBeyondTheBound();
     void fullQueueStillTakesUrgentLines();
@@ -117,6 +118,37 @@ void TestIrcSendQueue::urgentLinesGoFirst()
     QCOMPARE(got, (QList<QByteArray>{"a", "PONG 1", "PONG 2", "b", "c"}));
     // The answers leave at once, and the lines after them wait for the pace they used up.
     QCOMPARE(at, (QList<qint64>{0, 0, 0, 300, 400}));
+}
+
+// Our own moves pass answers waiting for single members, at the same pace, each lane in order.
+void TestIrcSendQueue::highLinesGoBeforeNormalOnes()
+{
+    PacedSender s({2, 100});
+    const qint64 start = s.now;
+    for (int i = 0; i < 5; ++i)
+        s.queue.enqueue("answer " + QByteArray::number(i));
+    s.runUntil(s.now); // two answers leave at once
+    s.queue.enqueue("move 1", IrcSendQueue::Priority::High);
+    s.queue.enqueue("move 2", IrcSendQueue::Priority::High);
+    s.queue.enqueue("PONG", IrcSendQueue::Priority::Urgent);
+    s.runUntil(s.now + 10000);
+    QList<QByteArray> got;
+    QList<qint64> at;
+    for (const auto &entry : s.sent) {
+        got.append(entry.second);
+        at.append(entry.first - start);
+    }
+    QCOMPARE(got, (QList<QByteArray>{"answer 0", "answer 1", "PONG", "move 1", "move 2", "answer 2",
+                                     "answer 3", "answer 4"}));
+    QCOMPARE(at, (QList<qint64>{0, 0, 0, 200, 300, 400, 500, 600}));
+    // Both lanes share the bound.
+    IrcSendQueue full({1, 1000});
+    for (int i = 0; i < IrcSendQueue::kMaxLines / 2; ++i) {
+        QVERIFY(full.enqueue("n"));
+        QVERIFY(full.enqueue("h", IrcSendQueue::Priority::High));
+    }
+    QVERIFY(!full.enqueue("h", IrcSendQueue::Priority::High));
+    QCOMPARE(full.takeAll().first(), QByteArray("h"));
 }
 
 void TestIrcSendQueue::idleTimeBuildsANewBurst()

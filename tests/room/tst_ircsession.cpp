@@ -70,6 +70,7 @@ private slots:
     void entryThatNeverEndsIsGivenUp();
     void serverPingIsAnsweredFirst();
     void fullQueueStillAnswersPing();
+    void roomDataPassesAnswers();
     void garbageChangesNothing();
     void noticesCarryNoData();
     void ctcpAnswers();
@@ -284,6 +285,27 @@ void TestIrcSession::fullQueueStillAnswersPing()
     QCOMPARE(m_server->waitForLine("^PONG"), QByteArray("PONG :irc.test-full"));
     QCOMPARE(m_session->state(), qint16(ChatState::Connected));
     QCOMPARE(m_session->queuedLines(), IrcSendQueue::kMaxLines);
+}
+
+// Forty answers to one member wait at the pace; our move to the room passes all but the one
+// already on its way: it arrives before the third answer.
+void TestIrcSession::roomDataPassesAnswers()
+{
+    m_session->setPacing({1, 200});
+    QVERIFY(enterRoom({"anna", "bob"}));
+    const qint32 bob = m_trace->ids.value("bob");
+    for (int i = 0; i < 40; ++i)
+        QVERIFY(m_session->sendData(bob, DataValue::int16Array({0, qint16(i)})));
+    QVERIFY(m_session->sendData(std::nullopt, DataValue::int16Array({0, 1, 7, 1755, 3255})));
+    QList<QByteArray> got;
+    while (got.size() < 4) {
+        const QByteArray line = m_server->waitForLine("^PRIVMSG ");
+        QVERIFY(!line.isEmpty());
+        got.append(line);
+    }
+    const auto isMove = [](const QByteArray &l) { return l.startsWith("PRIVMSG #Room "); };
+    QVERIFY2(std::any_of(got.begin(), got.begin() + 3, isMove), got.join(" | ").constData());
+    QVERIFY(std::count_if(got.begin(), got.end(), isMove) == 1);
 }
 
 void TestIrcSession::garbageChangesNothing()
