@@ -71,6 +71,7 @@ private slots:
     void serverPingIsAnsweredFirst();
     void fullQueueStillAnswersPing();
     void roomDataPassesAnswers();
+    void lateIsupportRekeysTheMembers();
     void garbageChangesNothing();
     void noticesCarryNoData();
     void ctcpAnswers();
@@ -306,6 +307,24 @@ void TestIrcSession::roomDataPassesAnswers()
     const auto isMove = [](const QByteArray &l) { return l.startsWith("PRIVMSG #Room "); };
     QVERIFY2(std::any_of(got.begin(), got.begin() + 3, isMove), got.join(" | ").constData());
     QVERIFY(std::count_if(got.begin(), got.end(), isMove) == 1);
+}
+
+// A 005 after the JOIN changes how nicknames compare; a mapping not known here is said once.
+void TestIrcSession::lateIsupportRekeysTheMembers()
+{
+    QVERIFY(enterRoom({"anna", "[bob]"}));
+    const qint32 bob = m_trace->ids.value("[bob]");
+    QCOMPARE(m_session->participantIdByNick("{BOB}"), std::optional<qint32>(bob));
+    for (int i = 0; i < 2; ++i)
+        m_server->send(":irc.test 005 anna CASEMAPPING=x-\x02new\x02 :are supported by this server");
+    m_server->send(":irc.test PING :sync");
+    QVERIFY(!m_server->waitForLine("^PONG :sync").isEmpty());
+    QCOMPARE(m_session->participantIdByNick("{BOB}"), std::nullopt);
+    QCOMPARE(m_session->participantIdByNick("[BOB]"), std::optional<qint32>(bob));
+    const auto said = std::count_if(m_trace->pane.begin(), m_trace->pane.end(),
+                                    [](const QString &l) { return l.contains("(x-new)"); });
+    QCOMPARE(said, 1);
+    QCOMPARE(m_session->state(), qint16(ChatState::Connected));
 }
 
 void TestIrcSession::garbageChangesNothing()
