@@ -387,7 +387,7 @@ void Main::placePiece(const GameMessages::Move &move)
     Twips::setTop(piece, move.place.top);
 }
 
-void Main::ChatControl1_DataReceived(qint32 sender, const DataValue &data)
+void Main::ChatControl1_DataReceived(qint32 sender, const DataValue &data, const QVariant &scope)
 {
     using GameMessages::Received;
     const Received received = GameMessages::classify(data);
@@ -412,7 +412,8 @@ void Main::ChatControl1_DataReceived(qint32 sender, const DataValue &data)
         m_keeper->positionsApplied(received.stamp);
         break;
     case Received::Kind::Request:
-        SendPositions(sender);
+        // Answered through the keeper, which keeps a flood of requests from delaying our moves.
+        m_keeper->requestReceived(sender, scope.isValid() && scope.toInt() == DataScope::Room);
         break;
     case Received::Kind::Announcement:
         m_keeper->announced(sender, *received.stamp);

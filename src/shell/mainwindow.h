@@ -110,7 +110,7 @@ private:
     void Form_Load();
 
     void imgBackGround_DragDrop(QWidget *source, float X, float Y);
-    void ChatControl1_DataReceived(qint32 sender, const DataValue &data);
+    void ChatControl1_DataReceived(qint32 sender, const DataValue &data, const QVariant &scope);
     void ChatControl1_RoomEntered();
     void ChatControl1_TopicChanged(const QString &topic);
     void ChatControl1_RealNameReceived(const QString &alias, const QString &realName);

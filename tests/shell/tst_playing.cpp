@@ -58,6 +58,8 @@ private slots:
     void receiveRequest();
     void requestWhileNotConnected();
     void twoRequestsInARow();
+    void floodOfRequestsIsCoalesced();
+    void requestToTheWholeRoomIsNotAnswered();
     void roomEntered();
     void roomEnteredAlone();
     void roomEnteredWithUnreadableFields();
@@ -376,6 +378,44 @@ void tst_Playing::twoRequestsInARow()
     QCOMPARE(sent[0].arguments[2].value<DataValue>().element(25), 690);
     QCOMPARE(sent[1].arguments[2].value<DataValue>().element(25), 2295);
     QCOMPARE(sent[1].arguments[2].value<DataValue>().element(26), 2715);
+}
+
+// A member that asks again and again gets one answer at once and one more when the gap is over,
+// with the board as it is then; another member is answered as before.
+void tst_Playing::floodOfRequestsIsCoalesced()
+{
+    const auto answersTo = [this](qint32 id) {
+        QList<DataValue> got;
+        for (const auto &call : m_chat->callsTo(ChatMember::SendData))
+            if (call.arguments[0].toInt() == id)
+                got.append(call.arguments[2].value<DataValue>());
+        return got;
+    };
+    for (int i = 0; i < 40; ++i)
+        m_chat->raiseDataReceived(42, DataValue::int16(1));
+    m_chat->raiseDataReceived(43, DataValue::int16(1));
+    QCOMPARE(answersTo(42).size(), 1);
+    QCOMPARE(answersTo(43).size(), 1);
+    // The board changes while the later requests wait.
+    m_chat->raiseDataReceived(44, DataValue::int16Array({0, 1, 0, 2295, 2715}));
+    QTRY_COMPARE_WITH_TIMEOUT(answersTo(42).size(), 2, BoardKeeper::kAnswerGapMs + 2000);
+    QCOMPARE(answersTo(42).at(1).element(25), 2295);
+    QCOMPARE(answersTo(42).at(1).element(26), 2715);
+    QTest::qWait(BoardKeeper::kAnswerGapMs + 500);
+    QCOMPARE(answersTo(42).size(), 2);
+    QCOMPARE(answersTo(43).size(), 1);
+    // Once the gap is over, a new request is answered at once.
+    m_chat->raiseDataReceived(42, DataValue::int16(1));
+    QCOMPARE(answersTo(42).size(), 3);
+}
+
+void tst_Playing::requestToTheWholeRoomIsNotAnswered()
+{
+    emit m_chat->DataReceived(42, DataValue::int16(1), QVariant(qint16(DataScope::Room)));
+    QTest::qWait(100);
+    QVERIFY(m_chat->callsTo(ChatMember::SendData).isEmpty());
+    emit m_chat->DataReceived(42, DataValue::int16(1), QVariant(qint16(DataScope::Participant)));
+    QCOMPARE(m_chat->callsTo(ChatMember::SendData).size(), 1);
 }
 
 void tst_Playing::roomEntered()
