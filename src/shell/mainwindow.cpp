@@ -18,6 +18,7 @@
 #include "toolkit/twips.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -490,4 +491,18 @@ void Main::Command1_Click()
     if (!help->isVisible())
         help->showMaximized();
     help->WebBrowser1->Navigate(HelpPage::address());
+}
+
+// ---- Keyboard ----
+
+void Main::keyPressEvent(QKeyEvent *event)
+{
+    // The chat pane is a control of its own with its own use for Enter: its input line sends
+    // the line, or says why it cannot. Enter there presses no button of the window.
+    QWidget *focus = focusWidget();
+    if (isEnterKey(event) && (focus == ChatControl1 || ChatControl1->isAncestorOf(focus))) {
+        event->accept();
+        return;
+    }
+    Form::keyPressEvent(event);
 }

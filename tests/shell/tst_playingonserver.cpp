@@ -52,6 +52,8 @@ Main *tst_PlayingOnServer::enter(IrcTestServer &server, const QString &alias)
     auto *chat = new IrcChatControl;
     m_copies.push_back(std::make_unique<Main>(chat));
     Main *main = m_copies.back().get();
+    // Side by side, as on two screens: a drag belongs to the window in front where it ends.
+    main->move(main->x() + int(m_copies.size() - 1) * (main->frameGeometry().width() + 10), main->y());
     main->show();
     const QString path = QStringLiteral("//%1:%2/#Checkers").arg(server.host()).arg(server.port());
     QSignalSpy data(chat, &ChatControl::DataReceived);
