@@ -490,7 +490,12 @@ void Main::Command1_Click()
     Form1 *help = helpWindow(true);
     if (!help->isVisible())
         help->showMaximized();
-    help->WebBrowser1->Navigate(HelpPage::address());
+    // A build without a help host has no online page: the shipped copy is the help page.
+    const QUrl address = HelpPage::address();
+    if (address.isEmpty())
+        help->WebBrowser1->ShowShippedCopy();
+    else
+        help->WebBrowser1->Navigate(address);
 }
 
 // ---- Keyboard ----
