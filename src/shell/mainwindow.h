@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board/positions.h"
 #include "help/form1.h"
 #include "room/widgets/enteroptions.h"
 #include "sync/catchup.h"
@@ -13,6 +14,7 @@ class BoardPicture;
 class ChatControl;
 class DataValue;
 
+class QAction;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -35,6 +37,9 @@ public:
     void InitializeChkPositions();
     void SendPositions(qint32 ParticipantID);
     void SetState(qint16 NewState);
+    // Lays out the starting layout and, in a room, sends it to the whole room, whose copies
+    // place their pieces alike. The turn indicator keeps what it shows.
+    void NewGame();
 
     // The join dialog, created on its first show; null until then and after Main's close.
     EnterOptions *enterOptions() const { return m_enterOptions; }
@@ -60,6 +65,9 @@ public:
     QLabel *Label9;
 
     ChatControl *ChatControl1;
+
+    // "New game" (Ctrl+N) on the board's context menu: asks, then calls NewGame.
+    QAction *mnuNewGame;
 
     QGroupBox *Frame1;
     QGroupBox *Frame2;
@@ -99,10 +107,12 @@ signals:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void createTopBar();
     void createBoard();
+    void createBoardMenu();
     void createSidePanel();
     void setTabOrder();
     void connectHandlers();
@@ -118,6 +128,10 @@ private:
     void cmdGetRealName_Click();
     void cmdWhisperNoWhisper_Click();
     void Command1_Click();
+    void mnuNewGame_Click();
+
+    // Where the pieces stand now, as they travel.
+    Positions piecePositions() const;
 
     // The whisper button's two captions; the one shown names the action of the next click.
     static QString denyWhispers() { return tr("Deny Whispers"); }
