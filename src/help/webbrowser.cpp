@@ -106,6 +106,13 @@ void WebBrowser::Navigate(const QUrl &address)
     m_view->navigate(address);
 }
 
+void WebBrowser::ShowShippedCopy()
+{
+    ensureView();
+    m_awaited.clear(); // a load under way is no longer awaited: its failure shows no copy
+    m_view->showPage(HelpPage::shippedCopy(), HelpPage::shippedCopyAddress());
+}
+
 void WebBrowser::ensureView()
 {
     if (m_view)

@@ -24,6 +24,9 @@ public:
     ~WebBrowser() override;
 
     void Navigate(const QUrl &address);
+    // Shows the copy of the help page that ships with the program, as it is: what a build without
+    // an online help page shows for Help.
+    void ShowShippedCopy();
 
     // The page view, or null before the first Navigate.
     BrowserView *view() const { return m_view; }
@@ -43,7 +46,7 @@ public:
     static QStringList engineFolders(const QString &programFolder);
 
 signals:
-    // A page was shown: the address loaded, or the shipped copy.
+    // A page was shown: the address loaded, or the shipped copy (at its own address).
     void DocumentComplete(const QUrl &address);
     // The address of a Navigate could not be loaded; the shipped copy is shown next.
     void NavigateError(const QUrl &address);

@@ -17,7 +17,12 @@
 #include "toolkit/toolkit.h"
 #include "toolkit/twips.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -97,6 +102,7 @@ Main::Main(ChatControl *chatControl)
     createSidePanel();
 
     setTabOrder();
+    createBoardMenu();
     connectHandlers();
     Form_Load();
     cmdEnterRoom->setFocus(); // the first control in the tab order
@@ -520,5 +526,97 @@ void Main::Command1_Click()
     Form1 *help = helpWindow(true);
     if (!help->isVisible())
         help->showMaximized();
-    help->WebBrowser1->Navigate(HelpPage::address());
+    // A build without a help host has no online page: the shipped copy is the help page.
+    const QUrl address = HelpPage::address();
+    if (address.isEmpty())
+        help->WebBrowser1->ShowShippedCopy();
+    else
+        help->WebBrowser1->Navigate(address);
+}
+
+// ---- Keyboard ----
+
+void Main::keyPressEvent(QKeyEvent *event)
+{
+    // The chat pane is a control of its own with its own use for Enter: its input line sends
+    // the line, or says why it cannot. Enter there presses no button of the window.
+    QWidget *focus = focusWidget();
+    if (isEnterKey(event) && (focus == ChatControl1 || ChatControl1->isAncestorOf(focus))) {
+        event->accept();
+        return;
+    }
+    Form::keyPressEvent(event);
+}
+
+// ---- A new game ----
+
+void Main::createBoardMenu()
+{
+    mnuNewGame = new QAction(tr("New game"), this);
+    mnuNewGame->setObjectName(QStringLiteral("mnuNewGame"));
+    mnuNewGame->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    mnuNewGame->setShortcutContext(Qt::WindowShortcut);
+    addAction(mnuNewGame); // the shortcut works wherever the focus is in the window
+    connect(mnuNewGame, &QAction::triggered, this, &Main::mnuNewGame_Click);
+}
+
+void Main::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The board's menu: over the board picture and whatever lies on it.
+    const bool overBoard = event->reason() != QContextMenuEvent::Keyboard
+        && imgBackGround->geometry().contains(event->pos());
+    if (!overBoard) {
+        event->ignore();
+        return;
+    }
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("boardMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(mnuNewGame);
+    menu->popup(event->globalPos());
+}
+
+void Main::mnuNewGame_Click()
+{
+    const auto state = ChatControl1->ConnectionState();
+    const bool inRoom = !state || *state == ChatState::Connected;
+    auto *ask = new QMessageBox(QMessageBox::Question, tr("New game"), tr("Start a new game?"),
+                                QMessageBox::Yes | QMessageBox::No, this);
+    ask->setObjectName(QStringLiteral("newGameQuestion"));
+    ask->setInformativeText(inRoom ? tr("All 24 pieces go back to their starting squares, on "
+                                        "every board in the room.")
+                                   : tr("All 24 pieces go back to their starting squares."));
+    ask->setDefaultButton(QMessageBox::Yes);
+    ask->setEscapeButton(QMessageBox::No);
+    ask->setAttribute(Qt::WA_DeleteOnClose);
+    ask->setWindowModality(Qt::WindowModal);
+    connect(ask, &QMessageBox::finished, this, [this](int answer) {
+        if (answer == QMessageBox::Yes)
+            NewGame();
+    });
+    ask->open();
+}
+
+void Main::NewGame()
+{
+    InitializeChkPositions();
+    const auto state = ChatControl1->ConnectionState();
+    if (state && *state != ChatState::Connected)
+        return;
+    // To the whole room, as an unasked positions message: every copy lays out its board from it.
+    ChatControl1->SendData(ParticipantRef::WholeRoom, DataScope::Room,
+                           GameMessages::positionsMessage(piecePositions()));
+}
+
+Positions Main::piecePositions() const
+{
+    auto placeOf = [](const QWidget *piece) {
+        return GameMessages::toPlace(Twips::left(piece), Twips::top(piece));
+    };
+    Positions positions;
+    for (int i = 0; i < Pieces::PerColour; ++i) {
+        positions.at(Pieces::Black, i) = placeOf(imgBlack[size_t(i)]);
+        positions.at(Pieces::White, i) = placeOf(imgWhite[size_t(i)]);
+    }
+    return positions;
 }

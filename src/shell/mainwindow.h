@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board/positions.h"
 #include "help/form1.h"
 #include "shell/boardkeeper.h"
 #include "room/widgets/enteroptions.h"
@@ -14,6 +15,7 @@ class BoardPicture;
 class ChatControl;
 class DataValue;
 
+class QAction;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -36,6 +38,9 @@ public:
     void InitializeChkPositions();
     void SendPositions(qint32 ParticipantID);
     void SetState(qint16 NewState);
+    // Lays out the starting layout and, in a room, sends it to the whole room, whose copies
+    // place their pieces alike. The turn indicator keeps what it shows.
+    void NewGame();
 
     // The join dialog, created on its first show; null until then and after Main's close.
     EnterOptions *enterOptions() const { return m_enterOptions; }
@@ -61,6 +66,9 @@ public:
     QLabel *Label9;
 
     ChatControl *ChatControl1;
+
+    // "New game" (Ctrl+N) on the board's context menu: asks, then calls NewGame.
+    QAction *mnuNewGame;
 
     QGroupBox *Frame1;
     QGroupBox *Frame2;
@@ -100,10 +108,13 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void createTopBar();
     void createBoard();
+    void createBoardMenu();
     void createSidePanel();
     void setTabOrder();
     void connectHandlers();
@@ -122,6 +133,10 @@ private:
     void cmdGetRealName_Click();
     void cmdWhisperNoWhisper_Click();
     void Command1_Click();
+    void mnuNewGame_Click();
+
+    // Where the pieces stand now, as they travel.
+    Positions piecePositions() const;
 
     // The whisper button's two captions; the one shown names the action of the next click.
     static QString denyWhispers() { return tr("Deny Whispers"); }

@@ -1,6 +1,8 @@
 #include "board/boardpicture.h"
 #include "board/pieces.h"
+#include "../board/startinglayout.h"
 #include "fakechatcontrol.h"
+#include "sync/gamemessages.h"
 #include "room/data/chatcodes.h"
 #include "shell/mainwindow.h"
 #include "toolkit/autodragimage.h"
@@ -10,7 +12,12 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QtTest>
 #include "sync/boardversion.h"
 #include "sync/gamemessages.h"
@@ -63,6 +70,10 @@ private slots:
     void roomEntered();
     void roomEnteredAlone();
     void roomEnteredWithUnreadableFields();
+    void newGame_data();
+    void newGame();
+    void boardMenu_data();
+    void boardMenu();
 
 private:
     AutoDragImage *piece(int colour, int index) const;
@@ -468,6 +479,128 @@ void tst_Playing::roomEnteredWithUnreadableFields()
     const auto sent = m_chat->callsTo(ChatMember::SendData);
     QCOMPARE(sent.size(), 1); // an unknown count still asks
     QCOMPARE(sent[0].arguments[0].toInt(), 11);
+}
+
+void tst_Playing::newGame_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("answer"); // how the question is answered
+    QTest::addColumn<QString>("focus");  // where the focus is when Ctrl+N is pressed
+    QTest::addColumn<bool>("laidOut");
+    QTest::addColumn<bool>("sent");
+    const int on = ChatState::Connected, off = ChatState::Disconnected,
+              connecting = ChatState::Connecting;
+    QTest::newRow("in a room, Enter") << on << "Enter" << "board" << true << true;
+    QTest::newRow("in a room, Yes") << on << "Yes" << "board" << true << true;
+    QTest::newRow("in a room, focus in the topic box") << on << "Enter" << "txtTopic" << true << true;
+    QTest::newRow("in a room, Esc") << on << "Esc" << "board" << false << false;
+    QTest::newRow("in a room, No") << on << "No" << "board" << false << false;
+    QTest::newRow("not in a room") << off << "Enter" << "board" << true << false;
+    QTest::newRow("while entering") << connecting << "Yes" << "board" << true << false;
+    QTest::newRow("not in a room, Esc") << off << "Esc" << "board" << false << false;
+}
+
+void tst_Playing::newGame()
+{
+    QFETCH(int, state);
+    QFETCH(QString, answer);
+    QFETCH(QString, focus);
+    QFETCH(bool, laidOut);
+    QFETCH(bool, sent);
+
+    // A game under way: a piece moved and captured, the turn indicator on "Yes".
+    drag(piece(0, 9), {30 + 540 * 3 + 270, 450 + 540 * 3 + 270});
+    drag(piece(1, 4), {30 + 540 * 9 + 270, 450 + 540 * 2 + 270});
+    m_chat->raiseDataReceived(2, GameMessages::moveMessage(1, 8, 1215, 2715));
+    QCOMPARE(m_main->lblYourTurn->text(), QStringLiteral("Yes"));
+    const QList<QPointF> during = allPlaces();
+    QList<QPointF> start;
+    for (const auto &p : StartingLayout::Black)
+        start.append(QPointF(p[0], p[1]));
+    for (const auto &p : StartingLayout::White)
+        start.append(QPointF(p[0], p[1]));
+    QVERIFY(during != start);
+
+    m_chat->state = qint16(state);
+    m_main->SetState(qint16(state));
+    m_chat->clearCalls();
+    QWidget *focused = focus == QLatin1String("txtTopic") ? static_cast<QWidget *>(m_main->txtTopic)
+                                                          : m_main->imgBackGround;
+    if (focused->focusPolicy() != Qt::NoFocus)
+        focused->setFocus();
+    QTest::keyClick(m_main, Qt::Key_N, Qt::ControlModifier);
+    auto *question = m_main->findChild<QMessageBox *>(QStringLiteral("newGameQuestion"));
+    QVERIFY(question);
+    QTRY_VERIFY(question->isVisible());
+    QCOMPARE(allPlaces(), during); // nothing before the answer
+    QPointer<QMessageBox> guard(question);
+    if (answer == QLatin1String("Enter"))
+        QTest::keyClick(question, Qt::Key_Return);
+    else if (answer == QLatin1String("Esc"))
+        QTest::keyClick(question, Qt::Key_Escape);
+    else
+        question->button(answer == QLatin1String("Yes") ? QMessageBox::Yes : QMessageBox::No)->click();
+    QTRY_VERIFY(!guard);
+
+    QCOMPARE(allPlaces(), laidOut ? start : during);
+    QCOMPARE(m_main->lblYourTurn->text(), QStringLiteral("Yes")); // as it was
+    const auto calls = m_chat->callsTo(ChatMember::SendData);
+    QCOMPARE(calls.size(), sent ? 1 : 0);
+    if (!sent)
+        return;
+    QCOMPARE(calls[0].arguments[0].toInt(), int(ParticipantRef::WholeRoom));
+    QCOMPARE(calls[0].arguments[1].toInt(), int(DataScope::Room));
+    const DataValue value = calls[0].arguments[2].value<DataValue>();
+    QCOMPARE(value.count(), GameMessages::PositionsElements);
+    const GameMessages::Received received = GameMessages::classify(value);
+    QCOMPARE(received.kind, GameMessages::Received::Kind::Positions);
+    QList<QPointF> carried;
+    for (const PiecePlace &p : received.positions.all())
+        carried.append(QPointF(p.left, p.top));
+    QCOMPARE(carried, start);
+}
+
+void tst_Playing::boardMenu_data()
+{
+    // A right click at a point of the window (twips), and whether the board's menu opens.
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<bool>("menu");
+    QTest::newRow("on a piece") << QPoint(150 + 165, 570 + 165) << true;
+    QTest::newRow("on a blocker") << QPoint(30 + 540 + 270, 450 + 270) << true;
+    QTest::newRow("on an empty square") << QPoint(30 + 540 * 2 + 270, 450 + 540 * 3 + 270) << true;
+    QTest::newRow("on a caption cover") << QPoint(5000, 750) << true;
+    QTest::newRow("on the dead-piece area") << QPoint(5000, 1500) << true;
+    QTest::newRow("on the chat pane") << QPoint(1000, 5500) << false;
+    QTest::newRow("on the turn indicator") << QPoint(1500, 150) << false;
+}
+
+void tst_Playing::boardMenu()
+{
+    QFETCH(QPoint, at);
+    QFETCH(bool, menu);
+    const QPoint inWindow(Twips::toPixels(at.x()), Twips::toPixels(at.y()));
+    QWidget *under = m_main->childAt(inWindow);
+    QVERIFY(under);
+    const QPoint local = under->mapFrom(m_main, inWindow);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, local, under->mapToGlobal(local));
+    QApplication::sendEvent(under, &event);
+
+    auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    if (!menu) {
+        QVERIFY(!popup || popup->objectName() != QLatin1String("boardMenu"));
+        if (popup)
+            popup->close();
+        return;
+    }
+    QVERIFY(popup);
+    QCOMPARE(popup->objectName(), QStringLiteral("boardMenu"));
+    QCOMPARE(popup->actions(), QList<QAction *>{m_main->mnuNewGame});
+    QCOMPARE(m_main->mnuNewGame->text(), QStringLiteral("New game"));
+    QCOMPARE(m_main->mnuNewGame->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
+    // Choosing it asks first.
+    QTest::keyClick(popup, Qt::Key_Down);
+    QTest::keyClick(popup, Qt::Key_Return);
+    QTRY_VERIFY(m_main->findChild<QMessageBox *>(QStringLiteral("newGameQuestion")));
 }
 
 QTEST_MAIN(tst_Playing)
