@@ -75,9 +75,20 @@ Main *tst_PlayingOnServer::enter(IrcTestServer &server, const QString &alias)
 void tst_PlayingOnServer::dropOnCell(Main *main, AutoDragImage *piece, int row, int column)
 {
     const QPoint target(Twips::toPixels(30 + 540 * column + 270), Twips::toPixels(450 + 540 * row + 270));
+    // The copies' windows lie on top of each other, and a drop lands only where its own window is
+    // the one in front: the others step aside while this one drags, as on a player's screen.
+    QList<QWidget *> others;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w != main && w->isVisible()) {
+            others.append(w);
+            w->hide();
+        }
+    }
     QTest::mousePress(piece, Qt::LeftButton, {}, QPoint(11, 11));
     QTest::mouseMove(piece, piece->mapFrom(main, target));
     QTest::mouseRelease(piece, Qt::LeftButton, {}, piece->mapFrom(main, target));
+    for (QWidget *w : others)
+        w->show();
 }
 
 QList<QPointF> tst_PlayingOnServer::places(Main *main)
