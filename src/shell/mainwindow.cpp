@@ -1,5 +1,6 @@
 #include "shell/mainwindow.h"
 
+#include "board/boardcursor.h"
 #include "board/boardgeometry.h"
 #include "board/boardpicture.h"
 #include "board/boardpictures.h"
@@ -23,6 +24,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QShortcut>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -100,7 +102,7 @@ Main::Main(ChatControl *chatControl)
     createSidePanel();
 
     setTabOrder();
-    createBoardMenu();
+    createBoardActions();
     connectHandlers();
     Form_Load();
     cmdEnterRoom->setFocus(); // the first control in the tab order
@@ -171,6 +173,9 @@ void Main::createBoard()
                                    PictureTop + CellTwips * r + Twips::PerPixel, interior,
                                    interior);
     }
+
+    // In front of the whole board; the mouse passes through it.
+    boardCursor = new BoardCursor(imgBackGround);
 }
 
 void Main::createSidePanel()
@@ -237,7 +242,7 @@ void Main::setTabOrder()
                               cmdExit};
     for (QWidget *w : order)
         w->setFocusPolicy(Qt::StrongFocus);
-    order << pane << cmdCancelEntering << Command1;
+    order << pane << cmdCancelEntering << Command1 << boardCursor;
     cmdCancelEntering->setFocusPolicy(Qt::StrongFocus);
     Command1->setFocusPolicy(Qt::StrongFocus);
     for (int i = 0; i + 1 < order.size(); ++i)
@@ -519,7 +524,7 @@ void Main::keyPressEvent(QKeyEvent *event)
 
 // ---- A new game ----
 
-void Main::createBoardMenu()
+void Main::createBoardActions()
 {
     mnuNewGame = new QAction(tr("New game"), this);
     mnuNewGame->setObjectName(QStringLiteral("mnuNewGame"));
@@ -527,13 +532,22 @@ void Main::createBoardMenu()
     mnuNewGame->setShortcutContext(Qt::WindowShortcut);
     addAction(mnuNewGame); // the shortcut works wherever the focus is in the window
     connect(mnuNewGame, &QAction::triggered, this, &Main::mnuNewGame_Click);
+
+    // The board is the last stop of the tab order, a long way round from the chat pane: Ctrl+B
+    // goes there at once.
+    auto *toBoard = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_B), this);
+    toBoard->setObjectName(QStringLiteral("boardShortcut"));
+    connect(toBoard, &QShortcut::activated, this,
+            [this] { boardCursor->setFocus(Qt::ShortcutFocusReason); });
 }
 
 void Main::contextMenuEvent(QContextMenuEvent *event)
 {
-    // The board's menu: over the board picture and whatever lies on it.
-    const bool overBoard = event->reason() != QContextMenuEvent::Keyboard
-        && imgBackGround->geometry().contains(event->pos());
+    // The board's menu: over the board picture and whatever lies on it, or from the keyboard
+    // (the menu key) while the board has the focus.
+    const bool keyboard = event->reason() == QContextMenuEvent::Keyboard;
+    const bool overBoard =
+        keyboard ? boardCursor->hasFocus() : imgBackGround->geometry().contains(event->pos());
     if (!overBoard) {
         event->ignore();
         return;
@@ -542,7 +556,7 @@ void Main::contextMenuEvent(QContextMenuEvent *event)
     menu->setObjectName(QStringLiteral("boardMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addAction(mnuNewGame);
-    menu->popup(event->globalPos());
+    menu->popup(keyboard ? boardCursor->mapToGlobal(boardCursor->cellCentre()) : event->globalPos());
 }
 
 void Main::mnuNewGame_Click()

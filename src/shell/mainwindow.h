@@ -10,6 +10,7 @@
 #include <array>
 
 class AutoDragImage;
+class BoardCursor;
 class BoardPicture;
 class ChatControl;
 class DataValue;
@@ -63,6 +64,8 @@ public:
     QLabel *Label4;
     QLabel *Label6;
     QLabel *Label9;
+    // Moving pieces with the keyboard; the last stop of the tab order, and Ctrl+B.
+    BoardCursor *boardCursor;
 
     ChatControl *ChatControl1;
 
@@ -112,7 +115,7 @@ protected:
 private:
     void createTopBar();
     void createBoard();
-    void createBoardMenu();
+    void createBoardActions();
     void createSidePanel();
     void setTabOrder();
     void connectHandlers();
