@@ -1,5 +1,6 @@
 #include "board/boardcursor.h"
 
+#include "board/piecenames.h"
 #include "toolkit/autodragimage.h"
 #include "toolkit/droptarget.h"
 #include "toolkit/twips.h"
@@ -26,6 +27,27 @@ BoardCursor::BoardCursor(QWidget *picture)
     setFocusPolicy(Qt::TabFocus);
     setGeometry(picture->geometry());
     raise();
+    setAccessibleDescription(tr("Arrow keys choose a square. Space or Enter picks up the piece "
+                                "there and, pressed again, puts it down in the chosen square. "
+                                "Esc lets go of it."));
+    updateAccessibleName();
+}
+
+void BoardCursor::updateAccessibleName()
+{
+    // What the marked square holds, and what is being carried: read out as the mark moves.
+    AutoDragImage *here = pieceAt(m_cell);
+    const bool light = m_cell.column < BoardGeometry::BoardCells
+        && !BoardGeometry::isPlayingSquare(m_cell.row, m_cell.column);
+    const QString holds = here ? PieceNames::identity(here)
+        : light                ? tr("light square")
+                               : tr("empty");
+    QString name =
+        tr("Board, %1, %2").arg(PieceNames::square(m_cell.row, m_cell.column), holds);
+    if (m_picked)
+        name += tr(", carrying %1").arg(PieceNames::identity(m_picked));
+    if (name != accessibleName())
+        setAccessibleName(name);
 }
 
 BoardCursor::~BoardCursor() = default;
@@ -38,6 +60,7 @@ void BoardCursor::setCell(BoardGeometry::Cell cell)
         return;
     m_cell = cell;
     update();
+    updateAccessibleName();
     emit cellChanged(m_cell);
 }
 
@@ -106,6 +129,7 @@ void BoardCursor::pick(AutoDragImage *piece)
     m_picked = piece;
     piece->installEventFilter(this); // its mark follows it, should the room move it meanwhile
     update();
+    updateAccessibleName();
     emit pickedChanged(piece);
 }
 
@@ -123,6 +147,7 @@ void BoardCursor::drop()
         m_picked = nullptr;
     }
     update();
+    updateAccessibleName();
     emit dropped(piece, moved);
 }
 
@@ -133,6 +158,7 @@ void BoardCursor::putDown()
     m_picked->removeEventFilter(this);
     m_picked = nullptr;
     update();
+    updateAccessibleName();
     emit pickedChanged(nullptr);
 }
 
@@ -145,6 +171,7 @@ bool BoardCursor::eventFilter(QObject *watched, QEvent *event)
 
 void BoardCursor::focusInEvent(QFocusEvent *event)
 {
+    updateAccessibleName(); // pieces may have moved since the board last had the focus
     QWidget::focusInEvent(event);
     update();
 }

@@ -39,6 +39,11 @@ public:
     // empty cell, a blocker or caption in front).
     AutoDragImage *pieceAt(BoardGeometry::Cell cell) const;
 
+    // Names the control for screen readers by the marked square, what stands there and what is
+    // carried; the name changes, and is read out, as any of them changes. Pieces moved by others
+    // call for it too.
+    void updateAccessibleName();
+
     static constexpr int Rows = BoardGeometry::BoardCells;
     static constexpr int Columns = BoardGeometry::Columns;
 

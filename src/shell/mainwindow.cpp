@@ -4,6 +4,7 @@
 #include "board/boardgeometry.h"
 #include "board/boardpicture.h"
 #include "board/boardpictures.h"
+#include "board/piecenames.h"
 #include "help/form1.h"
 #include "help/helppage.h"
 #include "help/webbrowser.h"
@@ -12,6 +13,7 @@
 #include "room/widgets/enteroptions.h"
 #include "shell/connectionlook.h"
 #include "sync/gamemessages.h"
+#include "toolkit/accessibility.h"
 #include "toolkit/autodragimage.h"
 #include "toolkit/commandbutton.h"
 #include "toolkit/olecolor.h"
@@ -100,6 +102,7 @@ Main::Main(ChatControl *chatControl)
     ChatControl1->setObjectName(QStringLiteral("ChatControl1"));
     Twips::placed(ChatControl1, 45, 4860, 6450, 1560);
     createSidePanel();
+    describeControls();
 
     setTabOrder();
     createBoardActions();
@@ -176,6 +179,8 @@ void Main::createBoard()
 
     // In front of the whole board; the mouse passes through it.
     boardCursor = new BoardCursor(imgBackGround);
+    auto *names = new PieceNames(imgBackGround, imgBlack, imgWhite, this);
+    connect(names, &PieceNames::renamed, boardCursor, &BoardCursor::updateAccessibleName);
 }
 
 void Main::createSidePanel()
@@ -602,4 +607,58 @@ Positions Main::piecePositions() const
         positions.at(Pieces::White, i) = placeOf(imgWhite[size_t(i)]);
     }
     return positions;
+}
+
+// ---- Screen readers ----
+
+void Main::describeControls()
+{
+    // Labels that show a value are read with the caption that stands beside them on screen.
+    Accessibility::setValueCaption(lblYourTurn, tr("Your turn to play?"));
+    Accessibility::setValueCaption(lblState, tr("State"));
+    Accessibility::setValueCaption(lblAlias, tr("Alias"));
+    Accessibility::setValueCaption(lblUserName, tr("Name"));
+    Accessibility::setValueCaption(lblRoomPath, tr("Room Path"));
+    Accessibility::setValueCaption(lblAsyncAlias, tr("Alias of the real name"));
+    Accessibility::setValueCaption(lblAsyncRealName, tr("Real name"));
+    lblYourTurn->setAccessibleDescription(
+        tr("No after your move, Yes after your opponent's move arrived."));
+
+    Frame5->setAccessibleName(tr("Top bar"));
+    imgBackGround->setAccessibleName(tr("Board picture"));
+    imgBackGround->setAccessibleDescription(
+        tr("The board with the dead-piece areas on its right. Ctrl+B takes the keyboard to the "
+           "board; the context menu holds New game."));
+    Label6->setAccessibleName(Label3->text());
+    Label9->setAccessibleName(Label4->text());
+    for (int k = 0; k < int(Label11.size()); ++k) {
+        const int r = k / 4;
+        const int c = 2 * (k % 4) + 1 - (r % 2);
+        Label11[size_t(k)]->setAccessibleName(
+            tr("Light square, %1").arg(PieceNames::square(r, c)));
+    }
+    ChatControl1->setAccessibleName(tr("Chat pane"));
+    ChatControl1->setAccessibleDescription(
+        tr("The conversation of the room, its participants and a line to type in."));
+    txtTopic->setAccessibleName(tr("Chat room topic"));
+    txtAlias->setAccessibleName(tr("Alias to look up"));
+
+    const std::pair<QWidget *, QString> descriptions[] = {
+        {cmdEnterRoom, tr("Opens the join dialog to choose an alias and a chat room.")},
+        {cmdCancelEntering, tr("Gives up entering the room.")},
+        {cmdExitRoom, tr("Leaves the room and disconnects.")},
+        {Command1, tr("Opens the help page.")},
+        {optSelection, tr("Look up the participant selected in the chat pane's list.")},
+        {optAlias, tr("Look up the alias typed in the box beside.")},
+        {cmdGetRealName, tr("Asks for the real name of the chosen participant.")},
+        {cmdIgnore, tr("Hides the lines and moves of the participant selected in the list.")},
+        {cmdDoNotIgnore, tr("Shows the selected participant's lines and moves again.")},
+        {cmdWhisperNoWhisper, tr("Refuses or accepts whispers; the caption names the next press.")},
+        {cmdClearHistory, tr("Empties the conversation shown in the chat pane.")},
+        {cmdExit, tr("Ends Tessarin at once.")},
+        {txtTopic, tr("The room's topic; Set Topic gives the room the topic typed here.")},
+        {cmdSetTopic, tr("Gives the room the topic typed in the topic box.")},
+    };
+    for (const auto &[control, description] : descriptions)
+        control->setAccessibleDescription(description);
 }

@@ -116,6 +116,7 @@ private:
     void createTopBar();
     void createBoard();
     void createBoardActions();
+    void describeControls();
     void createSidePanel();
     void setTabOrder();
     void connectHandlers();
