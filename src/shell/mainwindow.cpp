@@ -1,8 +1,10 @@
 #include "shell/mainwindow.h"
 
+#include "board/boardcursor.h"
 #include "board/boardgeometry.h"
 #include "board/boardpicture.h"
 #include "board/boardpictures.h"
+#include "board/piecenames.h"
 #include "help/form1.h"
 #include "help/helppage.h"
 #include "help/webbrowser.h"
@@ -11,6 +13,7 @@
 #include "room/widgets/enteroptions.h"
 #include "shell/connectionlook.h"
 #include "sync/gamemessages.h"
+#include "toolkit/accessibility.h"
 #include "toolkit/autodragimage.h"
 #include "toolkit/commandbutton.h"
 #include "toolkit/olecolor.h"
@@ -23,6 +26,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QShortcut>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -100,9 +104,10 @@ Main::Main(ChatControl *chatControl)
     ChatControl1->setObjectName(QStringLiteral("ChatControl1"));
     Twips::placed(ChatControl1, 45, 4860, 6450, 1560);
     createSidePanel();
+    describeControls();
 
     setTabOrder();
-    createBoardMenu();
+    createBoardActions();
     connectHandlers();
     Form_Load();
     cmdEnterRoom->setFocus(); // the first control in the tab order
@@ -173,6 +178,11 @@ void Main::createBoard()
                                    PictureTop + CellTwips * r + Twips::PerPixel, interior,
                                    interior);
     }
+
+    // In front of the whole board; the mouse passes through it.
+    boardCursor = new BoardCursor(imgBackGround);
+    auto *names = new PieceNames(imgBackGround, imgBlack, imgWhite, this);
+    connect(names, &PieceNames::renamed, boardCursor, &BoardCursor::updateAccessibleName);
 }
 
 void Main::createSidePanel()
@@ -239,7 +249,7 @@ void Main::setTabOrder()
                               cmdExit};
     for (QWidget *w : order)
         w->setFocusPolicy(Qt::StrongFocus);
-    order << pane << cmdCancelEntering << Command1;
+    order << pane << cmdCancelEntering << Command1 << boardCursor;
     cmdCancelEntering->setFocusPolicy(Qt::StrongFocus);
     Command1->setFocusPolicy(Qt::StrongFocus);
     for (int i = 0; i + 1 < order.size(); ++i)
@@ -550,7 +560,7 @@ void Main::keyPressEvent(QKeyEvent *event)
 
 // ---- A new game ----
 
-void Main::createBoardMenu()
+void Main::createBoardActions()
 {
     mnuNewGame = new QAction(tr("New game"), this);
     mnuNewGame->setObjectName(QStringLiteral("mnuNewGame"));
@@ -558,13 +568,22 @@ void Main::createBoardMenu()
     mnuNewGame->setShortcutContext(Qt::WindowShortcut);
     addAction(mnuNewGame); // the shortcut works wherever the focus is in the window
     connect(mnuNewGame, &QAction::triggered, this, &Main::mnuNewGame_Click);
+
+    // The board is the last stop of the tab order, a long way round from the chat pane: Ctrl+B
+    // goes there at once.
+    auto *toBoard = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_B), this);
+    toBoard->setObjectName(QStringLiteral("boardShortcut"));
+    connect(toBoard, &QShortcut::activated, this,
+            [this] { boardCursor->setFocus(Qt::ShortcutFocusReason); });
 }
 
 void Main::contextMenuEvent(QContextMenuEvent *event)
 {
-    // The board's menu: over the board picture and whatever lies on it.
-    const bool overBoard = event->reason() != QContextMenuEvent::Keyboard
-        && imgBackGround->geometry().contains(event->pos());
+    // The board's menu: over the board picture and whatever lies on it, or from the keyboard
+    // (the menu key) while the board has the focus.
+    const bool keyboard = event->reason() == QContextMenuEvent::Keyboard;
+    const bool overBoard =
+        keyboard ? boardCursor->hasFocus() : imgBackGround->geometry().contains(event->pos());
     if (!overBoard) {
         event->ignore();
         return;
@@ -573,7 +592,7 @@ void Main::contextMenuEvent(QContextMenuEvent *event)
     menu->setObjectName(QStringLiteral("boardMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addAction(mnuNewGame);
-    menu->popup(event->globalPos());
+    menu->popup(keyboard ? boardCursor->mapToGlobal(boardCursor->cellCentre()) : event->globalPos());
 }
 
 void Main::mnuNewGame_Click()
@@ -619,4 +638,58 @@ Positions Main::piecePositions() const
         positions.at(Pieces::White, i) = placeOf(imgWhite[size_t(i)]);
     }
     return positions;
+}
+
+// ---- Screen readers ----
+
+void Main::describeControls()
+{
+    // Labels that show a value are read with the caption that stands beside them on screen.
+    Accessibility::setValueCaption(lblYourTurn, tr("Your turn to play?"));
+    Accessibility::setValueCaption(lblState, tr("State"));
+    Accessibility::setValueCaption(lblAlias, tr("Alias"));
+    Accessibility::setValueCaption(lblUserName, tr("Name"));
+    Accessibility::setValueCaption(lblRoomPath, tr("Room Path"));
+    Accessibility::setValueCaption(lblAsyncAlias, tr("Alias of the real name"));
+    Accessibility::setValueCaption(lblAsyncRealName, tr("Real name"));
+    lblYourTurn->setAccessibleDescription(
+        tr("No after your move, Yes after your opponent's move arrived."));
+
+    Frame5->setAccessibleName(tr("Top bar"));
+    imgBackGround->setAccessibleName(tr("Board picture"));
+    imgBackGround->setAccessibleDescription(
+        tr("The board with the dead-piece areas on its right. Ctrl+B takes the keyboard to the "
+           "board; the context menu holds New game."));
+    Label6->setAccessibleName(Label3->text());
+    Label9->setAccessibleName(Label4->text());
+    for (int k = 0; k < int(Label11.size()); ++k) {
+        const int r = k / 4;
+        const int c = 2 * (k % 4) + 1 - (r % 2);
+        Label11[size_t(k)]->setAccessibleName(
+            tr("Light square, %1").arg(PieceNames::square(r, c)));
+    }
+    ChatControl1->setAccessibleName(tr("Chat pane"));
+    ChatControl1->setAccessibleDescription(
+        tr("The conversation of the room, its participants and a line to type in."));
+    txtTopic->setAccessibleName(tr("Chat room topic"));
+    txtAlias->setAccessibleName(tr("Alias to look up"));
+
+    const std::pair<QWidget *, QString> descriptions[] = {
+        {cmdEnterRoom, tr("Opens the join dialog to choose an alias and a chat room.")},
+        {cmdCancelEntering, tr("Gives up entering the room.")},
+        {cmdExitRoom, tr("Leaves the room and disconnects.")},
+        {Command1, tr("Opens the help page.")},
+        {optSelection, tr("Look up the participant selected in the chat pane's list.")},
+        {optAlias, tr("Look up the alias typed in the box beside.")},
+        {cmdGetRealName, tr("Asks for the real name of the chosen participant.")},
+        {cmdIgnore, tr("Hides the lines and moves of the participant selected in the list.")},
+        {cmdDoNotIgnore, tr("Shows the selected participant's lines and moves again.")},
+        {cmdWhisperNoWhisper, tr("Refuses or accepts whispers; the caption names the next press.")},
+        {cmdClearHistory, tr("Empties the conversation shown in the chat pane.")},
+        {cmdExit, tr("Ends Tessarin at once.")},
+        {txtTopic, tr("The room's topic; Set Topic gives the room the topic typed here.")},
+        {cmdSetTopic, tr("Gives the room the topic typed in the topic box.")},
+    };
+    for (const auto &[control, description] : descriptions)
+        control->setAccessibleDescription(description);
 }

@@ -11,6 +11,7 @@
 #include <array>
 
 class AutoDragImage;
+class BoardCursor;
 class BoardPicture;
 class ChatControl;
 class DataValue;
@@ -64,6 +65,8 @@ public:
     QLabel *Label4;
     QLabel *Label6;
     QLabel *Label9;
+    // Moving pieces with the keyboard; the last stop of the tab order, and Ctrl+B.
+    BoardCursor *boardCursor;
 
     ChatControl *ChatControl1;
 
@@ -114,7 +117,8 @@ protected:
 private:
     void createTopBar();
     void createBoard();
-    void createBoardMenu();
+    void createBoardActions();
+    void describeControls();
     void createSidePanel();
     void setTabOrder();
     void connectHandlers();

@@ -1,4 +1,5 @@
 #include "../board/startinglayout.h"
+#include "board/boardcursor.h"
 #include "board/boardpicture.h"
 #include "board/pieces.h"
 #include "fakechatcontrol.h"
@@ -348,7 +349,7 @@ void tst_MainWindow::tabOrder()
         m_main->cmdClearHistory, m_main->txtTopic,       m_main->cmdSetTopic,
         m_main->optSelection,    m_main->cmdGetRealName, m_main->cmdIgnore,
         m_main->cmdDoNotIgnore,  m_main->cmdExit,        m_main->ChatControl1,
-        m_main->Command1,        m_main->cmdEnterRoom};
+        m_main->Command1,        m_main->boardCursor,    m_main->cmdEnterRoom};
     // optAlias is not the chosen option, txtAlias is disabled, cmdCancelEntering is hidden.
     QCOMPARE(QApplication::focusWidget(), m_main->cmdEnterRoom);
     for (int i = 1; i < expected.size(); ++i) {

@@ -1,3 +1,4 @@
+#include "board/boardcursor.h"
 #include "toolkit/autodragimage.h"
 #include "room/widgets/ircchatcontrol.h"
 #include "irctestserver.h"
@@ -217,6 +218,8 @@ void tst_PlayingOnServer::tabPassesThroughTheChatPaneOnce()
     }
     QCOMPARE(w, main.Command1);
     QTest::keyClick(w, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), main.boardCursor);
+    QTest::keyClick(main.boardCursor, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), main.cmdEnterRoom);
 }
 

@@ -4,6 +4,7 @@
 #include "toolkit/olecolor.h"
 #include "toolkit/twips.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -71,6 +72,16 @@ EnterOptions::EnterOptions(ChatControl *chatControl, std::function<QWidget *()> 
     cmdOK = Twips::placed(new QPushButton(tr("OK"), this), 1635, 1665, 1095, 375);
     // Enter presses OK, or the button that has the focus.
     cmdOK->setDefault(true);
+
+    // For screen readers: each box by what it holds, its typing line and its list alike.
+    const std::pair<QComboBox *, QString> boxes[] = {{ComboAlias, tr("Alias")},
+                                                     {ComboRoomPath, tr("Chat room")}};
+    for (const auto &[box, name] : boxes) {
+        box->setAccessibleName(name);
+        box->lineEdit()->setAccessibleName(name);
+        box->view()->setAccessibleName(name);
+    }
+    txtTopic->setAccessibleName(tr("Chat room topic"));
 
     const QList<QWidget *> order = {ComboAlias, ComboRoomPath, cmdSetTopic, cmdGetTopic,
                                     txtTopic,   cmdCancel,     cmdOK};

@@ -65,6 +65,13 @@ IrcChatControl::IrcChatControl(QWidget *parent)
     m_list->setUniformItemSizes(true);
     m_list->setToolTip(tr("Participants; select one for the room tools"));
 
+    // For screen readers: what each part is.
+    m_history->setAccessibleName(tr("Conversation"));
+    m_input->setAccessibleName(tr("Message to the room"));
+    m_input->setAccessibleDescription(m_input->placeholderText());
+    m_list->setAccessibleName(tr("Participants"));
+    m_list->setAccessibleDescription(m_list->toolTip());
+
     auto *left = new QWidget;
     auto *leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
