@@ -78,8 +78,9 @@ void tst_AccessibleNames::pieceNameFollowsTheSquare_data()
     QTest::addColumn<QString>("name");
     QTest::newRow("row 4, column 2") << QPoint(1215, 2715) << "white 7, row 4, column 2";
     QTest::newRow("dead-piece area") << QPoint(4995, 1635) << "white 7, dead-piece area, row 2, column 9";
-    QTest::newRow("below the board") << QPoint(1215, 4875) << "white 7, off the board";
-    QTest::newRow("left of the board") << QPoint(-400, 2715) << "white 7, off the board";
+    // A move off the board picture is refused: the piece stays, and so does its name.
+    QTest::newRow("below the board") << QPoint(1215, 4875) << "white 7, row 6, column 6";
+    QTest::newRow("left of the board") << QPoint(-400, 2715) << "white 7, row 6, column 6";
 }
 
 void tst_AccessibleNames::pieceNameFollowsTheSquare()
