@@ -35,6 +35,16 @@ constexpr int LayoutInset = 120;
 
 constexpr bool isPlayingSquare(int row, int column) { return (row + column) % 2 == 0; }
 
+// Whether a piece standing at left, top (twips of the main window) lies wholly on the board
+// picture, its dead-piece areas included: every drop and the starting layout put pieces there,
+// so game data that puts one anywhere else is not from a copy that plays by this geometry.
+constexpr bool isOnPicture(int left, int top)
+{
+    return left >= PictureLeft && top >= PictureTop
+        && left + PieceTwips <= PictureLeft + PictureWidthPixels * Twips::PerPixel
+        && top + PieceTwips <= PictureTop + PictureHeightPixels * Twips::PerPixel;
+}
+
 struct Cell
 {
     int row = 0;

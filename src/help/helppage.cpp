@@ -3,9 +3,31 @@
 #include <QFile>
 #include <QRegularExpression>
 
+namespace {
+
+QString &hostSetting()
+{
+    static QString host = QStringLiteral(TESSARIN_HELP_HOST);
+    return host;
+}
+
+} // namespace
+
+QString HelpPage::host()
+{
+    return hostSetting();
+}
+
+void HelpPage::setHost(const QString &host)
+{
+    hostSetting() = host;
+}
+
 QUrl HelpPage::address()
 {
-    return QUrl(QStringLiteral("http://" TESSARIN_HELP_HOST "/chat/help.htm"));
+    if (host().isEmpty())
+        return {};
+    return QUrl(QStringLiteral("http://") + host() + QStringLiteral("/chat/help.htm"));
 }
 
 QUrl HelpPage::shippedCopyAddress()

@@ -5,6 +5,7 @@
 #include "help/plainbrowserview.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QPluginLoader>
 #include <QOpenGLContext>
 #include <QVBoxLayout>
@@ -21,7 +22,7 @@ namespace {
 BrowserEngine *loadInstalledEngine()
 {
     return WebBrowser::loadEngineModule(
-        {QCoreApplication::applicationDirPath(), QStringLiteral(TESSARIN_ENGINE_INSTALL_DIR)});
+        WebBrowser::engineFolders(QCoreApplication::applicationDirPath()));
 }
 
 WebBrowser::EngineProvider &engineProvider()
@@ -66,6 +67,12 @@ bool WebBrowser::engineRequested()
     return g_engineRequested;
 }
 
+QStringList WebBrowser::engineFolders(const QString &programFolder)
+{
+    return {programFolder,
+            QDir::cleanPath(programFolder + QStringLiteral("/" TESSARIN_ENGINE_DIR_FROM_PROGRAM))};
+}
+
 BrowserEngine *WebBrowser::loadEngineModule(const QStringList &folders)
 {
     // The engine composes its pages in OpenGL contexts shared with the GUI's. Qt makes the shared
@@ -97,6 +104,13 @@ void WebBrowser::Navigate(const QUrl &address)
     ensureView();
     m_awaited = address;
     m_view->navigate(address);
+}
+
+void WebBrowser::ShowShippedCopy()
+{
+    ensureView();
+    m_awaited.clear(); // a load under way is no longer awaited: its failure shows no copy
+    m_view->showPage(HelpPage::shippedCopy(), HelpPage::shippedCopyAddress());
 }
 
 void WebBrowser::ensureView()

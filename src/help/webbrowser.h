@@ -24,6 +24,9 @@ public:
     ~WebBrowser() override;
 
     void Navigate(const QUrl &address);
+    // Shows the copy of the help page that ships with the program, as it is: what a build without
+    // an online help page shows for Help.
+    void ShowShippedCopy();
 
     // The page view, or null before the first Navigate.
     BrowserView *view() const { return m_view; }
@@ -36,12 +39,14 @@ public:
     // Whether the provider has run.
     static bool engineRequested();
     // Loads the tessarin_webengine module from the first folder that holds it; null if none
-    // does. The default provider looks beside the executable, then in the installed library
-    // folder.
+    // does. The default provider looks in engineFolders() of the executable's folder.
     static BrowserEngine *loadEngineModule(const QStringList &folders);
+    // Where a program in programFolder looks for the module: beside itself (as built), then in
+    // the installed library folder, found relative to it.
+    static QStringList engineFolders(const QString &programFolder);
 
 signals:
-    // A page was shown: the address loaded, or the shipped copy.
+    // A page was shown: the address loaded, or the shipped copy (at its own address).
     void DocumentComplete(const QUrl &address);
     // The address of a Navigate could not be loaded; the shipped copy is shown next.
     void NavigateError(const QUrl &address);

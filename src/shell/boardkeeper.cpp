@@ -1,6 +1,9 @@
 #include "shell/boardkeeper.h"
 
+#include "room/data/chatcodes.h"
 #include "room/widgets/chatcontrol.h"
+
+#include <algorithm>
 
 BoardKeeper::BoardKeeper(ChatControl *chat, Board board, QObject *parent)
     : QObject(parent)
@@ -9,7 +12,12 @@ BoardKeeper::BoardKeeper(ChatControl *chat, Board board, QObject *parent)
 {
     m_answerTimer.setSingleShot(true);
     connect(&m_answerTimer, &QTimer::timeout, this, &BoardKeeper::onAnswerTimeout);
+    m_clock.start();
+    m_answersDueTimer.setSingleShot(true);
+    connect(&m_answersDueTimer, &QTimer::timeout, this, &BoardKeeper::onAnswersDue);
     connect(chat, &ChatControl::EntryReset, this, [this] {
+        m_answered.clear();
+        m_answersDueTimer.stop();
         m_resync.reset();
         m_answerTimer.stop();
         m_reentered = !m_userEntry;
@@ -20,7 +28,10 @@ BoardKeeper::BoardKeeper(ChatControl *chat, Board board, QObject *parent)
     connect(chat, &ChatControl::ParticipantAdded, this,
             [this](qint32 participant) { m_resync.memberAdded(participant); });
     connect(chat, &ChatControl::ParticipantRemoved, this,
-            [this](qint32 participant) { m_resync.memberRemoved(participant); });
+            [this](qint32 participant) {
+                m_resync.memberRemoved(participant);
+                m_answered.remove(participant);
+            });
     connect(chat, &ChatControl::NetsplitBegan, this, [this] {
         m_split = true;
         m_movesDuringSplit.clear();
@@ -120,4 +131,50 @@ void BoardKeeper::onNetsplitHealed()
     for (const GameMessages::Move &move : moves)
         m_board.broadcast(move);
     m_chat->SendData(ParticipantRef::WholeRoom, DataScope::Room, GameMessages::announcement(stampOfBoard()));
+}
+
+void BoardKeeper::requestReceived(qint32 sender, bool toWholeRoom)
+{
+    if (toWholeRoom)
+        return;
+    const auto it = m_answered.find(sender);
+    if (it != m_answered.end() && m_clock.elapsed() - it->atMs < kAnswerGapMs) {
+        it->pending = true;
+        onAnswersDue(); // sets the timer for the earliest answer due
+        return;
+    }
+    answer(sender);
+}
+
+void BoardKeeper::answer(qint32 requester)
+{
+    m_answered.insert(requester, {m_clock.elapsed(), false});
+    const std::optional<qint16> state = m_chat->ConnectionState();
+    if (state && *state != ChatState::Connected)
+        return;
+    m_chat->SendData(requester, DataScope::Participant, GameMessages::positionsMessage(m_board.read(), stampOfBoard()));
+}
+
+void BoardKeeper::onAnswersDue()
+{
+    const qint64 now = m_clock.elapsed();
+    qint64 nextDue = -1;
+    QList<qint32> due;
+    for (auto it = m_answered.begin(); it != m_answered.end();) {
+        const qint64 at = it->atMs + kAnswerGapMs;
+        if (it->pending && at <= now) {
+            due.append(it.key());
+        } else if (it->pending) {
+            nextDue = nextDue < 0 ? at : std::min(nextDue, at);
+        } else if (at <= now) {
+            it = m_answered.erase(it);
+            continue;
+        }
+        ++it;
+    }
+    std::sort(due.begin(), due.end());
+    for (qint32 requester : due)
+        answer(requester);
+    if (nextDue >= 0)
+        m_answersDueTimer.start(int(nextDue - now));
 }

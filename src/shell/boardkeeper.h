@@ -5,6 +5,8 @@
 #include "sync/gamemessages.h"
 #include "sync/resync.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
 #include <QTimer>
 
@@ -25,6 +27,9 @@ class BoardKeeper : public QObject
     Q_OBJECT
 public:
     static constexpr int kAnswerWaitMs = 4000;
+    // A member gets at most one positions answer within this time; what it asks for meanwhile is
+    // answered once, when the time is up, with the board as it is then.
+    static constexpr int kAnswerGapMs = 3000;
 
     struct Board
     {
@@ -50,6 +55,9 @@ public:
     bool shouldApplyPositions(std::optional<BoardStamp> stamp);
     void positionsApplied(std::optional<BoardStamp> stamp);
     void announced(qint32 sender, BoardStamp stamp);
+    // A member asked for the positions. A request sent to the whole room is not answered: only
+    // a copy that is catching up asks, and it asks one member.
+    void requestReceived(qint32 sender, bool toWholeRoom);
 
     const BoardVersion &version() const { return m_version; }
     bool waitingForAnswer() const { return m_resync.waiting(); }
@@ -59,6 +67,8 @@ private:
     void onAnswerTimeout();
     void onNetsplitHealed();
     quint16 digest() const { return BoardVersion::digest(m_board.read()); }
+    void answer(qint32 requester);
+    void onAnswersDue();
 
     ChatControl *m_chat;
     Board m_board;
@@ -69,4 +79,13 @@ private:
     bool m_reentered = false;
     bool m_split = false;
     QVector<GameMessages::Move> m_movesDuringSplit;
+
+    struct Answered
+    {
+        qint64 atMs = 0;
+        bool pending = false; // asked again within the gap
+    };
+    QElapsedTimer m_clock;
+    QHash<qint32, Answered> m_answered;
+    QTimer m_answersDueTimer;
 };

@@ -1,8 +1,10 @@
 #include "shell/mainwindow.h"
 
+#include "board/boardcursor.h"
 #include "board/boardgeometry.h"
 #include "board/boardpicture.h"
 #include "board/boardpictures.h"
+#include "board/piecenames.h"
 #include "help/form1.h"
 #include "help/helppage.h"
 #include "help/webbrowser.h"
@@ -11,13 +13,20 @@
 #include "room/widgets/enteroptions.h"
 #include "shell/connectionlook.h"
 #include "sync/gamemessages.h"
+#include "toolkit/accessibility.h"
 #include "toolkit/autodragimage.h"
 #include "toolkit/commandbutton.h"
 #include "toolkit/olecolor.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/twips.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QShortcut>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,10 +50,12 @@ QLabel *panelLabel(QWidget *parent, const QString &text, float left, float top, 
     return l;
 }
 
-// A label with the toolkit's own colours, opaque.
+// A label with the toolkit's own colours, opaque. Such labels show text from outside (aliases,
+// real names, room paths), so they show it as it is: never as markup that could load a file.
 QLabel *plainLabel(QWidget *parent, float left, float top, float width, float height)
 {
     QLabel *l = label(parent, QString(), left, top, width, height);
+    l->setTextFormat(Qt::PlainText);
     OleColor::setBackColor(l, OleColor::fromQColor(QPalette().color(QPalette::Window)));
     return l;
 }
@@ -93,8 +104,10 @@ Main::Main(ChatControl *chatControl)
     ChatControl1->setObjectName(QStringLiteral("ChatControl1"));
     Twips::placed(ChatControl1, 45, 4860, 6450, 1560);
     createSidePanel();
+    describeControls();
 
     setTabOrder();
+    createBoardActions();
     connectHandlers();
     Form_Load();
     cmdEnterRoom->setFocus(); // the first control in the tab order
@@ -165,6 +178,11 @@ void Main::createBoard()
                                    PictureTop + CellTwips * r + Twips::PerPixel, interior,
                                    interior);
     }
+
+    // In front of the whole board; the mouse passes through it.
+    boardCursor = new BoardCursor(imgBackGround);
+    auto *names = new PieceNames(imgBackGround, imgBlack, imgWhite, this);
+    connect(names, &PieceNames::renamed, boardCursor, &BoardCursor::updateAccessibleName);
 }
 
 void Main::createSidePanel()
@@ -231,7 +249,7 @@ void Main::setTabOrder()
                               cmdExit};
     for (QWidget *w : order)
         w->setFocusPolicy(Qt::StrongFocus);
-    order << pane << cmdCancelEntering << Command1;
+    order << pane << cmdCancelEntering << Command1 << boardCursor;
     cmdCancelEntering->setFocusPolicy(Qt::StrongFocus);
     Command1->setFocusPolicy(Qt::StrongFocus);
     for (int i = 0; i + 1 < order.size(); ++i)
@@ -385,7 +403,7 @@ void Main::placePiece(const GameMessages::Move &move)
     Twips::setTop(piece, move.place.top);
 }
 
-void Main::ChatControl1_DataReceived(qint32 sender, const DataValue &data)
+void Main::ChatControl1_DataReceived(qint32 sender, const DataValue &data, const QVariant &scope)
 {
     using GameMessages::Received;
     const Received received = GameMessages::classify(data);
@@ -410,7 +428,8 @@ void Main::ChatControl1_DataReceived(qint32 sender, const DataValue &data)
         m_keeper->positionsApplied(received.stamp);
         break;
     case Received::Kind::Request:
-        SendPositions(sender);
+        // Answered through the keeper, which keeps a flood of requests from delaying our moves.
+        m_keeper->requestReceived(sender, scope.isValid() && scope.toInt() == DataScope::Room);
         break;
     case Received::Kind::Announcement:
         m_keeper->announced(sender, *received.stamp);
@@ -517,5 +536,160 @@ void Main::Command1_Click()
     Form1 *help = helpWindow(true);
     if (!help->isVisible())
         help->showMaximized();
-    help->WebBrowser1->Navigate(HelpPage::address());
+    // A build without a help host has no online page: the shipped copy is the help page.
+    const QUrl address = HelpPage::address();
+    if (address.isEmpty())
+        help->WebBrowser1->ShowShippedCopy();
+    else
+        help->WebBrowser1->Navigate(address);
+}
+
+// ---- Keyboard ----
+
+void Main::keyPressEvent(QKeyEvent *event)
+{
+    // The chat pane is a control of its own with its own use for Enter: its input line sends
+    // the line, or says why it cannot. Enter there presses no button of the window.
+    QWidget *focus = focusWidget();
+    if (isEnterKey(event) && (focus == ChatControl1 || ChatControl1->isAncestorOf(focus))) {
+        event->accept();
+        return;
+    }
+    Form::keyPressEvent(event);
+}
+
+// ---- A new game ----
+
+void Main::createBoardActions()
+{
+    mnuNewGame = new QAction(tr("New game"), this);
+    mnuNewGame->setObjectName(QStringLiteral("mnuNewGame"));
+    mnuNewGame->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    mnuNewGame->setShortcutContext(Qt::WindowShortcut);
+    addAction(mnuNewGame); // the shortcut works wherever the focus is in the window
+    connect(mnuNewGame, &QAction::triggered, this, &Main::mnuNewGame_Click);
+
+    // The board is the last stop of the tab order, a long way round from the chat pane: Ctrl+B
+    // goes there at once.
+    auto *toBoard = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_B), this);
+    toBoard->setObjectName(QStringLiteral("boardShortcut"));
+    connect(toBoard, &QShortcut::activated, this,
+            [this] { boardCursor->setFocus(Qt::ShortcutFocusReason); });
+}
+
+void Main::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The board's menu: over the board picture and whatever lies on it, or from the keyboard
+    // (the menu key) while the board has the focus.
+    const bool keyboard = event->reason() == QContextMenuEvent::Keyboard;
+    const bool overBoard =
+        keyboard ? boardCursor->hasFocus() : imgBackGround->geometry().contains(event->pos());
+    if (!overBoard) {
+        event->ignore();
+        return;
+    }
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("boardMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(mnuNewGame);
+    menu->popup(keyboard ? boardCursor->mapToGlobal(boardCursor->cellCentre()) : event->globalPos());
+}
+
+void Main::mnuNewGame_Click()
+{
+    const auto state = ChatControl1->ConnectionState();
+    const bool inRoom = !state || *state == ChatState::Connected;
+    auto *ask = new QMessageBox(QMessageBox::Question, tr("New game"), tr("Start a new game?"),
+                                QMessageBox::Yes | QMessageBox::No, this);
+    ask->setObjectName(QStringLiteral("newGameQuestion"));
+    ask->setInformativeText(inRoom ? tr("All 24 pieces go back to their starting squares, on "
+                                        "every board in the room.")
+                                   : tr("All 24 pieces go back to their starting squares."));
+    ask->setDefaultButton(QMessageBox::Yes);
+    ask->setEscapeButton(QMessageBox::No);
+    ask->setAttribute(Qt::WA_DeleteOnClose);
+    ask->setWindowModality(Qt::WindowModal);
+    connect(ask, &QMessageBox::finished, this, [this](int answer) {
+        if (answer == QMessageBox::Yes)
+            NewGame();
+    });
+    ask->open();
+}
+
+void Main::NewGame()
+{
+    InitializeChkPositions();
+    const auto state = ChatControl1->ConnectionState();
+    if (state && *state != ChatState::Connected)
+        return;
+    // To the whole room, as an unasked positions message: every copy lays out its board from it.
+    ChatControl1->SendData(ParticipantRef::WholeRoom, DataScope::Room,
+                           GameMessages::positionsMessage(piecePositions()));
+}
+
+Positions Main::piecePositions() const
+{
+    auto placeOf = [](const QWidget *piece) {
+        return GameMessages::toPlace(Twips::left(piece), Twips::top(piece));
+    };
+    Positions positions;
+    for (int i = 0; i < Pieces::PerColour; ++i) {
+        positions.at(Pieces::Black, i) = placeOf(imgBlack[size_t(i)]);
+        positions.at(Pieces::White, i) = placeOf(imgWhite[size_t(i)]);
+    }
+    return positions;
+}
+
+// ---- Screen readers ----
+
+void Main::describeControls()
+{
+    // Labels that show a value are read with the caption that stands beside them on screen.
+    Accessibility::setValueCaption(lblYourTurn, tr("Your turn to play?"));
+    Accessibility::setValueCaption(lblState, tr("State"));
+    Accessibility::setValueCaption(lblAlias, tr("Alias"));
+    Accessibility::setValueCaption(lblUserName, tr("Name"));
+    Accessibility::setValueCaption(lblRoomPath, tr("Room Path"));
+    Accessibility::setValueCaption(lblAsyncAlias, tr("Alias of the real name"));
+    Accessibility::setValueCaption(lblAsyncRealName, tr("Real name"));
+    lblYourTurn->setAccessibleDescription(
+        tr("No after your move, Yes after your opponent's move arrived."));
+
+    Frame5->setAccessibleName(tr("Top bar"));
+    imgBackGround->setAccessibleName(tr("Board picture"));
+    imgBackGround->setAccessibleDescription(
+        tr("The board with the dead-piece areas on its right. Ctrl+B takes the keyboard to the "
+           "board; the context menu holds New game."));
+    Label6->setAccessibleName(Label3->text());
+    Label9->setAccessibleName(Label4->text());
+    for (int k = 0; k < int(Label11.size()); ++k) {
+        const int r = k / 4;
+        const int c = 2 * (k % 4) + 1 - (r % 2);
+        Label11[size_t(k)]->setAccessibleName(
+            tr("Light square, %1").arg(PieceNames::square(r, c)));
+    }
+    ChatControl1->setAccessibleName(tr("Chat pane"));
+    ChatControl1->setAccessibleDescription(
+        tr("The conversation of the room, its participants and a line to type in."));
+    txtTopic->setAccessibleName(tr("Chat room topic"));
+    txtAlias->setAccessibleName(tr("Alias to look up"));
+
+    const std::pair<QWidget *, QString> descriptions[] = {
+        {cmdEnterRoom, tr("Opens the join dialog to choose an alias and a chat room.")},
+        {cmdCancelEntering, tr("Gives up entering the room.")},
+        {cmdExitRoom, tr("Leaves the room and disconnects.")},
+        {Command1, tr("Opens the help page.")},
+        {optSelection, tr("Look up the participant selected in the chat pane's list.")},
+        {optAlias, tr("Look up the alias typed in the box beside.")},
+        {cmdGetRealName, tr("Asks for the real name of the chosen participant.")},
+        {cmdIgnore, tr("Hides the lines and moves of the participant selected in the list.")},
+        {cmdDoNotIgnore, tr("Shows the selected participant's lines and moves again.")},
+        {cmdWhisperNoWhisper, tr("Refuses or accepts whispers; the caption names the next press.")},
+        {cmdClearHistory, tr("Empties the conversation shown in the chat pane.")},
+        {cmdExit, tr("Ends Tessarin at once.")},
+        {txtTopic, tr("The room's topic; Set Topic gives the room the topic typed here.")},
+        {cmdSetTopic, tr("Gives the room the topic typed in the topic box.")},
+    };
+    for (const auto &[control, description] : descriptions)
+        control->setAccessibleDescription(description);
 }

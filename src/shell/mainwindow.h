@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board/positions.h"
 #include "help/form1.h"
 #include "shell/boardkeeper.h"
 #include "room/widgets/enteroptions.h"
@@ -10,10 +11,12 @@
 #include <array>
 
 class AutoDragImage;
+class BoardCursor;
 class BoardPicture;
 class ChatControl;
 class DataValue;
 
+class QAction;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -36,6 +39,9 @@ public:
     void InitializeChkPositions();
     void SendPositions(qint32 ParticipantID);
     void SetState(qint16 NewState);
+    // Lays out the starting layout and, in a room, sends it to the whole room, whose copies
+    // place their pieces alike. The turn indicator keeps what it shows.
+    void NewGame();
 
     // The join dialog, created on its first show; null until then and after Main's close.
     EnterOptions *enterOptions() const { return m_enterOptions; }
@@ -59,8 +65,13 @@ public:
     QLabel *Label4;
     QLabel *Label6;
     QLabel *Label9;
+    // Moving pieces with the keyboard; the last stop of the tab order, and Ctrl+B.
+    BoardCursor *boardCursor;
 
     ChatControl *ChatControl1;
+
+    // "New game" (Ctrl+N) on the board's context menu: asks, then calls NewGame.
+    QAction *mnuNewGame;
 
     QGroupBox *Frame1;
     QGroupBox *Frame2;
@@ -100,17 +111,21 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void createTopBar();
     void createBoard();
+    void createBoardActions();
+    void describeControls();
     void createSidePanel();
     void setTabOrder();
     void connectHandlers();
     void Form_Load();
 
     void imgBackGround_DragDrop(QWidget *source, float X, float Y);
-    void ChatControl1_DataReceived(qint32 sender, const DataValue &data);
+    void ChatControl1_DataReceived(qint32 sender, const DataValue &data, const QVariant &scope);
     void ChatControl1_RoomEntered();
     void ChatControl1_TopicChanged(const QString &topic);
     void ChatControl1_RealNameReceived(const QString &alias, const QString &realName);
@@ -122,6 +137,10 @@ private:
     void cmdGetRealName_Click();
     void cmdWhisperNoWhisper_Click();
     void Command1_Click();
+    void mnuNewGame_Click();
+
+    // Where the pieces stand now, as they travel.
+    Positions piecePositions() const;
 
     // The whisper button's two captions; the one shown names the action of the next click.
     static QString denyWhispers() { return tr("Deny Whispers"); }

@@ -17,6 +17,13 @@ namespace Startup {
 
 // Names the application, gives it the program's look and shows the main window with the real chat
 // control; Exit on the window ends the event loop.
+//
+// When TESSARIN_ENTER_ROOM holds a room path, the window then enters that room by itself through
+// the join dialog, as the alias in TESSARIN_ENTER_ALIAS (the dialog's first alias when unset).
+// scripts/demo starts two copies this way; without the variable the window waits for the user.
 std::unique_ptr<Main> openMainWindow(QApplication &app);
+
+inline constexpr char EnterRoomVariable[] = "TESSARIN_ENTER_ROOM";
+inline constexpr char EnterAliasVariable[] = "TESSARIN_ENTER_ALIAS";
 
 } // namespace Startup

@@ -1,5 +1,7 @@
 #include "sync/gamemessages.h"
 
+#include "board/boardgeometry.h"
+
 #include <cmath>
 #include <limits>
 
@@ -80,7 +82,8 @@ Received classify(const DataValue &data)
     const QVector<qint32> &e = data.elements();
     if (e.isEmpty())
         return received;
-    if (e[0] == MoveKind && e.size() >= MoveElements && e[2] >= 0 && e[2] < Pieces::PerColour) {
+    if (e[0] == MoveKind && e.size() >= MoveElements && e[2] >= 0 && e[2] < Pieces::PerColour
+        && BoardGeometry::isOnPicture(qint16(e[3]), qint16(e[4]))) {
         received.kind = Received::Kind::Move;
         received.move = {e[1] == Pieces::Black ? Pieces::Black : Pieces::White, int(e[2]),
                          {qint16(e[3]), qint16(e[4])}};
@@ -93,6 +96,10 @@ Received classify(const DataValue &data)
             place.top = qint16(e[next++]);
         }
         received.stamp = stampAt(e, PositionsElements);
+        for (const PiecePlace &place : received.positions.all()) {
+            if (!BoardGeometry::isOnPicture(place.left, place.top))
+                return {};
+        }
     } else if (e[0] == AnnouncementKind && e.size() >= 1 + StampElements) {
         received.kind = Received::Kind::Announcement;
         received.stamp = stampAt(e, 1);

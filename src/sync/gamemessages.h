@@ -54,8 +54,8 @@ struct Received
 };
 
 // Tells a received value apart. A move or positions array that is not well-formed (wrong
-// bounds, too few elements, a piece index outside 0-11) is ignored as a whole, so that no
-// half-applied move or board can result.
+// bounds, too few elements, a piece index outside 0-11, a piece off the board picture) is
+// ignored as a whole, so that no half-applied move or board can result.
 Received classify(const DataValue &data);
 
 } // namespace GameMessages

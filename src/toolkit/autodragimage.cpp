@@ -3,6 +3,7 @@
 #include "toolkit/droptarget.h"
 #include "toolkit/twips.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -64,14 +65,14 @@ void AutoDragImage::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton || !m_outline)
         return;
     endDrag();
+    // The drag belongs to this window: released where another window lies in front of it (a
+    // dialog, the help window, another program), the pointer is not over any control of this
+    // window, and nothing is dropped.
+    const QPoint pointer = event->globalPosition().toPoint();
     QWidget *top = window();
-    const QPoint pointer = mapTo(top, event->position().toPoint());
-    QWidget *target = top->childAt(pointer);
-    if (auto *dropTarget = dynamic_cast<DropTarget *>(target)) {
-        const QPoint local = target->mapFrom(top, pointer);
-        dropTarget->DragDrop(this, float(local.x() * Twips::PerPixel),
-                             float(local.y() * Twips::PerPixel));
-    }
+    if (QApplication::topLevelAt(pointer) != top)
+        return;
+    deliverDrop(this, top, top->mapFromGlobal(pointer));
 }
 
 void AutoDragImage::moveOutline(const QPoint &pointerInWindow)

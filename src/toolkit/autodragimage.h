@@ -6,8 +6,9 @@
 
 // An image control in automatic drag mode: pressing the primary button starts a drag at once, an
 // outline of the control's size follows the pointer while the control stays, and releasing the
-// button drops it on the frontmost control under the pointer. Only controls that implement
-// DropTarget react to a drop; everything else ignores it.
+// button drops it on the frontmost control of its own window under the pointer; released over
+// another window that lies in front (a dialog, another program), it drops nothing. Only controls
+// that implement DropTarget react to a drop; everything else ignores it.
 class AutoDragImage : public QLabel
 {
     Q_OBJECT

@@ -2,8 +2,11 @@
 
 #include <QDialog>
 
-// A window with a per-window default button (Enter presses it, or the focused button) and no
-// cancel button: Esc presses nothing and does not close the window.
+class QKeyEvent;
+
+// A window with a default button and no cancel button: Enter presses the button that has the
+// focus, or the default button when the focus is elsewhere; Esc presses nothing and does not
+// close the window.
 class Form : public QDialog
 {
     Q_OBJECT
@@ -12,4 +15,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+
+    // Return, or Enter of the keypad, without a modifier.
+    static bool isEnterKey(const QKeyEvent *event);
 };

@@ -1,5 +1,6 @@
 #include "toolkit/toolkit.h"
 
+#include "toolkit/accessibility.h"
 #include "toolkit/appicon.h"
 #include "toolkit/twips.h"
 
@@ -16,6 +17,7 @@ void Toolkit::initialise(QApplication &app)
     font.setStretch(95);   // and the widest captions their controls
     app.setFont(font);
     app.setWindowIcon(AppIcon::icon());
+    Accessibility::install();
 }
 
 void Toolkit::setAutoSizeCaption(QLabel *label, const QString &text)

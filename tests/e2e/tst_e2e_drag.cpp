@@ -2,33 +2,14 @@
 // a real ngircd on loopback; a piece dragged with the X mouse on one copy moves on the other.
 
 #include "irctestserver.h"
+#include "playsteps.h"
 #include "rawircclient.h"
-#include "toolkit/twipsunit.h"
 #include "x11session.h"
 
 #include <QProcess>
 #include <QtTest>
 
-namespace {
-
-// The chat pane of the main window, in window pixels (45, 4860, 6450 x 1560 twips).
-const QRect ChatPane(45 / Twips::PerPixel, 4860 / Twips::PerPixel, 6450 / Twips::PerPixel,
-                     1560 / Twips::PerPixel);
-// &H00C000: the connected state, and "Yes" on the turn indicator.
-const QRgb Green = qRgb(0, 0xC0, 0);
-
-QPoint pixels(int xTwips, int yTwips)
-{
-    return {xTwips / Twips::PerPixel, yTwips / Twips::PerPixel};
-}
-
-// The centre of a piece standing at Left, Top (twips), pieces being 22 pixels square.
-QPoint pieceCentre(int left, int top)
-{
-    return pixels(left, top) + QPoint(11, 11);
-}
-
-} // namespace
+using namespace PlaySteps;
 
 class TestE2eDrag : public QObject
 {
@@ -36,40 +17,7 @@ class TestE2eDrag : public QObject
 
 private slots:
     void dragAPieceOnOneCopyMovesItOnTheOther();
-
-private:
-    X11Session::Window enterRoom(X11Session &x, QProcess *program, const QString &alias,
-                                 const QString &room, RawIrcClient &watcher);
 };
-
-X11Session::Window TestE2eDrag::enterRoom(X11Session &x, QProcess *program, const QString &alias,
-                                          const QString &room, RawIrcClient &watcher)
-{
-    const X11Session::Window main = x.windowOf(program->processId(), QStringLiteral("Tessarin"));
-    if (!main || !x.key(main, QStringLiteral("Return")))
-        return 0;
-    const X11Session::Window dialog =
-        x.windowOf(program->processId(), QStringLiteral("Join Game Options"));
-    if (!dialog || !x.key(dialog, QStringLiteral("ctrl+a")) || !x.type(dialog, alias)
-        || !x.key(dialog, QStringLiteral("Tab ctrl+a")) || !x.type(dialog, room)
-        || !x.key(dialog, QStringLiteral("Return")))
-        return 0;
-    const QRegularExpression joined(
-        QStringLiteral("^:%1!\\S+ JOIN :?#Checkers$").arg(QRegularExpression::escape(alias)));
-    if (watcher.waitForLine(joined, 30000).isEmpty())
-        return 0;
-    // The JOIN is the start of the entry, not its end: the copy still reads the name list, then
-    // enters the room, which turns its chat pane green and sends its catch-up request in the
-    // same step. Until its own screen shows that, a drag would fall into the entry.
-    QDeadlineTimer deadline(15000);
-    while (!deadline.hasExpired()) {
-        const QImage shot = x.grab(main);
-        if (!shot.isNull() && X11Session::countColour(shot, ChatPane, Green) > ChatPane.width() * 4)
-            return main;
-        QTest::qWait(100);
-    }
-    return 0;
-}
 
 void TestE2eDrag::dragAPieceOnOneCopyMovesItOnTheOther()
 {
@@ -83,7 +31,10 @@ void TestE2eDrag::dragAPieceOnOneCopyMovesItOnTheOther()
 
     X11Session x;
     QVERIFY2(x.start(), qPrintable(x.errorString()));
-    QProcess *first = x.launch(QStringLiteral(TESSARIN_EXECUTABLE));
+    // The copy that watches the move may be an older build (TESSARIN_E2E_WATCHING_EXECUTABLE), to
+    // check that copies that read only the first five elements of a move still follow ours.
+    QProcess *first = x.launch(
+        qEnvironmentVariable("TESSARIN_E2E_WATCHING_EXECUTABLE", QStringLiteral(TESSARIN_EXECUTABLE)));
     QVERIFY2(first, qPrintable(x.errorString()));
     const X11Session::Window alice = enterRoom(x, first, QStringLiteral("alice"), room, watcher);
     QVERIFY2(alice, qPrintable(x.errorString()));
@@ -100,10 +51,7 @@ void TestE2eDrag::dragAPieceOnOneCopyMovesItOnTheOther()
     // column 3, whose centre lies at (30 + 1620 + 270, 450 + 1620 + 270) twips.
     const QPoint from = pieceCentre(1230, 1650);
     const QPoint to = pixels(30 + 1620 + 270, 450 + 1620 + 270);
-    QVERIFY(x.mouseDown(bob, from.x(), from.y()));
-    QVERIFY(x.mouseMove(bob, (from.x() + to.x()) / 2, (from.y() + to.y()) / 2));
-    QVERIFY(x.mouseMove(bob, to.x(), to.y()));
-    QVERIFY(x.mouseUp(bob));
+    QVERIFY(drag(x, bob, from, to));
 
     QVERIFY2(!watcher.waitForLine(QRegularExpression(
                                       QStringLiteral("^:bob!\\S+ PRIVMSG #Checkers :\\x01DATA 8194 0 0 0 9 1755 2175 \\d+ -?\\d+\\x01$")),
@@ -114,13 +62,11 @@ void TestE2eDrag::dragAPieceOnOneCopyMovesItOnTheOther()
     // On Alice's board the piece now stands centred in that square (Left 1755, Top 2175) and the
     // square it left is empty; her turn indicator reads "Yes" on green.
     const QPoint arrived = pieceCentre(1755, 2175);
-    const QRgb black = qRgb(0, 0, 0);
-    const QRgb darkSquare = qRgb(0x80, 0, 0);
     QImage shot;
     QTRY_VERIFY_WITH_TIMEOUT(!(shot = x.grab(alice)).isNull()
-                                 && (shot.pixel(arrived) & 0xffffff) == (black & 0xffffff),
+                                 && (shot.pixel(arrived) & 0xffffff) == (Black & 0xffffff),
                              15000);
-    QCOMPARE(shot.pixel(from) & 0xffffff, darkSquare & 0xffffff);
+    QCOMPARE(shot.pixel(from) & 0xffffff, DarkSquare & 0xffffff);
     QVERIFY(X11Session::countColour(shot, QRect(90, 0, 80, 20), Green) > 20);
 
     QCOMPARE(first->state(), QProcess::Running);

@@ -131,11 +131,12 @@ QProcess *X11Session::launch(const QString &program, const QStringList &argument
     return process;
 }
 
-X11Session::Window X11Session::windowOf(qint64 pid, const QString &title, int timeoutMs)
+X11Session::Window X11Session::windowOf(qint64 pid, const QString &title, int timeoutMs,
+                                        const QList<Window> &except)
 {
-    QStringList arguments = {QStringLiteral("search"), QStringLiteral("--sync"),
-                             QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
-                             QStringLiteral("--pid"), QString::number(pid)};
+    QStringList arguments = {QStringLiteral("search"), QStringLiteral("--all"),
+                             QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                             QString::number(pid)};
     // The title is a regular expression to xdotool: matched whole, its characters escaped.
     QString pattern = QStringLiteral(".*");
     if (!title.isEmpty()) {
@@ -146,14 +147,25 @@ X11Session::Window X11Session::windowOf(qint64 pid, const QString &title, int ti
         pattern += QLatin1Char('$');
     }
     arguments << QStringLiteral("--name") << pattern;
-    QByteArray output;
-    if (!xdotool(arguments, &output, timeoutMs))
-        return 0;
-    bool ok = false;
-    const Window window = output.split('\n').value(0).trimmed().toULongLong(&ok);
-    if (!ok)
-        fail(QStringLiteral("no window of process %1 titled \"%2\"").arg(pid).arg(title));
-    return ok ? window : 0;
+    // --sync waits for the first match; a window beside known ones is polled for.
+    if (except.isEmpty())
+        arguments.insert(1, QStringLiteral("--sync"));
+    const QDeadlineTimer deadline(timeoutMs);
+    do {
+        QByteArray output;
+        const bool found = xdotool(arguments, &output, int(qMax<qint64>(1, deadline.remainingTime())));
+        for (const QByteArray &line : output.split('\n')) {
+            bool ok = false;
+            const Window window = line.trimmed().toULongLong(&ok);
+            if (ok && !except.contains(window))
+                return window;
+        }
+        if (found && except.isEmpty())
+            break;
+        QThread::msleep(100);
+    } while (!deadline.hasExpired());
+    fail(QStringLiteral("no window of process %1 titled \"%2\"").arg(pid).arg(title));
+    return 0;
 }
 
 QRect X11Session::geometry(Window window)

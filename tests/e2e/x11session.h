@@ -57,8 +57,9 @@ public:
                      const QProcessEnvironment &extra = {});
 
     // The first visible window of process `pid` whose title is exactly `title` (any title if
-    // empty), waiting for it to appear. 0 on time-out.
-    Window windowOf(qint64 pid, const QString &title = {}, int timeoutMs = 30000);
+    // empty) and that is not one of `except`, waiting for it to appear. 0 on time-out.
+    Window windowOf(qint64 pid, const QString &title = {}, int timeoutMs = 30000,
+                    const QList<Window> &except = {});
     // Window place and size on the screen.
     QRect geometry(Window window);
     // Moves the window's top-left corner to a place on the screen.

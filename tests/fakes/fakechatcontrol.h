@@ -7,6 +7,27 @@
 
 #include <functional>
 
+// The chat control's members by number: the fake records each call under its member's number,
+// and a test asks for the calls to one member or makes it fail by that number.
+namespace ChatMember {
+enum : int {
+    ConnectionState = 2,
+    ParticipantCount = 7,
+    OwnParticipantID = 9,
+    UserName = 10,
+    RoomPath = 12,
+    Topic = 13,
+    BackColor = -501,
+    RequestRealName = 17,
+    ClearHistory = 20,
+    EnterRoom = 21,
+    CancelEntering = 22,
+    ExitRoom = 23,
+    SetParticipantMode = 24,
+    SendData = 27,
+};
+}
+
 // A scripted chat control for tests of the windows and the game: it records every call with its
 // arguments, answers reads with values the test sets, and fails any member the test names.
 class FakeChatControl : public ChatControl

@@ -13,6 +13,8 @@ class TestHelpPage : public QObject
     Q_OBJECT
 
 private slots:
+    void builtInHost();
+    void address_data();
     void address();
     void shippedCopyCoversTheProgram();
     void offlineCopyStartsWithTheNotice_data();
@@ -20,17 +22,40 @@ private slots:
     void withoutAnEngineTheCopyIsShown();
 };
 
+void TestHelpPage::builtInHost()
+{
+    QCOMPARE(HelpPage::host(), QStringLiteral(TESSARIN_HELP_HOST));
+}
+
+void TestHelpPage::address_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QUrl>("expected"); // empty: no online page
+
+    QTest::newRow("none") << QString() << QUrl();
+    QTest::newRow("name") << QStringLiteral("help.example.org")
+                          << QUrl(QStringLiteral("http://help.example.org/chat/help.htm"));
+    QTest::newRow("loopback with a port")
+        << QStringLiteral("127.0.0.1:9") << QUrl(QStringLiteral("http://127.0.0.1:9/chat/help.htm"));
+}
+
 void TestHelpPage::address()
 {
+    QFETCH(QString, host);
+    QFETCH(QUrl, expected);
+    const QString builtIn = HelpPage::host();
+    HelpPage::setHost(host);
     const QUrl url = HelpPage::address();
+    HelpPage::setHost(builtIn);
+
+    QCOMPARE(url, expected);
+    if (expected.isEmpty())
+        return;
     QVERIFY(url.isValid());
     QCOMPARE(url.scheme(), QStringLiteral("http"));
-    QCOMPARE(url.host(), QStringLiteral(TESSARIN_HELP_HOST));
-    QCOMPARE(url.port(), -1);
     QCOMPARE(url.path(), QStringLiteral("/chat/help.htm"));
     QVERIFY(!url.hasQuery());
     QVERIFY(!url.hasFragment());
-    QCOMPARE(HelpPage::address(), url); // the same every time
 }
 
 void TestHelpPage::shippedCopyCoversTheProgram()
@@ -38,19 +63,24 @@ void TestHelpPage::shippedCopyCoversTheProgram()
     const QString page = HelpPage::shippedCopy();
     QVERIFY(page.contains(QStringLiteral("<title>Tessarin help</title>")));
     // A section for each thing a player needs, reachable from the contents line.
-    for (const char *id : {"enter", "play", "capture", "tools", "lan"}) {
+    for (const char *id : {"enter", "play", "capture", "newgame", "keyboard", "tools", "lan"}) {
         QVERIFY2(page.contains(QStringLiteral("id=\"%1\"").arg(QLatin1String(id))), id);
         QVERIFY2(page.contains(QStringLiteral("href=\"#%1\"").arg(QLatin1String(id))), id);
     }
     QVERIFY(page.contains(QStringLiteral("Dead Black Checkers")));
     QVERIFY(page.contains(QStringLiteral("ngircd")));
+    QVERIFY(page.contains(QStringLiteral("<b>New game</b>")));
+    // Entering the room again copies the other board; it starts no new game.
+    QVERIFY(!page.contains(QStringLiteral("enters\nthe room again")));
+    QVERIFY(!page.contains(QStringLiteral("put the pieces back by hand")));
 }
 
 void TestHelpPage::offlineCopyStartsWithTheNotice_data()
 {
     QTest::addColumn<QUrl>("unreachable");
     QTest::addColumn<QString>("shownAs");
-    QTest::newRow("help address") << HelpPage::address() << HelpPage::address().toString();
+    QTest::newRow("help address") << QUrl(QStringLiteral("http://help.example.org/chat/help.htm"))
+                                  << QStringLiteral("http://help.example.org/chat/help.htm");
     QTest::newRow("markup in the address")
         << QUrl(QStringLiteral("http://127.0.0.1:1/a?b=<i>x</i>&c"))
         << QStringLiteral("http://127.0.0.1:1/a?b=%3Ci%3Ex%3C/i%3E&amp;c");

@@ -53,11 +53,14 @@ private slots:
     void closesWithTheMainWindow();
     void shippedCopyWhenUnreachable_data();
     void shippedCopyWhenUnreachable();
+    void withoutAHelpHostTheShippedCopyShowsAtOnce();
 };
 
 void TestHelpWindow::initTestCase()
 {
     WebBrowser::setEngineProvider([] { return &g_engine; });
+    // A build with an online help page; the scripted engine never goes to it.
+    HelpPage::setHost(QStringLiteral("127.0.0.1:9"));
 }
 
 void TestHelpWindow::init()
@@ -275,6 +278,38 @@ void TestHelpWindow::shippedCopyWhenUnreachable()
     QCOMPARE(view->current, HelpPage::address());
     view->finishLoad(false);
     QCOMPARE(view->pagesShown.size(), copiesShown + 1);
+}
+
+void TestHelpWindow::withoutAHelpHostTheShippedCopyShowsAtOnce()
+{
+    HelpPage::setHost(QString());
+    m_main->Command1->click();
+    HelpPage::setHost(QStringLiteral("127.0.0.1:9"));
+    QVERIFY(help() && help()->isVisible());
+    waitMaximized(help());
+    FakeBrowserView *view = viewOf(help());
+    QVERIFY(view->navigations.isEmpty()); // nothing is fetched
+    // The page as it ships, without a line about an unreachable page.
+    QCOMPARE(view->pagesShown, QStringList{HelpPage::shippedCopy()});
+    QVERIFY(!view->pagesShown.first().contains(QStringLiteral("could not be reached")));
+    QCOMPARE(view->current, HelpPage::shippedCopyAddress());
+    verifyBrowserFills(help());
+
+    // Every click shows it again, also over a page the user followed a link to.
+    QSignalSpy errors(help()->WebBrowser1, &WebBrowser::NavigateError);
+    QSignalSpy complete(help()->WebBrowser1, &WebBrowser::DocumentComplete);
+    help()->WebBrowser1->Navigate(QUrl(QStringLiteral("http://127.0.0.1:9/elsewhere")));
+    view->finishLoad(true);
+    HelpPage::setHost(QString());
+    m_main->Command1->click();
+    HelpPage::setHost(QStringLiteral("127.0.0.1:9"));
+    QCOMPARE(view->pagesShown.size(), 2);
+    QCOMPARE(view->pagesShown.last(), HelpPage::shippedCopy());
+    QCOMPARE(view->current, HelpPage::shippedCopyAddress());
+    view->finishLoad(true);
+    QCOMPARE(complete.size(), 2);
+    QCOMPARE(complete.last().first().toUrl(), HelpPage::shippedCopyAddress());
+    QVERIFY(errors.isEmpty());
 }
 
 QTEST_MAIN(TestHelpWindow)

@@ -27,7 +27,8 @@ struct Pair
 
 bool enter(IrcChatControl &c, const QString &path, const QString &alias)
 {
-    return c.EnterRoom(path, QString(), alias, "ANON;ALL", 1, 2)
+    return c.EnterRoom(path, QString(), alias,
+                       EnterRoomArgs::access(), EnterRoomArgs::Flags, EnterRoomArgs::Mode)
         && QTest::qWaitFor([&] { return c.ConnectionState() != std::optional<qint16>(2); }, 20000)
         && c.ConnectionState() == std::optional<qint16>(3);
 }

@@ -60,7 +60,9 @@ void TestIrcChatControl::cleanup()
 
 bool TestIrcChatControl::enterRoom()
 {
-    if (!m_control->EnterRoom(m_server->path("#Room"), "", "anna", "ANON;ALL", 1, 2) || !m_server->waitForClient()
+    if (!m_control->EnterRoom(m_server->path("#Room"), "", "anna",
+                              EnterRoomArgs::access(), EnterRoomArgs::Flags, EnterRoomArgs::Mode)
+        || !m_server->waitForClient()
         || m_server->waitForLine("^USER ").isEmpty())
         return false;
     m_server->welcome("anna");
@@ -188,7 +190,8 @@ void TestIrcChatControl::refusedEntries()
     QFETCH(RoomPathStatus, pathStatus);
     QSignalSpy states(m_control, &ChatControl::StateChanged);
     QSignalSpy ends(m_control->session(), &IrcSession::ended);
-    QVERIFY(!m_control->EnterRoom(path, password, alias, "ANON;ALL", 1, 2));
+    QVERIFY(!m_control->EnterRoom(path, password, alias,
+                                  EnterRoomArgs::access(), EnterRoomArgs::Flags, EnterRoomArgs::Mode));
     QCOMPARE(states.size(), 2);
     QCOMPARE(states.at(0).at(0).value<qint16>(), qint16(ChatState::Connecting));
     QCOMPARE(states.at(1).at(0).value<qint16>(), qint16(ChatState::Disconnected));

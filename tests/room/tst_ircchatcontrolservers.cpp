@@ -93,7 +93,8 @@ QString plainPath(const IrcTestServer &server, const QString &channel)
 
 bool enter(Member &m, const QString &path, const QString &alias, const QString &password = {})
 {
-    if (!m->EnterRoom(path, password, alias, QStringLiteral("ANON;ALL"), 1, 2))
+    if (!m->EnterRoom(path, password, alias,
+                      EnterRoomArgs::access(), EnterRoomArgs::Flags, EnterRoomArgs::Mode))
         return false;
     return QTest::qWaitFor([&] { return m.state() != 2; }, kWaitMs) && m.state() == 3;
 }
@@ -428,7 +429,8 @@ void TestIrcChatControlServers::joinRefused()
     QVERIFY(!op->waitForLine(re(" MODE " + QRegularExpression::escape(channel) + " ")).isEmpty());
 
     Member a;
-    QVERIFY(a->EnterRoom(plainPath(server(), channel), password, "Anna", "ANON;ALL", 1, 2));
+    QVERIFY(a->EnterRoom(plainPath(server(), channel), password, "Anna",
+                         EnterRoomArgs::access(), EnterRoomArgs::Flags, EnterRoomArgs::Mode));
     QTRY_COMPARE_WITH_TIMEOUT(a.state(), qint16(1), kWaitMs);
     QCOMPARE(a.recorder->states, (QList<qint16>{2, 1}));
     QVERIFY(!a.recorder->events.contains("RoomEntered"));
@@ -666,7 +668,8 @@ void TestIrcChatControlServers::noInjection()
     const QStringList badAliases = {"Evil\r\nJOIN #other", "Evil\nPRIVMSG " + channel + " :INJECTED", QString::fromLatin1("Ev\0il", 5)};
     for (const QString &alias : badAliases) {
         evil.recorder->states.clear();
-        QVERIFY(!evil->EnterRoom(path, "", alias, "ANON;ALL", 1, 2));
+        QVERIFY(!evil->EnterRoom(path, "", alias,
+                                 EnterRoomArgs::access(), EnterRoomArgs::Flags, EnterRoomArgs::Mode));
         QCOMPARE(evil.recorder->states, (QList<qint16>{2, 1}));
         QCOMPARE(evil.state(), qint16(1));
     }
@@ -674,11 +677,13 @@ void TestIrcChatControlServers::noInjection()
     QCOMPARE(evil.recorder->errors.size(), 3);
     QVERIFY(evil.toldWhy());
     evil.recorder->states.clear();
-    QVERIFY(!evil->EnterRoom(path + "\r\nPRIVMSG " + channel + " :INJECTED", "", "Evil", "ANON;ALL", 1, 2));
+    QVERIFY(!evil->EnterRoom(path + "\r\nPRIVMSG " + channel + " :INJECTED", "", "Evil",
+                             EnterRoomArgs::access(), EnterRoomArgs::Flags, EnterRoomArgs::Mode));
     QCOMPARE(evil.recorder->states, (QList<qint16>{2, 1}));
     QCOMPARE(evil.recorder->ends.last(), R::RoomPathInvalid);
     QVERIFY(evil.paneHas(roomPathProblem(RoomPathStatus::BadCharacter)));
-    QVERIFY(!evil->EnterRoom(path, "key\r\nPRIVMSG " + channel + " :INJECTED", "Evil", "ANON;ALL", 1, 2));
+    QVERIFY(!evil->EnterRoom(path, "key\r\nPRIVMSG " + channel + " :INJECTED", "Evil",
+                             EnterRoomArgs::access(), EnterRoomArgs::Flags, EnterRoomArgs::Mode));
     QCOMPARE(evil.recorder->ends.last(), R::KeyInvalid);
     QVERIFY(evil.toldWhy());
 

@@ -53,6 +53,8 @@ void TestIrcEnd::details_data()
     QTest::newRow("refused connection: host and port") << R::ConnectionRefused << "" << "" << QStringList{"irc.test", "6697"} << QStringList();
     QTest::newRow("kicked with a reason") << R::Kicked << "Oper" << "enough" << QStringList{"Oper", "#Room", "(enough)"} << QStringList();
     QTest::newRow("kicked without a reason") << R::Kicked << "Oper" << "" << QStringList{"Oper", "#Room"} << QStringList{"()"};
+    QTest::newRow("removed with a reason") << R::Parted << "" << "Removed by Oper: enough" << QStringList{"&Room", "(Removed by Oper: enough)"} << QStringList();
+    QTest::newRow("removed without a reason") << R::Parted << "" << "" << QStringList{"&Room"} << QStringList{"()"};
     QTest::newRow("ERROR with words") << R::ServerError << "" << "Closing Link" << QStringList{"irc.test", "Closing Link"} << QStringList();
     QTest::newRow("ERROR without words") << R::ServerError << "" << "" << QStringList{"irc.test"} << QStringList{":"};
     QTest::newRow("certificate, first error") << R::CertificateRejected << "" << "self signed" << QStringList{"irc.test", "(self signed)"} << QStringList();

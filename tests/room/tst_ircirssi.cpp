@@ -142,7 +142,8 @@ void TestIrcIrssi::conversation()
 
     IrcChatControl control;
     QVERIFY(control.EnterRoom(QStringLiteral("//%1:%2/%3").arg(server.host()).arg(server.port()).arg(channel),
-                              "", "Anna", "ANON;ALL", 1, 2));
+                              "", "Anna",
+                              EnterRoomArgs::access(), EnterRoomArgs::Flags, EnterRoomArgs::Mode));
     QTRY_COMPARE_WITH_TIMEOUT(control.ConnectionState(), std::optional<qint16>(3), kWaitMs);
     QVERIFY(control.session()->participantIdByNick("Irene"));
 

@@ -14,6 +14,7 @@ private slots:
     void nameEntries();
     void caseMapping_data();
     void caseMapping();
+    void unknownCaseMappingIsNamed();
     void modes();
 };
 
@@ -109,6 +110,11 @@ void TestIrcNames::caseMapping_data()
     QTest::newRow("ascii letters") << "ascii" << "ALICE" << "alice" << true;
     QTest::newRow("non-ascii is not folded") << "ascii" << QStringLiteral("\u00c9") << QStringLiteral("\u00e9") << false;
     QTest::newRow("channels") << "rfc1459" << "#Checkers" << "#checkers" << true;
+    // Values not known here are taken as ascii: nothing is folded that some mapping keeps apart.
+    QTest::newRow("unknown: brackets kept apart") << "rfc7613" << "[a]" << "{a}" << false;
+    QTest::newRow("unknown: caret kept apart") << "x-new" << "a^" << "a~" << false;
+    QTest::newRow("unknown: letters still folded") << "x-new" << "ALICE" << "alice" << true;
+    QTest::newRow("empty value") << "" << "[a]" << "{a}" << false;
 }
 
 void TestIrcNames::caseMapping()
@@ -119,6 +125,23 @@ void TestIrcNames::caseMapping()
     IrcServerFeatures features;
     features.parse({"CASEMAPPING=" + casemapping});
     QTEST(features.sameNick(a, b), "same");
+}
+
+void TestIrcNames::unknownCaseMappingIsNamed()
+{
+    IrcServerFeatures features;
+    QVERIFY(features.unknownCaseMapping().isEmpty());
+    features.parse({"CASEMAPPING=rfc7613"});
+    QCOMPARE(features.unknownCaseMapping(), QStringLiteral("rfc7613"));
+    QCOMPARE(features.caseMapping(), IrcServerFeatures::CaseMapping::Ascii);
+    features.parse({"CASEMAPPING=strict-rfc1459"});
+    QVERIFY(features.unknownCaseMapping().isEmpty());
+    QCOMPARE(features.caseMapping(), IrcServerFeatures::CaseMapping::StrictRfc1459);
+    features.parse({"CASEMAPPING="});
+    QVERIFY(!features.unknownCaseMapping().isEmpty());
+    features.parse({"-CASEMAPPING"});
+    QVERIFY(features.unknownCaseMapping().isEmpty());
+    QCOMPARE(features.caseMapping(), IrcServerFeatures::CaseMapping::Rfc1459);
 }
 
 void TestIrcNames::modes()

@@ -29,7 +29,8 @@ QString describe(const IrcPaneLine &l)
 }
 
 // A roster of #Room with "anna" as our own nick. Script lines are server lines, or one of
-// "!ignore nick", "!unignore nick", "!clear", "!self" for the roster's own calls.
+// "!ignore nick", "!unignore nick", "!clear", "!self" for the roster's own calls, or
+// "!005 TOKEN" for an ISUPPORT line that arrives while in the room.
 struct Fixture
 {
     explicit Fixture(const QStringList &isupport) : roster(features)
@@ -60,6 +61,10 @@ struct Fixture
                 roster.clear();
             else if (step == "!self")
                 roster.addSelfIfMissing();
+            else if (step.startsWith("!005 ")) {
+                features.parse({nick});
+                roster.featuresChanged();
+            }
             else if (const IrcParseResult r = parseIrcLine(step.toUtf8()); r.status == IrcParseStatus::Ok) {
                 if (const std::optional<IrcPaneLine> line = roster.handle(r.message))
                     pane << describe(*line);
@@ -212,6 +217,25 @@ void TestIrcRoster::lines_data()
     QTest::newRow("ascii: our own nick in another case is still ours")
         << QStringList{"CASEMAPPING=ascii"} << QStringList{kNames + "ANNA"} << QStringList{"1 ANNA"}
         << QStringList{"added 1 ANNA"} << QStringList();
+
+    // A 005 after the JOIN: the members are filed again by the new folding.
+    QTest::newRow("late ascii: [bob] is no longer {bob}")
+        << QStringList() << QStringList{kNames + "anna [bob]", "!005 CASEMAPPING=ascii", ":{bob}!b@h PART #Room", ":[BOB]!b@h PART #Room :x"}
+        << QStringList{"1 anna"} << QStringList{"added 1 anna", "added 2 [bob]", "removed 2"} << QStringList{"part [BOB] :x"};
+    QTest::newRow("late rfc1459: {bob} is now [BOB]")
+        << QStringList{"CASEMAPPING=ascii"} << QStringList{kNames + "anna {bob}", "!005 CASEMAPPING=rfc1459", ":[BOB]!b@h NICK robert"}
+        << QStringList{"1 anna", "2 robert"} << QStringList{"added 1 anna", "added 2 {bob}", "changed 2"} << QStringList{"nick [BOB] robert"};
+    QTest::newRow("late rfc1459 takes two members for one: the later goes")
+        << QStringList{"CASEMAPPING=ascii"} << QStringList{kNames + "a[ anna a{", "!005 CASEMAPPING=rfc1459"}
+        << QStringList{"2 a[", "1 anna"} << QStringList{"added 2 a[", "added 1 anna", "added 3 a{", "removed 3"} << QStringList();
+    QTest::newRow("late unknown mapping folds as ascii")
+        << rfc << QStringList{kNames + "anna c^", "!005 CASEMAPPING=rfc7613", ":c~!c@h QUIT :x", ":C^!c@h QUIT :y"}
+        << QStringList{"1 anna"} << QStringList{"added 1 anna", "added 2 c^", "removed 2"} << QStringList{"quit C^ :y"};
+    QTest::newRow("an ignored nick is still ignored under the new folding")
+        << rfc << QStringList{kNames + "anna Bob", "!ignore bob", "!005 CASEMAPPING=ascii", "!clear", kNames + "anna BOB"}
+        << QStringList{"1 anna", "3 BOB ignored"}
+        << QStringList{"added 1 anna", "added 2 Bob", "changed 2", "cleared", "added 1 anna", "added 3 BOB"}
+        << QStringList();
 }
 
 void TestIrcRoster::lines()

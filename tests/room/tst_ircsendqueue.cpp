@@ -38,8 +38,10 @@ private slots:
     void burstThenSteadyRate();
     void keepsOrderAndNeverDrops();
     void urgentLinesGoFirst();
+    void highLinesGoBeforeNormalOnes();
     void idleTimeBuildsANewBurst();
     void refusesBeyondTheBound();
+    void fullQueueStillTakesUrgentLines();
     void takeAllEmptiesInOrder();
     void defaultsKeepPaceWithTheSlowestServer();
 };
@@ -118,6 +120,37 @@ void TestIrcSendQueue::urgentLinesGoFirst()
     QCOMPARE(at, (QList<qint64>{0, 0, 0, 300, 400}));
 }
 
+// Our own moves pass answers waiting for single members, at the same pace, each lane in order.
+void TestIrcSendQueue::highLinesGoBeforeNormalOnes()
+{
+    PacedSender s({2, 100});
+    const qint64 start = s.now;
+    for (int i = 0; i < 5; ++i)
+        s.queue.enqueue("answer " + QByteArray::number(i));
+    s.runUntil(s.now); // two answers leave at once
+    s.queue.enqueue("move 1", IrcSendQueue::Priority::High);
+    s.queue.enqueue("move 2", IrcSendQueue::Priority::High);
+    s.queue.enqueue("PONG", IrcSendQueue::Priority::Urgent);
+    s.runUntil(s.now + 10000);
+    QList<QByteArray> got;
+    QList<qint64> at;
+    for (const auto &entry : s.sent) {
+        got.append(entry.second);
+        at.append(entry.first - start);
+    }
+    QCOMPARE(got, (QList<QByteArray>{"answer 0", "answer 1", "PONG", "move 1", "move 2", "answer 2",
+                                     "answer 3", "answer 4"}));
+    QCOMPARE(at, (QList<qint64>{0, 0, 0, 200, 300, 400, 500, 600}));
+    // Both lanes share the bound.
+    IrcSendQueue full({1, 1000});
+    for (int i = 0; i < IrcSendQueue::kMaxLines / 2; ++i) {
+        QVERIFY(full.enqueue("n"));
+        QVERIFY(full.enqueue("h", IrcSendQueue::Priority::High));
+    }
+    QVERIFY(!full.enqueue("h", IrcSendQueue::Priority::High));
+    QCOMPARE(full.takeAll().first(), QByteArray("h"));
+}
+
 void TestIrcSendQueue::idleTimeBuildsANewBurst()
 {
     PacedSender s({4, 250});
@@ -157,8 +190,27 @@ void TestIrcSendQueue::refusesBeyondTheBound()
     for (int i = 0; i < IrcSendQueue::kMaxLines; ++i)
         QVERIFY(queue.enqueue("x"));
     QVERIFY(!queue.enqueue("one too many"));
-    QVERIFY(!queue.enqueue("urgent too", IrcSendQueue::Priority::Urgent));
     QCOMPARE(queue.size(), IrcSendQueue::kMaxLines);
+}
+
+// A full queue still takes answers to the server's PING, and sends them first; the urgent lane
+// has a small bound of its own.
+void TestIrcSendQueue::fullQueueStillTakesUrgentLines()
+{
+    PacedSender s({1, 1000});
+    for (int i = 0; i < IrcSendQueue::kMaxLines; ++i)
+        QVERIFY(s.queue.enqueue("x"));
+    QVERIFY(!s.queue.enqueue("one too many"));
+    for (int i = 0; i < IrcSendQueue::kMaxUrgentLines; ++i)
+        QVERIFY(s.queue.enqueue("PONG " + QByteArray::number(i), IrcSendQueue::Priority::Urgent));
+    QVERIFY(!s.queue.enqueue("PONG beyond", IrcSendQueue::Priority::Urgent));
+    QCOMPARE(s.queue.size(), IrcSendQueue::kMaxLines + IrcSendQueue::kMaxUrgentLines);
+    s.runUntil(s.now);
+    QCOMPARE(s.sent.size(), IrcSendQueue::kMaxUrgentLines);
+    QCOMPARE(s.sent.first().second, QByteArray("PONG 0"));
+    // Once they left, the lane takes more, and the full normal lane still refuses.
+    QVERIFY(s.queue.enqueue("PONG again", IrcSendQueue::Priority::Urgent));
+    QVERIFY(!s.queue.enqueue("still too many"));
 }
 
 void TestIrcSendQueue::takeAllEmptiesInOrder()

@@ -69,6 +69,9 @@ private slots:
     void silentServerIsGivenUp();
     void entryThatNeverEndsIsGivenUp();
     void serverPingIsAnsweredFirst();
+    void fullQueueStillAnswersPing();
+    void roomDataPassesAnswers();
+    void lateIsupportRekeysTheMembers();
     void garbageChangesNothing();
     void noticesCarryNoData();
     void ctcpAnswers();
@@ -77,6 +80,11 @@ private slots:
     void cancelWhileRegistering();
     void destroyingSaysGoodbye();
     void defaultPace();
+    void ownPartEndsTheStay_data();
+    void ownPartEndsTheStay();
+    void whichEndsAreTriedAgain_data();
+    void whichEndsAreTriedAgain();
+    void refusedAtTheFirstAttemptIsNotTriedAgain();
 
 private:
     // Enters as "anna" with the given names present; the session is in the room afterwards.
@@ -267,6 +275,58 @@ void TestIrcSession::serverPingIsAnsweredFirst()
     QCOMPARE(m_session->queuedLines(), 1);
 }
 
+void TestIrcSession::fullQueueStillAnswersPing()
+{
+    m_session->setPacing({3, 60000});
+    QVERIFY(enterRoom());
+    while (m_session->sendMessage("backlog")) {
+    }
+    QCOMPARE(m_session->queuedLines(), IrcSendQueue::kMaxLines);
+    m_server->send("PING :irc.test-full");
+    QCOMPARE(m_server->waitForLine("^PONG"), QByteArray("PONG :irc.test-full"));
+    QCOMPARE(m_session->state(), qint16(ChatState::Connected));
+    QCOMPARE(m_session->queuedLines(), IrcSendQueue::kMaxLines);
+}
+
+// Forty answers to one member wait at the pace; our move to the room passes all but the one
+// already on its way: it arrives before the third answer.
+void TestIrcSession::roomDataPassesAnswers()
+{
+    m_session->setPacing({1, 200});
+    QVERIFY(enterRoom({"anna", "bob"}));
+    const qint32 bob = m_trace->ids.value("bob");
+    for (int i = 0; i < 40; ++i)
+        QVERIFY(m_session->sendData(bob, DataValue::int16Array({0, qint16(i)})));
+    QVERIFY(m_session->sendData(std::nullopt, DataValue::int16Array({0, 1, 7, 1755, 3255})));
+    QList<QByteArray> got;
+    while (got.size() < 4) {
+        const QByteArray line = m_server->waitForLine("^PRIVMSG ");
+        QVERIFY(!line.isEmpty());
+        got.append(line);
+    }
+    const auto isMove = [](const QByteArray &l) { return l.startsWith("PRIVMSG #Room "); };
+    QVERIFY2(std::any_of(got.begin(), got.begin() + 3, isMove), got.join(" | ").constData());
+    QVERIFY(std::count_if(got.begin(), got.end(), isMove) == 1);
+}
+
+// A 005 after the JOIN changes how nicknames compare; a mapping not known here is said once.
+void TestIrcSession::lateIsupportRekeysTheMembers()
+{
+    QVERIFY(enterRoom({"anna", "[bob]"}));
+    const qint32 bob = m_trace->ids.value("[bob]");
+    QCOMPARE(m_session->participantIdByNick("{BOB}"), std::optional<qint32>(bob));
+    for (int i = 0; i < 2; ++i)
+        m_server->send(":irc.test 005 anna CASEMAPPING=x-\x02new\x02 :are supported by this server");
+    m_server->send(":irc.test PING :sync");
+    QVERIFY(!m_server->waitForLine("^PONG :sync").isEmpty());
+    QCOMPARE(m_session->participantIdByNick("{BOB}"), std::nullopt);
+    QCOMPARE(m_session->participantIdByNick("[BOB]"), std::optional<qint32>(bob));
+    const auto said = std::count_if(m_trace->pane.begin(), m_trace->pane.end(),
+                                    [](const QString &l) { return l.contains("(x-new)"); });
+    QCOMPARE(said, 1);
+    QCOMPARE(m_session->state(), qint16(ChatState::Connected));
+}
+
 void TestIrcSession::garbageChangesNothing()
 {
     QVERIFY(enterRoom({"anna", "@bob"}));
@@ -406,5 +466,123 @@ void TestIrcSession::defaultPace()
     QCOMPARE(fresh.pacing().intervalMs, 1000);
 }
 
+// An operator's REMOVE or SAPART reaches us as a PART from our own nickname: the stay is over.
+void TestIrcSession::ownPartEndsTheStay_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("ends");
+    QTest::addColumn<QString>("sentence");
+    QTest::newRow("PART without a reason") << QByteArray(":anna!a@h PART #Room") << true
+                                           << "You were removed from #Room.";
+    QTest::newRow("REMOVE, told with a reason") << QByteArray(":anna!a@h PART #Room :Removed by bob: go away")
+                                                << true << "You were removed from #Room (Removed by bob: go away).";
+    QTest::newRow("SAPART, nick and room in other case") << QByteArray(":ANNA!a@h PART #ROOM :")
+                                                         << true << "You were removed from #Room.";
+    QTest::newRow("reason with colours") << QByteArray(":anna!a@h PART #Room :\x03" "4red\x03")
+                                         << true << "You were removed from #Room (red).";
+    QTest::newRow("another room") << QByteArray(":anna!a@h PART #Other :bye") << false << "";
+    QTest::newRow("someone else") << QByteArray(":bob!b@h PART #Room :bye") << false << "";
+    QTest::newRow("no room named") << QByteArray(":anna!a@h PART") << false << "";
+}
+
+void TestIrcSession::ownPartEndsTheStay()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(bool, ends);
+    QFETCH(QString, sentence);
+    QSignalSpy scheduled(m_session, &IrcSession::reconnectScheduled);
+    QVERIFY(enterRoom({"anna", "@bob", "carl"}));
+    m_server->send(line);
+    if (!ends) {
+        // The session goes on: a line sent after it still reaches the server.
+        QVERIFY(m_session->sendMessage("still here"));
+        QVERIFY(!m_server->waitForLine("^PRIVMSG #Room :still here").isEmpty());
+        QCOMPARE(m_session->state(), qint16(ChatState::Connected));
+        QVERIFY(m_trace->ends.isEmpty());
+        return;
+    }
+    QTRY_COMPARE(m_session->state(), qint16(ChatState::Disconnected));
+    QCOMPARE(m_trace->ends, QList<R>{R::Parted});
+    QVERIFY2(m_trace->paneHas(sentence), qPrintable(m_trace->errors.join(u'|')));
+    QCOMPARE(m_session->participantCount(), 0);
+    QVERIFY(m_server->waitForDisconnected());
+    // Tried again it would only be removed again: the user decides.
+    QTest::qWait(200);
+    QCOMPARE(scheduled.size(), 0);
+    QVERIFY(!m_session->isWaitingToReconnect());
+}
+
+void TestIrcSession::whichEndsAreTriedAgain_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("again");
+    QTest::newRow("the server's ERROR") << "error" << true;
+    QTest::newRow("the server closes the connection") << "close" << true;
+    QTest::newRow("silence past the keep-alive") << "silence" << true;
+    QTest::newRow("a kick") << "kick" << false;
+    QTest::newRow("a PART we did not send") << "removed" << false;
+    QTest::newRow("Exit Room") << "exit" << false;
+    QTest::newRow("a refused entry") << "refused" << false;
+}
+
+void TestIrcSession::whichEndsAreTriedAgain()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, again);
+    QSignalSpy scheduled(m_session, &IrcSession::reconnectScheduled);
+    if (how == u"refused") {
+        QVERIFY(m_session->enterRoom(m_server->path("#Room"), "anna", {}));
+        QVERIFY(m_server->waitForClient());
+        QVERIFY(!m_server->waitForLine("^USER ").isEmpty());
+        m_server->welcome("anna");
+        QVERIFY(!m_server->waitForLine("^JOIN #Room$").isEmpty());
+        m_server->send(":irc.test 474 anna #Room :Cannot join channel (+b)");
+    } else {
+        if (how == u"silence")
+            m_session->setTimeouts({5000, 300, 300, 120000});
+        QVERIFY(enterRoom());
+        if (how == u"error") {
+            m_server->send("ERROR :Closing Link: anna (Ping timeout)");
+        } else if (how == u"close") {
+            delete m_server;
+            m_server = nullptr;
+        } else if (how == u"kick") {
+            m_server->send(":bob!b@h KICK #Room anna :go");
+        } else if (how == u"removed") {
+            m_server->send(":anna!a@h PART #Room :Removed by bob: go");
+        } else if (how == u"exit") {
+            QVERIFY(m_session->exitRoom());
+        }
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_session->state(), qint16(ChatState::Disconnected), 5000);
+    // A retry is decided in the same step that ends the stay.
+    QTRY_COMPARE_WITH_TIMEOUT(scheduled.size(), again ? 1 : 0, 2000);
+    QCOMPARE(m_session->isWaitingToReconnect(), again);
+    if (!again)
+        return;
+    const int ms = scheduled.at(0).at(0).toInt();
+    QVERIFY2(ms >= 1600 && ms <= 2400, qPrintable(QString::number(ms)));
+    QVERIFY(m_trace->paneHas(QStringLiteral("Link lost; trying again in 2 s.")));
+    // While waiting the state is "disconnected", and Cancel Entering ends the wait.
+    QVERIFY(m_session->cancelEntering());
+    QVERIFY(!m_session->isWaitingToReconnect());
+    QCOMPARE(m_session->state(), qint16(ChatState::Disconnected));
+    QVERIFY(!m_session->cancelEntering());
+}
+
+void TestIrcSession::refusedAtTheFirstAttemptIsNotTriedAgain()
+{
+    // A server that never answered is most likely a wrong address: that is the user's to mend.
+    const QString path = m_server->path("#Room");
+    delete m_server;
+    m_server = nullptr;
+    QSignalSpy scheduled(m_session, &IrcSession::reconnectScheduled);
+    QVERIFY(m_session->enterRoom(path, "anna", {}));
+    QTRY_COMPARE(m_trace->ends, QList<R>{R::ConnectionRefused});
+    QCOMPARE(scheduled.size(), 0);
+    QVERIFY(!m_session->isWaitingToReconnect());
+}
+
 QTEST_GUILESS_MAIN(TestIrcSession)
+
 #include "tst_ircsession.moc"

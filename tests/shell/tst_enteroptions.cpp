@@ -223,8 +223,8 @@ void TestEnterOptions::okEntersTheRoom()
     QCOMPARE(f.chat->calls[0].arguments, QVariantList({topic}));
     QCOMPARE(f.chat->calls[1].member, int(ChatMember::EnterRoom));
     QCOMPARE(f.chat->calls[1].arguments,
-             QVariantList({room, QString(), alias, QStringLiteral("ANON;ALL"), qint16(1),
-                           qint16(2)}));
+             QVariantList({room, QString(), alias, EnterRoomArgs::access(),
+                           qint16(EnterRoomArgs::Flags), qint16(EnterRoomArgs::Mode)}));
     // Reported once, between Set Topic and EnterRoom.
     QCOMPARE(f.chosen.size(), 1);
     QCOMPARE(f.chosen[0].alias, alias);

@@ -97,7 +97,7 @@ tst_Faults::Copy *tst_Faults::enter(const QString &host, quint16 port, const QSt
                              .arg(throughRelay ? copy->relay->host() : host)
                              .arg(throughRelay ? copy->relay->port() : port);
     QSignalSpy data(copy->chat, &ChatControl::DataReceived);
-    if (!copy->chat->EnterRoom(path, QString(), alias, QStringLiteral("ANON;ALL"), 1, 2))
+    if (!copy->chat->EnterRoom(path, QString(), alias, EnterRoomArgs::access(), EnterRoomArgs::Flags, EnterRoomArgs::Mode))
         return nullptr;
     if (!QTest::qWaitFor([&] { return connected(raw); }, 20000))
         return nullptr;
@@ -116,9 +116,20 @@ bool tst_Faults::connected(const Copy *copy)
 void tst_Faults::dropOnCell(Main *main, AutoDragImage *piece, int row, int column)
 {
     const QPoint target(Twips::toPixels(30 + 540 * column + 270), Twips::toPixels(450 + 540 * row + 270));
+    // The copies' windows lie on top of each other, and a drop lands only where its own window is
+    // the one in front: the others step aside while this one drags, as on a player's screen.
+    QList<QWidget *> others;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w != main && w->isVisible()) {
+            others.append(w);
+            w->hide();
+        }
+    }
     QTest::mousePress(piece, Qt::LeftButton, {}, QPoint(11, 11));
     QTest::mouseMove(piece, piece->mapFrom(main, target));
     QTest::mouseRelease(piece, Qt::LeftButton, {}, piece->mapFrom(main, target));
+    for (QWidget *w : others)
+        w->show();
 }
 
 QList<QPointF> tst_Faults::places(const Copy *copy)
@@ -313,7 +324,7 @@ void tst_Faults::lurkerInTheRoom()
     chat->main = std::make_unique<Main>(chat->chat);
     chat->main->show();
     QVERIFY(chat->chat->EnterRoom(QStringLiteral("//%1:%2/#Checkers").arg(server.host()).arg(server.port()),
-                                  QString(), QStringLiteral("carol"), QStringLiteral("ANON;ALL"), 1, 2));
+                                  QString(), QStringLiteral("carol"), EnterRoomArgs::access(), EnterRoomArgs::Flags, EnterRoomArgs::Mode));
     Copy *c = chat.get();
     m_copies.push_back(std::move(chat));
     QTRY_VERIFY_WITH_TIMEOUT(places(c) == places(a), 3 * BoardKeeper::kAnswerWaitMs + 5000);

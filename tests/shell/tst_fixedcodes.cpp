@@ -14,6 +14,7 @@ class tst_FixedCodes : public QObject
 private slots:
     void code_data();
     void code();
+    void enterRoomAccess();
 };
 
 void tst_FixedCodes::code_data()
@@ -34,6 +35,8 @@ void tst_FixedCodes::code_data()
     ROW(ParticipantRef::Selected, -1);
     ROW(ParticipantRef::ByAlias, 0);
     ROW(ParticipantRef::WholeRoom, -1);
+    ROW(EnterRoomArgs::Flags, 1);
+    ROW(EnterRoomArgs::Mode, 2);
     ROW(OleColor::StateRed, 192);
     ROW(OleColor::StateOrange, 33023);
     ROW(OleColor::StateGreen, 0x00C000);
@@ -54,6 +57,11 @@ void tst_FixedCodes::code()
 {
     QFETCH(qint64, named);
     QTEST(named, "fixed");
+}
+
+void tst_FixedCodes::enterRoomAccess()
+{
+    QCOMPARE(EnterRoomArgs::access(), QStringLiteral("ANON;ALL"));
 }
 
 QTEST_APPLESS_MAIN(tst_FixedCodes)

@@ -1,9 +1,12 @@
 #include "../board/startinglayout.h"
+#include "board/boardcursor.h"
 #include "board/boardpicture.h"
 #include "board/pieces.h"
 #include "fakechatcontrol.h"
 #include "room/data/chatcodes.h"
 #include "room/widgets/enteroptions.h"
+#include "room/widgets/ircchatcontrol.h"
+#include "help/form1.h"
 #include "shell/mainwindow.h"
 #include "toolkit/autodragimage.h"
 #include "toolkit/olecolor.h"
@@ -16,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextBrowser>
 #include <QtTest>
 
 class tst_MainWindow : public QObject
@@ -39,7 +43,9 @@ private slots:
     void frontmost();
     void tabOrder();
     void optionButtonsAreOneTabStop();
-    void enterPressesEnterRoom();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
+    void enterInTheChatLineOnlySendsTheLine();
     void escPressesNothing();
     void exitEndsTheProgram();
     void icon();
@@ -343,7 +349,7 @@ void tst_MainWindow::tabOrder()
         m_main->cmdClearHistory, m_main->txtTopic,       m_main->cmdSetTopic,
         m_main->optSelection,    m_main->cmdGetRealName, m_main->cmdIgnore,
         m_main->cmdDoNotIgnore,  m_main->cmdExit,        m_main->ChatControl1,
-        m_main->Command1,        m_main->cmdEnterRoom};
+        m_main->Command1,        m_main->boardCursor,    m_main->cmdEnterRoom};
     // optAlias is not the chosen option, txtAlias is disabled, cmdCancelEntering is hidden.
     QCOMPARE(QApplication::focusWidget(), m_main->cmdEnterRoom);
     for (int i = 1; i < expected.size(); ++i) {
@@ -371,11 +377,101 @@ void tst_MainWindow::optionButtonsAreOneTabStop()
     QCOMPARE(QApplication::focusWidget(), m_main->txtAlias);
 }
 
-void tst_MainWindow::enterPressesEnterRoom()
+void tst_MainWindow::enterPressesTheFocusedButton_data()
 {
-    QTest::keyClick(m_main, Qt::Key_Return);
-    QVERIFY(m_main->enterOptions());
-    QTRY_VERIFY(m_main->enterOptions()->isVisible());
+    // The control that has the focus, the connection state, and what Enter does.
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("expected");
+    const int start = -1; // no state reported yet: every room button is usable
+    const int off = ChatState::Disconnected, connecting = ChatState::Connecting,
+              on = ChatState::Connected;
+    QTest::newRow("Enter Room") << "cmdEnterRoom" << off << "join dialog";
+    QTest::newRow("Enter Room, at start") << "cmdEnterRoom" << start << "join dialog";
+    QTest::newRow("Exit Room, at start") << "cmdExitRoom" << start << "ExitRoom";
+    QTest::newRow("Exit Room, connected") << "cmdExitRoom" << on << "ExitRoom";
+    QTest::newRow("Help") << "Command1" << off << "help window";
+    QTest::newRow("Cancel Entering") << "cmdCancelEntering" << connecting << "CancelEntering";
+    QTest::newRow("Exit") << "cmdExit" << off << "exit";
+    QTest::newRow("Deny Whispers") << "cmdWhisperNoWhisper" << on << "SetParticipantMode";
+    QTest::newRow("Clear History") << "cmdClearHistory" << off << "ClearHistory";
+    QTest::newRow("Set Topic") << "cmdSetTopic" << on << "SetTopic";
+    QTest::newRow("Get Real Name") << "cmdGetRealName" << on << "RequestRealName";
+    QTest::newRow("Ignore") << "cmdIgnore" << on << "SetParticipantMode";
+    QTest::newRow("Don't Ignore") << "cmdDoNotIgnore" << on << "SetParticipantMode";
+    // Not on a button: the default button takes it, when it can be pressed.
+    QTest::newRow("topic box") << "txtTopic" << off << "join dialog";
+    QTest::newRow("option button") << "optSelection" << off << "join dialog";
+    QTest::newRow("topic box, connecting") << "txtTopic" << connecting << "nothing";
+    QTest::newRow("topic box, connected") << "txtTopic" << on << "nothing";
+    QTest::newRow("chat pane") << "ChatControl1" << off << "nothing";
+}
+
+void tst_MainWindow::enterPressesTheFocusedButton()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, state);
+    QFETCH(QString, expected);
+
+    QSignalSpy exit(m_main, &Main::exitRequested);
+    if (state >= 0) {
+        m_chat->state = qint16(state);
+        m_main->SetState(qint16(state));
+    }
+    m_chat->clearCalls();
+    QWidget *focused = control(focus);
+    focused->setFocus();
+    QCOMPARE(QApplication::focusWidget(), focused);
+
+    QTest::keyClick(focused, Qt::Key_Return);
+
+    const QHash<int, QString> members = {
+        {ChatMember::Topic, QStringLiteral("SetTopic")},
+        {ChatMember::RequestRealName, QStringLiteral("RequestRealName")},
+        {ChatMember::ClearHistory, QStringLiteral("ClearHistory")},
+        {ChatMember::EnterRoom, QStringLiteral("EnterRoom")},
+        {ChatMember::CancelEntering, QStringLiteral("CancelEntering")},
+        {ChatMember::ExitRoom, QStringLiteral("ExitRoom")},
+        {ChatMember::SetParticipantMode, QStringLiteral("SetParticipantMode")},
+        {ChatMember::SendData, QStringLiteral("SendData")},
+    };
+    QStringList done;
+    if (m_main->enterOptions() && m_main->enterOptions()->isVisible())
+        done << QStringLiteral("join dialog");
+    if (m_main->helpWindow(false) && m_main->helpWindow(false)->isVisible())
+        done << QStringLiteral("help window");
+    if (!exit.isEmpty())
+        done << QStringLiteral("exit");
+    for (const FakeChatControl::Call &call : m_chat->calls)
+        done << members.value(call.member, QString::number(call.member));
+    QCOMPARE(done.isEmpty() ? QStringLiteral("nothing") : done.join(QStringLiteral(", ")), expected);
+    // Keypad Enter is the same key.
+    if (expected == QLatin1String("join dialog")) {
+        m_main->enterOptions()->hide();
+        focused->activateWindow();
+        focused->setFocus();
+        QTest::keyClick(focused, Qt::Key_Enter, Qt::KeypadModifier);
+        QTRY_VERIFY(m_main->enterOptions()->isVisible());
+    }
+}
+
+void tst_MainWindow::enterInTheChatLineOnlySendsTheLine()
+{
+    // The real chat control, not in a room: the line is not sent, the pane says why, and the
+    // join dialog stays shut.
+    Main main(new IrcChatControl);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QWidget *input = main.ChatControl1->focusProxy();
+    QVERIFY(qobject_cast<QLineEdit *>(input));
+    input->setFocus();
+    QTest::keyClicks(input, QStringLiteral("hello"));
+    QTest::keyClick(input, Qt::Key_Return);
+    QVERIFY(!main.enterOptions());
+    auto *history = main.ChatControl1->findChild<QTextBrowser *>();
+    QVERIFY(history);
+    QTRY_VERIFY(history->toPlainText().contains(QStringLiteral("not in a room")));
+    QCOMPARE(qobject_cast<QLineEdit *>(input)->text(), QStringLiteral("hello")); // kept, unsent
 }
 
 void tst_MainWindow::escPressesNothing()

@@ -1,6 +1,8 @@
 #include "board/boardpicture.h"
 #include "board/pieces.h"
+#include "../board/startinglayout.h"
 #include "fakechatcontrol.h"
+#include "sync/gamemessages.h"
 #include "room/data/chatcodes.h"
 #include "shell/mainwindow.h"
 #include "toolkit/autodragimage.h"
@@ -10,7 +12,12 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QtTest>
 #include "sync/boardversion.h"
 #include "sync/gamemessages.h"
@@ -58,9 +65,15 @@ private slots:
     void receiveRequest();
     void requestWhileNotConnected();
     void twoRequestsInARow();
+    void floodOfRequestsIsCoalesced();
+    void requestToTheWholeRoomIsNotAnswered();
     void roomEntered();
     void roomEnteredAlone();
     void roomEnteredWithUnreadableFields();
+    void newGame_data();
+    void newGame();
+    void boardMenu_data();
+    void boardMenu();
 
 private:
     AutoDragImage *piece(int colour, int index) const;
@@ -269,7 +282,6 @@ void tst_Playing::receiveMove_data()
     QTest::newRow("white 7") << DataValue::int16Array({0, 1, 7, 1755, 3255}) << 1 << 7 << QPointF(1755, 3255);
     QTest::newRow("colour 5 is white") << DataValue::int16Array({0, 5, 7, 1755, 3255}) << 1 << 7 << QPointF(1755, 3255);
     QTest::newRow("black 3, extra elements") << DataValue::int16Array({0, 0, 3, 500, 600, 9}) << 0 << 3 << QPointF(500, 600);
-    QTest::newRow("out of sight") << DataValue::int16Array({0, 0, 0, -1000, 30000}) << 0 << 0 << QPointF(-1000, 30000);
 }
 
 void tst_Playing::receiveMove()
@@ -291,7 +303,8 @@ void tst_Playing::receiveMove()
 void tst_Playing::receiveIgnored_data()
 {
     QTest::addColumn<DataValue>("data");
-    QTest::newRow("index 12") << DataValue::int16Array({0, 0, 12, 100, 100});
+    QTest::newRow("index 12") << DataValue::int16Array({0, 0, 12, 500, 500});
+    QTest::newRow("off the board picture") << DataValue::int16Array({0, 0, 0, -1000, 30000});
     QTest::newRow("four elements") << DataValue::int16Array({0, 0, 3, 500});
     QTest::newRow("lower bound 1") << DataValue::int16Array({0, 0, 3, 500, 600}, 1);
     QTest::newRow("kind 1 array") << DataValue::int16Array({1, 0, 3, 500, 600});
@@ -378,6 +391,44 @@ void tst_Playing::twoRequestsInARow()
     QCOMPARE(sent[1].arguments[2].value<DataValue>().element(26), 2715);
 }
 
+// A member that asks again and again gets one answer at once and one more when the gap is over,
+// with the board as it is then; another member is answered as before.
+void tst_Playing::floodOfRequestsIsCoalesced()
+{
+    const auto answersTo = [this](qint32 id) {
+        QList<DataValue> got;
+        for (const auto &call : m_chat->callsTo(ChatMember::SendData))
+            if (call.arguments[0].toInt() == id)
+                got.append(call.arguments[2].value<DataValue>());
+        return got;
+    };
+    for (int i = 0; i < 40; ++i)
+        m_chat->raiseDataReceived(42, DataValue::int16(1));
+    m_chat->raiseDataReceived(43, DataValue::int16(1));
+    QCOMPARE(answersTo(42).size(), 1);
+    QCOMPARE(answersTo(43).size(), 1);
+    // The board changes while the later requests wait.
+    m_chat->raiseDataReceived(44, DataValue::int16Array({0, 1, 0, 2295, 2715}));
+    QTRY_COMPARE_WITH_TIMEOUT(answersTo(42).size(), 2, BoardKeeper::kAnswerGapMs + 2000);
+    QCOMPARE(answersTo(42).at(1).element(25), 2295);
+    QCOMPARE(answersTo(42).at(1).element(26), 2715);
+    QTest::qWait(BoardKeeper::kAnswerGapMs + 500);
+    QCOMPARE(answersTo(42).size(), 2);
+    QCOMPARE(answersTo(43).size(), 1);
+    // Once the gap is over, a new request is answered at once.
+    m_chat->raiseDataReceived(42, DataValue::int16(1));
+    QCOMPARE(answersTo(42).size(), 3);
+}
+
+void tst_Playing::requestToTheWholeRoomIsNotAnswered()
+{
+    emit m_chat->DataReceived(42, DataValue::int16(1), QVariant(qint16(DataScope::Room)));
+    QTest::qWait(100);
+    QVERIFY(m_chat->callsTo(ChatMember::SendData).isEmpty());
+    emit m_chat->DataReceived(42, DataValue::int16(1), QVariant(qint16(DataScope::Participant)));
+    QCOMPARE(m_chat->callsTo(ChatMember::SendData).size(), 1);
+}
+
 void tst_Playing::roomEntered()
 {
     m_chat->topic = QStringLiteral("friendly games");
@@ -428,6 +479,128 @@ void tst_Playing::roomEnteredWithUnreadableFields()
     const auto sent = m_chat->callsTo(ChatMember::SendData);
     QCOMPARE(sent.size(), 1); // an unknown count still asks
     QCOMPARE(sent[0].arguments[0].toInt(), 11);
+}
+
+void tst_Playing::newGame_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("answer"); // how the question is answered
+    QTest::addColumn<QString>("focus");  // where the focus is when Ctrl+N is pressed
+    QTest::addColumn<bool>("laidOut");
+    QTest::addColumn<bool>("sent");
+    const int on = ChatState::Connected, off = ChatState::Disconnected,
+              connecting = ChatState::Connecting;
+    QTest::newRow("in a room, Enter") << on << "Enter" << "board" << true << true;
+    QTest::newRow("in a room, Yes") << on << "Yes" << "board" << true << true;
+    QTest::newRow("in a room, focus in the topic box") << on << "Enter" << "txtTopic" << true << true;
+    QTest::newRow("in a room, Esc") << on << "Esc" << "board" << false << false;
+    QTest::newRow("in a room, No") << on << "No" << "board" << false << false;
+    QTest::newRow("not in a room") << off << "Enter" << "board" << true << false;
+    QTest::newRow("while entering") << connecting << "Yes" << "board" << true << false;
+    QTest::newRow("not in a room, Esc") << off << "Esc" << "board" << false << false;
+}
+
+void tst_Playing::newGame()
+{
+    QFETCH(int, state);
+    QFETCH(QString, answer);
+    QFETCH(QString, focus);
+    QFETCH(bool, laidOut);
+    QFETCH(bool, sent);
+
+    // A game under way: a piece moved and captured, the turn indicator on "Yes".
+    drag(piece(0, 9), {30 + 540 * 3 + 270, 450 + 540 * 3 + 270});
+    drag(piece(1, 4), {30 + 540 * 9 + 270, 450 + 540 * 2 + 270});
+    m_chat->raiseDataReceived(2, GameMessages::moveMessage(1, 8, 1215, 2715));
+    QCOMPARE(m_main->lblYourTurn->text(), QStringLiteral("Yes"));
+    const QList<QPointF> during = allPlaces();
+    QList<QPointF> start;
+    for (const auto &p : StartingLayout::Black)
+        start.append(QPointF(p[0], p[1]));
+    for (const auto &p : StartingLayout::White)
+        start.append(QPointF(p[0], p[1]));
+    QVERIFY(during != start);
+
+    m_chat->state = qint16(state);
+    m_main->SetState(qint16(state));
+    m_chat->clearCalls();
+    QWidget *focused = focus == QLatin1String("txtTopic") ? static_cast<QWidget *>(m_main->txtTopic)
+                                                          : m_main->imgBackGround;
+    if (focused->focusPolicy() != Qt::NoFocus)
+        focused->setFocus();
+    QTest::keyClick(m_main, Qt::Key_N, Qt::ControlModifier);
+    auto *question = m_main->findChild<QMessageBox *>(QStringLiteral("newGameQuestion"));
+    QVERIFY(question);
+    QTRY_VERIFY(question->isVisible());
+    QCOMPARE(allPlaces(), during); // nothing before the answer
+    QPointer<QMessageBox> guard(question);
+    if (answer == QLatin1String("Enter"))
+        QTest::keyClick(question, Qt::Key_Return);
+    else if (answer == QLatin1String("Esc"))
+        QTest::keyClick(question, Qt::Key_Escape);
+    else
+        question->button(answer == QLatin1String("Yes") ? QMessageBox::Yes : QMessageBox::No)->click();
+    QTRY_VERIFY(!guard);
+
+    QCOMPARE(allPlaces(), laidOut ? start : during);
+    QCOMPARE(m_main->lblYourTurn->text(), QStringLiteral("Yes")); // as it was
+    const auto calls = m_chat->callsTo(ChatMember::SendData);
+    QCOMPARE(calls.size(), sent ? 1 : 0);
+    if (!sent)
+        return;
+    QCOMPARE(calls[0].arguments[0].toInt(), int(ParticipantRef::WholeRoom));
+    QCOMPARE(calls[0].arguments[1].toInt(), int(DataScope::Room));
+    const DataValue value = calls[0].arguments[2].value<DataValue>();
+    QCOMPARE(value.count(), GameMessages::PositionsElements);
+    const GameMessages::Received received = GameMessages::classify(value);
+    QCOMPARE(received.kind, GameMessages::Received::Kind::Positions);
+    QList<QPointF> carried;
+    for (const PiecePlace &p : received.positions.all())
+        carried.append(QPointF(p.left, p.top));
+    QCOMPARE(carried, start);
+}
+
+void tst_Playing::boardMenu_data()
+{
+    // A right click at a point of the window (twips), and whether the board's menu opens.
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<bool>("menu");
+    QTest::newRow("on a piece") << QPoint(150 + 165, 570 + 165) << true;
+    QTest::newRow("on a blocker") << QPoint(30 + 540 + 270, 450 + 270) << true;
+    QTest::newRow("on an empty square") << QPoint(30 + 540 * 2 + 270, 450 + 540 * 3 + 270) << true;
+    QTest::newRow("on a caption cover") << QPoint(5000, 750) << true;
+    QTest::newRow("on the dead-piece area") << QPoint(5000, 1500) << true;
+    QTest::newRow("on the chat pane") << QPoint(1000, 5500) << false;
+    QTest::newRow("on the turn indicator") << QPoint(1500, 150) << false;
+}
+
+void tst_Playing::boardMenu()
+{
+    QFETCH(QPoint, at);
+    QFETCH(bool, menu);
+    const QPoint inWindow(Twips::toPixels(at.x()), Twips::toPixels(at.y()));
+    QWidget *under = m_main->childAt(inWindow);
+    QVERIFY(under);
+    const QPoint local = under->mapFrom(m_main, inWindow);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, local, under->mapToGlobal(local));
+    QApplication::sendEvent(under, &event);
+
+    auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    if (!menu) {
+        QVERIFY(!popup || popup->objectName() != QLatin1String("boardMenu"));
+        if (popup)
+            popup->close();
+        return;
+    }
+    QVERIFY(popup);
+    QCOMPARE(popup->objectName(), QStringLiteral("boardMenu"));
+    QCOMPARE(popup->actions(), QList<QAction *>{m_main->mnuNewGame});
+    QCOMPARE(m_main->mnuNewGame->text(), QStringLiteral("New game"));
+    QCOMPARE(m_main->mnuNewGame->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
+    // Choosing it asks first.
+    QTest::keyClick(popup, Qt::Key_Down);
+    QTest::keyClick(popup, Qt::Key_Return);
+    QTRY_VERIFY(m_main->findChild<QMessageBox *>(QStringLiteral("newGameQuestion")));
 }
 
 QTEST_MAIN(tst_Playing)

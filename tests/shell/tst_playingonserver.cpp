@@ -1,3 +1,4 @@
+#include "board/boardcursor.h"
 #include "toolkit/autodragimage.h"
 #include "room/widgets/ircchatcontrol.h"
 #include "irctestserver.h"
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
 
@@ -28,6 +30,7 @@ private slots:
     void newcomerCatchesUp();
     void answersTwoRequestsInARow();
     void tabPassesThroughTheChatPaneOnce();
+    void newGameReachesEveryBoard();
 
 private:
     Main *enter(IrcTestServer &server, const QString &alias);
@@ -52,10 +55,13 @@ Main *tst_PlayingOnServer::enter(IrcTestServer &server, const QString &alias)
     auto *chat = new IrcChatControl;
     m_copies.push_back(std::make_unique<Main>(chat));
     Main *main = m_copies.back().get();
+    // Side by side, as on two screens: a drag belongs to the window in front where it ends.
+    main->move(main->x() + int(m_copies.size() - 1) * (main->frameGeometry().width() + 10), main->y());
     main->show();
     const QString path = QStringLiteral("//%1:%2/#Checkers").arg(server.host()).arg(server.port());
     QSignalSpy data(chat, &ChatControl::DataReceived);
-    if (!chat->EnterRoom(path, QString(), alias, QStringLiteral("ANON;ALL"), 1, 2))
+    if (!chat->EnterRoom(path, QString(), alias,
+                         EnterRoomArgs::access(), EnterRoomArgs::Flags, EnterRoomArgs::Mode))
         return nullptr;
     if (!QTest::qWaitFor([&] { return chat->ConnectionState() == ChatState::Connected; }, 20000))
         return nullptr;
@@ -70,9 +76,20 @@ Main *tst_PlayingOnServer::enter(IrcTestServer &server, const QString &alias)
 void tst_PlayingOnServer::dropOnCell(Main *main, AutoDragImage *piece, int row, int column)
 {
     const QPoint target(Twips::toPixels(30 + 540 * column + 270), Twips::toPixels(450 + 540 * row + 270));
+    // The copies' windows lie on top of each other, and a drop lands only where its own window is
+    // the one in front: the others step aside while this one drags, as on a player's screen.
+    QList<QWidget *> others;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w != main && w->isVisible()) {
+            others.append(w);
+            w->hide();
+        }
+    }
     QTest::mousePress(piece, Qt::LeftButton, {}, QPoint(11, 11));
     QTest::mouseMove(piece, piece->mapFrom(main, target));
     QTest::mouseRelease(piece, Qt::LeftButton, {}, piece->mapFrom(main, target));
+    for (QWidget *w : others)
+        w->show();
 }
 
 QList<QPointF> tst_PlayingOnServer::places(Main *main)
@@ -201,7 +218,50 @@ void tst_PlayingOnServer::tabPassesThroughTheChatPaneOnce()
     }
     QCOMPARE(w, main.Command1);
     QTest::keyClick(w, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), main.boardCursor);
+    QTest::keyClick(main.boardCursor, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), main.cmdEnterRoom);
+}
+
+void tst_PlayingOnServer::newGameReachesEveryBoard()
+{
+    IrcTestServer server(IrcTestServer::Kind::Ngircd);
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+    Main *a = enter(server, QStringLiteral("alice"));
+    QVERIFY(a);
+    const QList<QPointF> start = places(a);
+    Main *b = enter(server, QStringLiteral("bob"));
+    QVERIFY(b);
+    // A bare client in the room sees the message as a copy that knows nothing of new games does.
+    RawIrcClient older;
+    QVERIFY(older.connectAndRegister(server.host(), server.port(), QStringLiteral("older")));
+    QVERIFY(older.join(QStringLiteral("#Checkers")));
+
+    dropOnCell(a, a->imgBlack[9], 3, 3);
+    dropOnCell(a, a->imgWhite[8], 2, 9);
+    QTRY_COMPARE_WITH_TIMEOUT(places(b), places(a), 10000);
+    QVERIFY(places(b) != start);
+    QCOMPARE(b->lblYourTurn->text(), QStringLiteral("Yes"));
+
+    // Ctrl+N on Alice's board, and Enter for the question's Yes.
+    a->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(a));
+    QTest::keyClick(a, Qt::Key_N, Qt::ControlModifier);
+    QMessageBox *question = nullptr;
+    QTRY_VERIFY((question = a->findChild<QMessageBox *>()) && question->isVisible());
+    QTest::keyClick(question, Qt::Key_Return);
+
+    QCOMPARE(places(a), start);
+    QTRY_COMPARE_WITH_TIMEOUT(places(b), start, 10000);
+    QCOMPARE(a->lblYourTurn->text(), QStringLiteral("No"));
+    QCOMPARE(b->lblYourTurn->text(), QStringLiteral("Yes"));
+    // A positions message to the room, unasked: kind 2 and the 48 coordinates of the starting
+    // layout, black 0 first.
+    const QByteArray line = older.waitForLine(QRegularExpression(
+        QStringLiteral("^:alice!\\S+ PRIVMSG #Checkers :\\x01DATA 8194 0 2( -?\\d+){48,}\\x01$")));
+    QVERIFY2(!line.isEmpty(), "no positions message reached the room");
+    QVERIFY(line.contains(" 8194 0 2 150 570 1230 570 2310 570 3390 570 690 1110 "));
 }
 
 QTEST_MAIN(tst_PlayingOnServer)

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -63,6 +64,8 @@ private slots:
     void realNameRequest_data();
     void realNameRequest();
     void realNameReceivedFillsTheLabels();
+    void outsideTextIsShownAsTyped_data();
+    void outsideTextIsShownAsTyped();
     void topicChangedReplacesTypedText();
     void enterRoomShowsTheSameDialog();
     void tabReachesTheSidePanel();
@@ -245,6 +248,41 @@ void TestRoomTools::realNameReceivedFillsTheLabels()
     m_chat->raiseRealNameReceived(QStringLiteral("ann"), QString());
     QCOMPARE(m_main->lblAsyncAlias->text(), QStringLiteral("ann"));
     QVERIFY(m_main->lblAsyncRealName->text().isEmpty());
+}
+
+void TestRoomTools::outsideTextIsShownAsTyped_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("coloured span") << QStringLiteral("<span style=\"background:#ff0000\">Bob</span>");
+    QTest::newRow("image") << QStringLiteral("<img src=\"%1\" width=40 height=12>");
+    QTest::newRow("table") << QStringLiteral("<table bgcolor=#ff0000><tr><td>x</td></tr></table>");
+}
+
+void TestRoomTools::outsideTextIsShownAsTyped()
+{
+    // A real name, an alias or a room path comes from other people: markup in it is text, and an
+    // image in it is never loaded. The image here is a red square, which must not be drawn.
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("red.png"));
+    QImage red(40, 12, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QVERIFY(red.save(picture));
+    QFETCH(QString, text);
+    text = text.arg(picture);
+    m_chat->raiseRealNameReceived(text, text);
+    m_chat->roomPath = text;
+    m_chat->userName = text;
+    m_chat->raiseRoomEntered();
+    for (QLabel *label : {m_main->lblAsyncAlias, m_main->lblAsyncRealName, m_main->lblUserName,
+                          m_main->lblRoomPath}) {
+        QCOMPARE(label->text(), text);
+        const QImage shot = label->grab().toImage();
+        int redPixels = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                redPixels += (shot.pixel(x, y) & 0xffffff) == 0xff0000 ? 1 : 0;
+        QCOMPARE(redPixels, 0);
+    }
 }
 
 void TestRoomTools::topicChangedReplacesTypedText()

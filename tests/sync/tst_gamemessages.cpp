@@ -131,8 +131,17 @@ void tst_GameMessages::classify_data()
     row("move", DataValue::int16Array({0, 1, 7, 1755, 3255}), K::Move, White, 7, 1755, 3255);
     row("move of black", DataValue::int16Array({0, 0, 3, 500, 600}), K::Move, Black, 3, 500, 600);
     row("colour 5 means white", DataValue::int16Array({0, 5, 7, 1755, 3255}), K::Move, White, 7, 1755, 3255);
-    row("elements beyond 4 ignored", DataValue::int16Array({0, 0, 11, 1, 2, 99, 98}), K::Move, Black, 11, 1, 2);
-    row("negative places used unchanged", DataValue::int16Array({0, 1, 0, -300, -20}), K::Move, White, 0, -300, -20);
+    row("elements beyond 6 ignored", DataValue::int16Array({0, 0, 11, 500, 600, 7, 8, 99, 98}), K::Move, Black, 11, 500, 600);
+    // A piece stands wholly on the board picture (30, 450; 6465 x 4335 twips), dead-piece areas
+    // included, or the move is not from a copy that plays by the board's geometry.
+    row("top left corner of the picture", DataValue::int16Array({0, 1, 0, 30, 450}), K::Move, White, 0, 30, 450);
+    row("bottom right corner of the picture", DataValue::int16Array({0, 1, 0, 6165, 4455}), K::Move, White, 0, 6165, 4455);
+    row("a twip left of the picture", DataValue::int16Array({0, 1, 0, 29, 450}), K::Ignored);
+    row("a twip above the picture", DataValue::int16Array({0, 1, 0, 30, 449}), K::Ignored);
+    row("a twip beyond the right edge", DataValue::int16Array({0, 1, 0, 6166, 450}), K::Ignored);
+    row("a twip below the bottom edge", DataValue::int16Array({0, 1, 0, 30, 4456}), K::Ignored);
+    row("negative places", DataValue::int16Array({0, 1, 0, -300, -20}), K::Ignored);
+    row("the lowest 16-bit place", DataValue::int16Array({0, 1, 0, -32768, -32768}), K::Ignored);
     row("index 12", DataValue::int16Array({0, 0, 12, 100, 100}), K::Ignored);
     row("index -1", DataValue::int16Array({0, 0, -1, 100, 100}), K::Ignored);
     row("four elements", DataValue::int16Array({0, 0, 3, 500}), K::Ignored);
@@ -170,22 +179,28 @@ void tst_GameMessages::classifyPositions()
     QVector<qint16> elements(50);
     elements[0] = 2;
     for (int i = 1; i < 50; ++i)
-        elements[i] = qint16(i * 10);
+        elements[i] = qint16(500 + i * 10);
     const Received r = GameMessages::classify(DataValue::int16Array(elements));
     QCOMPARE(r.kind, Received::Kind::Positions);
     // Black i from elements 2i+1 and 2i+2, white i from 2i+25 and 2i+26; element 49 is ignored.
     for (int i = 0; i < Pieces::PerColour; ++i) {
-        QCOMPARE(r.positions.at(Pieces::Black, i), (PiecePlace{qint16(20 * i + 10), qint16(20 * i + 20)}));
-        QCOMPARE(r.positions.at(Pieces::White, i), (PiecePlace{qint16(20 * i + 250), qint16(20 * i + 260)}));
+        QCOMPARE(r.positions.at(Pieces::Black, i), (PiecePlace{qint16(500 + 20 * i + 10), qint16(500 + 20 * i + 20)}));
+        QCOMPARE(r.positions.at(Pieces::White, i), (PiecePlace{qint16(500 + 20 * i + 250), qint16(500 + 20 * i + 260)}));
     }
+    // One piece off the picture, and every piece at the lowest 16-bit place: the whole board is refused.
+    elements[47] = 29;
+    QCOMPARE(GameMessages::classify(DataValue::int16Array(elements)).kind, Received::Kind::Ignored);
+    QVector<qint16> wild(49, -32768);
+    wild[0] = 2;
+    QCOMPARE(GameMessages::classify(DataValue::int16Array(wild)).kind, Received::Kind::Ignored);
 }
 
 void tst_GameMessages::positionsRoundTrip()
 {
     Positions sent;
     for (int i = 0; i < Pieces::PerColour; ++i) {
-        sent.at(Pieces::Black, i) = {qint16(-32768 + i), qint16(32767 - i)};
-        sent.at(Pieces::White, i) = {qint16(i * 7), qint16(-i * 11)};
+        sent.at(Pieces::Black, i) = {qint16(30 + i), qint16(4455 - i)};
+        sent.at(Pieces::White, i) = {qint16(6165 - i * 7), qint16(450 + i * 11)};
     }
     const Received r = GameMessages::classify(GameMessages::positionsMessage(sent));
     QCOMPARE(r.kind, Received::Kind::Positions);
@@ -242,8 +257,8 @@ void tst_GameMessages::stampedPositionsKeepTheirPlaces()
 {
     Positions positions;
     for (int i = 0; i < Pieces::PerColour; ++i) {
-        positions.at(Pieces::Black, i) = {qint16(100 + i), qint16(200 + i)};
-        positions.at(Pieces::White, i) = {qint16(300 + i), qint16(400 + i)};
+        positions.at(Pieces::Black, i) = {qint16(500 + i), qint16(600 + i)};
+        positions.at(Pieces::White, i) = {qint16(700 + i), qint16(800 + i)};
     }
     const DataValue v = GameMessages::positionsMessage(positions, BoardStamp{9, 0x8001});
     QCOMPARE(v.count(), 51);

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QString>
 
-// The numbers that cross the chat control's boundary, each defined here and nowhere else: the
-// session reports them, the chat control passes them on, the main window and the tests read them.
+// The numbers and fixed texts that cross the chat control's boundary, each defined here and
+// nowhere else: the session reports them, the chat control passes them on, the main window and the
+// tests read them.
 
 // Connection state, as StateChanged and ConnectionState report it.
 namespace ChatState {
@@ -28,4 +29,13 @@ enum : qint32 {
     ByAlias = 0,   // the participant named by the alias argument
     WholeRoom = -1 // SendData's recipient for the whole room
 };
+}
+
+// The fixed arguments the program gives EnterRoom after the room path, password and alias:
+//   chat->EnterRoom(path, QString(), alias, EnterRoomArgs::access(), EnterRoomArgs::Flags,
+//                   EnterRoomArgs::Mode);
+namespace EnterRoomArgs {
+inline constexpr char Access[] = "ANON;ALL";
+inline QString access() { return QString::fromLatin1(Access); }
+enum : qint16 { Flags = 1, Mode = 2 };
 }

@@ -99,7 +99,10 @@ bool IrcCommands::sendData(std::optional<qint32> recipient, const DataValue &val
     const QString text = Ctcp::compose(encoded.body);
     if (text.toUtf8().size() > textBudget(target))
         return false;
-    return m_link.send(QStringLiteral("PRIVMSG"), {target}, text);
+    // Data for the whole room (our moves) goes before what waits for one member (answers to a
+    // flood of requests) and before chat text.
+    return m_link.send(QStringLiteral("PRIVMSG"), {target}, text,
+                       recipient ? IrcSendQueue::Priority::Normal : IrcSendQueue::Priority::High);
 }
 
 bool IrcCommands::sendMessage(const QString &text)

@@ -116,6 +116,9 @@ QString IrcEnd::sentence() const
     case R::Kicked:
         return text.isEmpty() ? tr("%1 removed you from %2.").arg(nick, channel)
                               : tr("%1 removed you from %2 (%3).").arg(nick, channel, text);
+    case R::Parted:
+        return text.isEmpty() ? tr("You were removed from %1.").arg(channel)
+                              : tr("You were removed from %1 (%2).").arg(channel, text);
     }
     return {};
 }

@@ -55,6 +55,7 @@ enum class EndReason {
 
     // In the room
     Kicked,
+    Parted, // a PART of our own we did not ask for: an operator's REMOVE or SAPART
 };
 Q_ENUM_NS(EndReason)
 }

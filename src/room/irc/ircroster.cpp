@@ -14,6 +14,39 @@ IrcRoster::IrcRoster(const IrcServerFeatures &features, QObject *parent)
 {
 }
 
+void IrcRoster::featuresChanged()
+{
+    QHash<QString, qint32> byNick;
+    QVector<qint32> merged;
+    for (const Participant &p : std::as_const(m_participants)) {
+        const QString folded = m_features.fold(p.nick);
+        const auto it = byNick.find(folded);
+        if (it == byNick.end()) {
+            byNick.insert(folded, p.id);
+        } else if (p.id == m_ownId) {
+            merged.append(*it);
+            *it = p.id;
+        } else {
+            merged.append(p.id);
+        }
+    }
+    m_idByNick = byNick;
+    // The ignored nicknames are kept folded; folding them again keeps what both mappings fold
+    // (folding is idempotent under each mapping).
+    QSet<QString> ignored;
+    for (const QString &nick : std::as_const(m_ignoredNicks))
+        ignored.insert(m_features.fold(nick));
+    for (const Participant &p : std::as_const(m_participants)) {
+        if (p.ignored)
+            ignored.insert(m_features.fold(p.nick));
+    }
+    m_ignoredNicks = ignored;
+    for (qint32 id : std::as_const(merged)) {
+        m_participants.remove(indexOf(id));
+        emit participantRemoved(id);
+    }
+}
+
 qint32 IrcRoster::allocateId()
 {
     // Identifiers are never reused while the roster lives; 2^31 participants will not come.

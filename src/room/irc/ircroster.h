@@ -68,6 +68,11 @@ public:
     bool setIgnored(qint32 id, bool ignored);
     // Forgets every member (not whom the user ignores).
     void clear();
+    // Call after the features changed (an ISUPPORT line): every member is filed again under its
+    // nickname folded the way the case mapping now says. Should the new mapping
+    // take two members for one (a server would not hold both), the one that came later is
+    // removed; ourselves always stay.
+    void featuresChanged();
 
 signals:
     void participantAdded(qint32 id, const QString &nick, const QString &prefixes);

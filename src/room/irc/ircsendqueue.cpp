@@ -16,9 +16,15 @@ IrcSendQueue::IrcSendQueue(Pacing pacing)
 
 bool IrcSendQueue::enqueue(const QByteArray &line, Priority priority)
 {
-    if (size() >= kMaxLines)
+    if (priority == Priority::Urgent) {
+        if (m_urgent.size() >= kMaxUrgentLines)
+            return false;
+        m_urgent.enqueue(line);
+        return true;
+    }
+    if (m_high.size() + m_normal.size() >= kMaxLines)
         return false;
-    (priority == Priority::Urgent ? m_urgent : m_normal).enqueue(line);
+    (priority == Priority::High ? m_high : m_normal).enqueue(line);
     return true;
 }
 
@@ -36,7 +42,9 @@ std::optional<QByteArray> IrcSendQueue::take(qint64 nowMs)
     if (isEmpty() || (m_urgent.isEmpty() && releaseTime(nowMs) > nowMs))
         return std::nullopt;
     m_theoretical = std::max(m_theoretical.value_or(nowMs), nowMs) + m_pacing.intervalMs;
-    return (m_urgent.isEmpty() ? m_normal : m_urgent).dequeue();
+    if (!m_urgent.isEmpty())
+        return m_urgent.dequeue();
+    return (m_high.isEmpty() ? m_normal : m_high).dequeue();
 }
 
 qint64 IrcSendQueue::msUntilNext(qint64 nowMs) const
@@ -51,6 +59,7 @@ qint64 IrcSendQueue::msUntilNext(qint64 nowMs) const
 QList<QByteArray> IrcSendQueue::takeAll()
 {
     QList<QByteArray> all = m_urgent;
+    all += m_high;
     all += m_normal;
     clear();
     return all;
@@ -59,5 +68,6 @@ QList<QByteArray> IrcSendQueue::takeAll()
 void IrcSendQueue::clear()
 {
     m_urgent.clear();
+    m_high.clear();
     m_normal.clear();
 }

@@ -7,9 +7,11 @@
 
 // Paces outgoing lines so that a server never sees a flood: up to `burst` lines go at once, then
 // one line every `intervalMs`; credit for a new burst builds up again while the queue is idle.
-// Lines leave in the order they came; urgent ones (PONG) leave at once, ahead of the others, and
-// count against the pace of those that follow. Nothing that was accepted is ever dropped. The queue only counts time; the owner passes the clock in and asks
-// when to come back.
+// Lines leave in the order they came within their lane: urgent ones (PONG) leave at once, ahead
+// of the others, and count against the pace of those that follow; high ones (game data for the
+// whole room, such as our own moves) keep the pace but go before the normal ones (text, answers to
+// one member). Nothing that was accepted is ever dropped. The
+// queue only counts time; the owner passes the clock in and asks when to come back.
 //
 // @code
 //   queue.enqueue(line);
@@ -25,10 +27,14 @@ public:
         int burst = 5;
         qint64 intervalMs = 1000;
     };
-    // Beyond this many waiting lines, enqueue refuses (the caller reports the failure).
+    // Beyond this many waiting lines (high and normal together), enqueue refuses (the caller reports the failure).
     static constexpr int kMaxLines = 2000;
+    // Urgent lines have their own bound, so that a full queue never refuses an answer to the
+    // server's PING. They leave as soon as the socket takes them; only a stalled link holds more
+    // than one or two.
+    static constexpr int kMaxUrgentLines = 8;
 
-    enum class Priority { Normal, Urgent };
+    enum class Priority { Normal, High, Urgent };
 
     IrcSendQueue();
     explicit IrcSendQueue(Pacing pacing);
@@ -42,7 +48,7 @@ public:
     QList<QByteArray> takeAll();
     void clear();
 
-    int size() const { return m_urgent.size() + m_normal.size(); }
+    int size() const { return m_urgent.size() + m_high.size() + m_normal.size(); }
     bool isEmpty() const { return size() == 0; }
     Pacing pacing() const { return m_pacing; }
 
@@ -55,5 +61,6 @@ private:
     // (the "theoretical arrival time" of a generic cell-rate algorithm).
     std::optional<qint64> m_theoretical;
     QQueue<QByteArray> m_urgent;
+    QQueue<QByteArray> m_high;
     QQueue<QByteArray> m_normal;
 };

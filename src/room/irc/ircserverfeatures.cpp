@@ -42,6 +42,7 @@ void IrcServerFeatures::parse(const QStringList &tokens)
                 m_channelTypes = IrcServerFeatures().m_channelTypes;
             } else if (name == u"CASEMAPPING") {
                 m_caseMapping = CaseMapping::Rfc1459;
+                m_unknownCaseMapping.clear();
             }
             continue;
         }
@@ -57,12 +58,17 @@ void IrcServerFeatures::parse(const QStringList &tokens)
             if (ok)
                 m_channelTypes = value.toString();
         } else if (name == u"CASEMAPPING") {
-            if (value == u"ascii")
+            m_unknownCaseMapping.clear();
+            if (value == u"ascii") {
                 m_caseMapping = CaseMapping::Ascii;
-            else if (value == u"strict-rfc1459")
+            } else if (value == u"strict-rfc1459") {
                 m_caseMapping = CaseMapping::StrictRfc1459;
-            else if (value == u"rfc1459")
+            } else if (value == u"rfc1459") {
                 m_caseMapping = CaseMapping::Rfc1459;
+            } else {
+                m_caseMapping = CaseMapping::Ascii;
+                m_unknownCaseMapping = value.isEmpty() ? QStringLiteral("(empty)") : value.toString();
+            }
         } else if (name == u"CHANMODES") {
             const QStringList groups = value.toString().split(u',');
             if (groups.size() >= 4)

@@ -30,6 +30,11 @@ public:
     QString prefixSymbols() const { return m_prefixSymbols; }
     QString channelTypes() const { return m_channelTypes; }
     CaseMapping caseMapping() const { return m_caseMapping; }
+    // A CASEMAPPING value this class does not know, as the server gave it; empty when none came.
+    // Such a value is taken as ascii: it folds only what every mapping folds (A-Z), so it never
+    // takes two members for one. Two spellings of one nickname may then be taken for two members,
+    // which shows as a stale name, not as one member's moves credited to another.
+    QString unknownCaseMapping() const { return m_unknownCaseMapping; }
     int nickLength() const { return m_nickLength; }
 
     // Lower case under the server's CASEMAPPING, for comparing nicknames and channel names.
@@ -53,6 +58,7 @@ private:
     QString m_prefixSymbols = QStringLiteral("@+");
     QString m_channelTypes = QStringLiteral("#&");
     CaseMapping m_caseMapping = CaseMapping::Rfc1459;
+    QString m_unknownCaseMapping;
     int m_nickLength = 9;
     QStringList m_chanModes = {QStringLiteral("beI"), QStringLiteral("k"), QStringLiteral("l"),
                                QStringLiteral("imnpst")};

@@ -186,6 +186,7 @@ bool IrcSession::enterRoom(const QString &roomPath, const QString &alias, const 
     stopRetrying();
     m_policy.reset();
     m_rejoin = false;
+    m_caseMappingSaid.clear();
     m_entry.start();
     const RoomPathResult parsed = parseRoomPath(roomPath);
     if (const std::optional<IrcEnd> refusal = entryRefusal(parsed, alias, key)) {
@@ -334,6 +335,15 @@ void IrcSession::handleNumeric(const IrcMessage &m)
         if (!tokens.isEmpty() && tokens.last().contains(u' '))
             tokens.removeLast();
         m_features.parse(tokens);
+        m_roster.featuresChanged();
+        const QString unknown = m_features.unknownCaseMapping();
+        if (!unknown.isEmpty() && unknown != m_caseMappingSaid) {
+            m_caseMappingSaid = unknown;
+            say(IrcPaneLine::Kind::Info,
+                tr("The server compares nicknames by a rule this program does not know (%1); "
+                   "only the letters A to Z are taken as equal in either case.")
+                    .arg(IrcFormatting::strip(unknown).left(40)));
+        }
         return;
     }
     case RplNoTopic:
@@ -368,6 +378,12 @@ void IrcSession::handleMemberLine(const IrcMessage &m)
         IrcEnd kicked = endOf(Irc::EndReason::Kicked, IrcFormatting::strip(m.param(2)));
         kicked.nick = m.nick;
         end(kicked, quitLine());
+        return;
+    }
+    // A PART of our own that we did not send (exitRoom ends the stay before any echo comes):
+    // an operator's REMOVE or SAPART, which servers tell as a PART from us, often with a reason.
+    if (m.command == u"PART" && m_roster.isOurChannel(m.param(0)) && m_roster.isOwnNick(m.nick)) {
+        end(endOf(Irc::EndReason::Parted, IrcFormatting::strip(m.param(1))), quitLine());
         return;
     }
     watchMembers(m);

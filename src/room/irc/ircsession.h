@@ -173,6 +173,7 @@ private:
     QTimer m_retryTimer;
     QTimer m_heldTimer;    // an entry that holds this long starts the back-off again
     bool m_rejoin = false; // the server answered once since enterRoom: a lost link is tried again
+    QString m_caseMappingSaid; // the unknown case mapping the pane was told of
     QList<QByteArray> m_unsent;
     QSet<QString> m_splitNicks; // folded
     QTimer m_healTimer;

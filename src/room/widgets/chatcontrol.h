@@ -8,26 +8,6 @@
 
 #include <optional>
 
-// Member numbers by which the rest of the program knows the chat control's members.
-namespace ChatMember {
-enum : int {
-    ConnectionState = 2,
-    ParticipantCount = 7,
-    OwnParticipantID = 9,
-    UserName = 10,
-    RoomPath = 12,
-    Topic = 13,
-    BackColor = -501,
-    RequestRealName = 17,
-    ClearHistory = 20,
-    EnterRoom = 21,
-    CancelEntering = 22,
-    ExitRoom = 23,
-    SetParticipantMode = 24,
-    SendData = 27,
-};
-}
-
 // The conversation pane and the program's only way to the chat service.
 //
 // Every member can fail and says so: reads give an empty optional, calls give false. Callers

@@ -4,6 +4,7 @@
 #include "toolkit/olecolor.h"
 #include "toolkit/twips.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -72,6 +73,16 @@ EnterOptions::EnterOptions(ChatControl *chatControl, std::function<QWidget *()> 
     // Enter presses OK, or the button that has the focus.
     cmdOK->setDefault(true);
 
+    // For screen readers: each box by what it holds, its typing line and its list alike.
+    const std::pair<QComboBox *, QString> boxes[] = {{ComboAlias, tr("Alias")},
+                                                     {ComboRoomPath, tr("Chat room")}};
+    for (const auto &[box, name] : boxes) {
+        box->setAccessibleName(name);
+        box->lineEdit()->setAccessibleName(name);
+        box->view()->setAccessibleName(name);
+    }
+    txtTopic->setAccessibleName(tr("Chat room topic"));
+
     const QList<QWidget *> order = {ComboAlias, ComboRoomPath, cmdSetTopic, cmdGetTopic,
                                     txtTopic,   cmdCancel,     cmdOK};
     for (int i = 0; i + 1 < order.size(); ++i)
@@ -88,7 +99,7 @@ EnterOptions::EnterOptions(ChatControl *chatControl, std::function<QWidget *()> 
         setTopic();
         emit entryChosen(ComboAlias->currentText(), ComboRoomPath->currentText());
         chatControl->EnterRoom(ComboRoomPath->currentText(), QString(), ComboAlias->currentText(),
-                               QStringLiteral("ANON;ALL"), 1, 2);
+                               EnterRoomArgs::access(), EnterRoomArgs::Flags, EnterRoomArgs::Mode);
         hide();
     });
     connect(cmdCancel, &QPushButton::clicked, this, &QWidget::hide);

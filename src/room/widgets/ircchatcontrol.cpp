@@ -65,6 +65,13 @@ IrcChatControl::IrcChatControl(QWidget *parent)
     m_list->setUniformItemSizes(true);
     m_list->setToolTip(tr("Participants; select one for the room tools"));
 
+    // For screen readers: what each part is.
+    m_history->setAccessibleName(tr("Conversation"));
+    m_input->setAccessibleName(tr("Message to the room"));
+    m_input->setAccessibleDescription(m_input->placeholderText());
+    m_list->setAccessibleName(tr("Participants"));
+    m_list->setAccessibleDescription(m_list->toolTip());
+
     auto *left = new QWidget;
     auto *leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
@@ -369,7 +376,10 @@ void IrcChatControl::refreshListItem(qint32 participant)
     font.setItalic(p->ignored);
     font.setBold(p->id == m_session->ownParticipantId());
     item->setFont(font);
-    item->setToolTip(p->ignored ? tr("%1 (ignored)").arg(p->nick) : p->nick);
+    // A tool tip that looks like markup is shown as markup: the nickname, from outside, is escaped
+    // inside a paragraph, so that it always shows as typed.
+    const QString tip = p->ignored ? tr("%1 (ignored)").arg(p->nick) : p->nick;
+    item->setToolTip(QStringLiteral("<p>%1</p>").arg(tip.toHtmlEscaped()));
 }
 
 // History

@@ -20,7 +20,8 @@ class QTextBrowser;
 // @code
 //   auto *chat = new IrcChatControl(window);
 //   connect(chat, &ChatControl::RoomEntered, window, &Main::onRoomEntered);
-//   chat->EnterRoom("//irc.example.net/#Checkers", "", "alice", "ANON;ALL", 1, 2);
+//   chat->EnterRoom("//irc.example.net/#Checkers", "", "alice",
+//                   EnterRoomArgs::access(), EnterRoomArgs::Flags, EnterRoomArgs::Mode);
 // @endcode
 //
 // The input line sends to the room on Enter; "/me text" is an action, "/msg nick text" a whisper,

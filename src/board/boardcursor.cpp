@@ -1,0 +1,210 @@
+#include "board/boardcursor.h"
+
+#include "board/piecenames.h"
+#include "toolkit/autodragimage.h"
+#include "toolkit/droptarget.h"
+#include "toolkit/twips.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+
+namespace {
+
+// The mark: a blue frame with a white line inside, plain on the dark and the light squares, on
+// black and white pieces alike.
+const QColor MarkOuter(0, 0, 255);
+const QColor MarkInner(255, 255, 255);
+
+} // namespace
+
+BoardCursor::BoardCursor(QWidget *picture)
+    : QWidget(picture->parentWidget())
+    , m_picture(picture)
+{
+    setObjectName(QStringLiteral("boardCursor"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::TabFocus);
+    setGeometry(picture->geometry());
+    raise();
+    setAccessibleDescription(tr("Arrow keys choose a square. Space or Enter picks up the piece "
+                                "there and, pressed again, puts it down in the chosen square. "
+                                "Esc lets go of it."));
+    updateAccessibleName();
+}
+
+void BoardCursor::updateAccessibleName()
+{
+    // What the marked square holds, and what is being carried: read out as the mark moves.
+    AutoDragImage *here = pieceAt(m_cell);
+    const bool light = m_cell.column < BoardGeometry::BoardCells
+        && !BoardGeometry::isPlayingSquare(m_cell.row, m_cell.column);
+    const QString holds = here ? PieceNames::identity(here)
+        : light                ? tr("light square")
+                               : tr("empty");
+    QString name =
+        tr("Board, %1, %2").arg(PieceNames::square(m_cell.row, m_cell.column), holds);
+    if (m_picked)
+        name += tr(", carrying %1").arg(PieceNames::identity(m_picked));
+    if (name != accessibleName())
+        setAccessibleName(name);
+}
+
+BoardCursor::~BoardCursor() = default;
+
+void BoardCursor::setCell(BoardGeometry::Cell cell)
+{
+    cell.row = qBound(0, cell.row, Rows - 1);
+    cell.column = qBound(0, cell.column, Columns - 1);
+    if (cell.row == m_cell.row && cell.column == m_cell.column)
+        return;
+    m_cell = cell;
+    update();
+    updateAccessibleName();
+    emit cellChanged(m_cell);
+}
+
+QRect BoardCursor::cellRect(BoardGeometry::Cell cell) const
+{
+    using BoardGeometry::CellPixels;
+    QWidget *top = window();
+    const QPoint corner =
+        mapFrom(top, m_picture->mapTo(top, QPoint(cell.column, cell.row) * CellPixels));
+    return {corner, QSize(CellPixels, CellPixels)};
+}
+
+AutoDragImage *BoardCursor::pieceAt(BoardGeometry::Cell cell) const
+{
+    QWidget *top = window();
+    return qobject_cast<AutoDragImage *>(top->childAt(mapTo(top, cellRect(cell).center())));
+}
+
+void BoardCursor::keyPressEvent(QKeyEvent *event)
+{
+    const bool plain = event->modifiers() == Qt::NoModifier
+        || event->modifiers() == Qt::KeypadModifier;
+    if (!plain) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Left:
+        setCell({m_cell.row, m_cell.column - 1});
+        break;
+    case Qt::Key_Right:
+        setCell({m_cell.row, m_cell.column + 1});
+        break;
+    case Qt::Key_Up:
+        setCell({m_cell.row - 1, m_cell.column});
+        break;
+    case Qt::Key_Down:
+        setCell({m_cell.row + 1, m_cell.column});
+        break;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (m_picked)
+            drop();
+        else
+            pick(pieceAt(m_cell));
+        break;
+    case Qt::Key_Escape:
+        if (!m_picked) {
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        putDown();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void BoardCursor::pick(AutoDragImage *piece)
+{
+    if (!piece)
+        return;
+    m_picked = piece;
+    piece->installEventFilter(this); // its mark follows it, should the room move it meanwhile
+    update();
+    updateAccessibleName();
+    emit pickedChanged(piece);
+}
+
+void BoardCursor::drop()
+{
+    AutoDragImage *piece = m_picked;
+    const QPointF before(Twips::left(piece), Twips::top(piece));
+    QWidget *top = window();
+    deliverDrop(piece, top, mapTo(top, cellRect(m_cell).center()));
+    // The drop handler, not this control, decides: a piece it placed has moved (the middle of
+    // the piece's own cell is the piece itself, so a drop that takes never leaves it in place).
+    const bool moved = m_picked && QPointF(Twips::left(piece), Twips::top(piece)) != before;
+    if (moved) {
+        piece->removeEventFilter(this);
+        m_picked = nullptr;
+    }
+    update();
+    updateAccessibleName();
+    emit dropped(piece, moved);
+}
+
+void BoardCursor::putDown()
+{
+    if (!m_picked)
+        return;
+    m_picked->removeEventFilter(this);
+    m_picked = nullptr;
+    update();
+    updateAccessibleName();
+    emit pickedChanged(nullptr);
+}
+
+bool BoardCursor::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_picked && event->type() == QEvent::Move)
+        update();
+    return QWidget::eventFilter(watched, event);
+}
+
+void BoardCursor::focusInEvent(QFocusEvent *event)
+{
+    updateAccessibleName(); // pieces may have moved since the board last had the focus
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void BoardCursor::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    putDown();
+    update();
+}
+
+void BoardCursor::paintEvent(QPaintEvent *)
+{
+    if (!hasFocus())
+        return;
+    QPainter p(this);
+    const QRect cell = cellRect(m_cell);
+    p.setPen(QPen(MarkOuter, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(cell.adjusted(1, 1, -1, -1));
+    p.setPen(QPen(MarkInner, 1));
+    p.drawRect(cell.adjusted(2, 2, -3, -3));
+    if (!m_picked)
+        return;
+    // The piece picked up, marked where it stands, and its outline in the marked cell, as a
+    // drag shows it under the pointer.
+    const QRect piece(mapFrom(window(), m_picked->mapTo(window(), QPoint())), m_picked->size());
+    p.setPen(QPen(MarkOuter, 1, Qt::DashLine));
+    p.drawRect(piece.adjusted(-2, -2, 1, 1));
+    QRect outline(QPoint(), m_picked->size());
+    outline.moveCenter(cell.center());
+    p.setPen(QPen(Qt::black, 1, Qt::SolidLine));
+    p.drawRect(outline.adjusted(0, 0, -1, -1));
+    p.setPen(QPen(Qt::white, 1, Qt::DotLine));
+    p.drawRect(outline.adjusted(1, 1, -2, -2));
+}

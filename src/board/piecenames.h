@@ -1,0 +1,50 @@
+#pragma once
+
+#include "board/boardgeometry.h"
+#include "board/pieces.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <array>
+
+class AutoDragImage;
+class QWidget;
+
+// Names the pieces for screen readers by colour, number and square ("white 7, row 4, column
+// 2"), and keeps each name current as the piece moves, whoever moves it: the user, a move or a
+// set of positions from the room, a new game. Each change of square is reported as a change of
+// the piece's name.
+class PieceNames : public QObject
+{
+    Q_OBJECT
+public:
+    using Array = std::array<AutoDragImage *, Pieces::PerColour>;
+
+    PieceNames(QWidget *picture, const Array &black, const Array &white, QObject *parent = nullptr);
+
+    // "white 7"
+    static QString identity(const QWidget *piece);
+    // "row 4, column 2"; in the dead-piece strip, "dead-piece area, row 1, column 9"; "off the
+    // board" elsewhere. Rows and columns count from 0, as the grid does.
+    static QString square(int row, int column);
+    // The cell under the middle of a piece, rows below the board and columns beyond the strip
+    // included.
+    BoardGeometry::Cell cellOf(const QWidget *piece) const;
+
+signals:
+    // A piece stands in another square and has its new name.
+    void renamed(QWidget *piece);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void rename(QWidget *piece);
+    void renameMoved();
+
+    QList<QPointer<QWidget>> m_moved; // moved since the last renaming, in order
+
+    QWidget *m_picture;
+};

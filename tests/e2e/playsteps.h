@@ -1,0 +1,43 @@
+#pragma once
+
+#include "x11session.h"
+
+#include <QPoint>
+#include <QRect>
+#include <QRgb>
+
+class QProcess;
+class RawIrcClient;
+
+// What end-to-end tests of play share: places on the main window in pixels, and entering a room
+// with the keyboard as a person would.
+namespace PlaySteps {
+
+// The chat pane of the main window, in window pixels (45, 4860, 6450 x 1560 twips).
+extern const QRect ChatPane;
+// The board picture, in window pixels (30, 450; 431 x 289 pixels).
+extern const QRect Board;
+// &H00C000: the connected state, and "Yes" on the turn indicator.
+extern const QRgb Green;
+// The pieces and the dark squares as the board draws them.
+extern const QRgb Black;
+extern const QRgb DarkSquare;
+
+QPoint pixels(int xTwips, int yTwips);
+// The centre of a piece standing at Left, Top (twips), pieces being 22 pixels square.
+QPoint pieceCentre(int left, int top);
+// The centre of a cell of the board grid, in window pixels.
+QPoint cellCentre(int row, int column);
+
+// Presses Enter on the main window of `program` (the focus starts on Enter Room), fills in the
+// join dialog with the keyboard and presses OK; returns the main window once the room's JOIN
+// reached `watcher` and the copy's own chat pane turned green (it has entered the room and sent
+// its catch-up request). 0 when any step fails.
+X11Session::Window enterRoom(X11Session &x, QProcess *program, const QString &alias,
+                             const QString &room, RawIrcClient &watcher);
+
+// Presses the primary button at `from` in the window and releases it at `to`, moving through a
+// point halfway, as a hand does.
+bool drag(X11Session &x, X11Session::Window window, const QPoint &from, const QPoint &to);
+
+} // namespace PlaySteps
