@@ -17,6 +17,7 @@
 //   move <n>                    -> sent <colour> <index> <left> <top> <ns at the drop>
 //                                  <ns when the drop's mouse event was handled>, and
 //                                  written <ns> when the chat control's socket has written it
+//                                  (-1: the socket cannot be watched)
 //   places                      -> places <left top of black 0-11, white 0-11>
 //   catchup <room path> <alias> <48 numbers>
 //                               -> caughtup <ns from EnterRoom until the board shows them>
@@ -394,6 +395,8 @@ private:
                 disconnect(*written);
                 later("written " + number(ProcessProbe::nowNs()));
             });
+        } else {
+            later("written -1"); // the socket is out of sight: the driver need not wait for it
         }
         m_dropping = true;
         QTest::mousePress(piece, Qt::LeftButton, {}, QPoint(11, 11));
