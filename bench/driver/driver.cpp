@@ -918,13 +918,16 @@ private:
             const double worstBeyond = percentile(h.beyond, 100);
             m_ratio.healBeyondBackOffS = std::isnan(m_ratio.healBeyondBackOffS) ? worstBeyond / 1000
                                                                                 : qMax(m_ratio.healBeyondBackOffS, worstBeyond / 1000);
+            const bool split = kind == u"netsplit"; // the copies keep their servers: no back-off
             m_rows.append({QStringLiteral("heal time after %1 until both boards are alike, median / worst of %2").arg(what).arg(h.heal.size()),
-                           seconds(h.heal), QStringLiteral("back-off ") + seconds(h.backOff), qQNaN(),
-                           QStringLiteral("<= back-off + 2 s"), yesNo(worstBeyond <= 2000)});
-            m_rows.append({QStringLiteral("  of it: heal time beyond the back-off, median / worst"), seconds(h.beyond),
-                           QString(), qQNaN(), QString(), QString()});
-            m_rows.append({QStringLiteral("  of it: %1, median / worst").arg(kind == u"netsplit" ? QStringLiteral("the copies see each other again")
-                                                                                                : QStringLiteral("back in the room")),
+                           seconds(h.heal), split ? QStringLiteral("no back-off") : QStringLiteral("back-off ") + seconds(h.backOff),
+                           qQNaN(), QStringLiteral("<= back-off + 2 s"), yesNo(worstBeyond <= 2000)});
+            if (!split) {
+                m_rows.append({QStringLiteral("  of it: beyond the back-off, median / worst"), seconds(h.beyond),
+                               QString(), qQNaN(), QString(), QString()});
+            }
+            m_rows.append({QStringLiteral("  of it: %1, median / worst").arg(split ? QStringLiteral("the copies see each other again")
+                                                                                 : QStringLiteral("back in the room")),
                            seconds(h.inRoom), QString(), qQNaN(), QString(), QString()});
         }
     }
@@ -946,7 +949,9 @@ private:
             QString text;
             for (int i = 0; i < l.size(); ++i)
                 text += i + 1 < l.size() ? l.at(i).leftJustified(widths[i] + 2) : l.at(i);
-            std::printf("%s\n", qPrintable(text.trimmed()));
+            while (text.endsWith(u' '))
+                text.chop(1); // the leading spaces of a row that breaks the one above down stay
+            std::printf("%s\n", qPrintable(text));
         }
     }
 
