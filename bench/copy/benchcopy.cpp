@@ -17,6 +17,7 @@
 //   move <n>                    -> sent <colour> <index> <left> <top> <ns at the drop>
 //                                  <ns when the drop's mouse event was handled>, and
 //                                  written <ns> when the chat control's socket has written it
+//                                  (-1: the socket cannot be watched)
 //   places                      -> places <left top of black 0-11, white 0-11>
 //   catchup <room path> <alias> <48 numbers>
 //                               -> caughtup <ns from EnterRoom until the board shows them>
@@ -41,6 +42,7 @@
 #include "toolkit/twips.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSocketNotifier>
@@ -228,18 +230,41 @@ private:
         }
     }
 
+    // As a user enters: OK in the join dialog, which tells the window of a new entry (a new game
+    // count there, not a return after a lost link) and then calls EnterRoom. The entry's time
+    // starts when the window has heard of it, right before EnterRoom. The dialog is made and
+    // hidden again before, outside the entry's time.
     void enter(const QByteArray &path, const QByteArray &alias)
     {
-        m_enterStart = ProcessProbe::nowNs();
-        if (!m_window->ChatControl1->EnterRoom(QString::fromUtf8(path), QString(),
-                                               QString::fromUtf8(alias), EnterRoomArgs::access(),
-                                               EnterRoomArgs::Flags, EnterRoomArgs::Mode)) {
+        EnterOptions *dialog = joinDialog();
+        dialog->ComboAlias->setEditText(QString::fromUtf8(alias));
+        dialog->ComboRoomPath->setEditText(QString::fromUtf8(path));
+        dialog->cmdOK->click();
+        if (m_window->ChatControl1->ConnectionState() == std::optional<qint16>(ChatState::Disconnected)) {
             m_entering = false;
             m_catchUpStart = -1;
             ControlChannel::say("error EnterRoom refused");
             return;
         }
         traceEntry();
+    }
+
+    EnterOptions *joinDialog()
+    {
+        if (!m_window->enterOptions()) {
+            m_window->cmdEnterRoom->click();
+            EnterOptions *dialog = m_window->enterOptions();
+            dialog->cmdCancel->click();
+            connect(dialog, &EnterOptions::entryChosen, this, [this] {
+                m_enterStart = ProcessProbe::nowNs();
+                if (m_catchingUp) {
+                    m_catchingUp = false;
+                    m_catchUpStart = m_enterStart;
+                }
+            });
+            QCoreApplication::processEvents();
+        }
+        return m_window->enterOptions();
     }
 
     // The stages of an entry: the connection, the first bytes from the server, the confirmed
@@ -315,10 +340,10 @@ private:
             ControlChannel::say("error the peer's board is the starting layout");
             return;
         }
-        const qint64 start = ProcessProbe::nowNs();
-        m_catchUpStart = start;
-        QTimer::singleShot(CatchUpTimeoutMs, this, [this, start] {
-            if (m_catchUpStart == start) {
+        m_catchingUp = true;
+        const int attempt = ++m_catchUps;
+        QTimer::singleShot(CatchUpTimeoutMs, this, [this, attempt] {
+            if (m_catchUps == attempt && m_catchUpStart >= 0) {
                 m_catchUpStart = -1;
                 ControlChannel::say("caughtup -1");
             }
@@ -370,6 +395,8 @@ private:
                 disconnect(*written);
                 later("written " + number(ProcessProbe::nowNs()));
             });
+        } else {
+            later("written -1"); // the socket is out of sight: the driver need not wait for it
         }
         m_dropping = true;
         QTest::mousePress(piece, Qt::LeftButton, {}, QPoint(11, 11));
@@ -434,6 +461,8 @@ private:
     bool m_reportMoves = false;
     bool m_tracing = false; // an entry is traced, until its answer
     bool m_dropping = false;
+    bool m_catchingUp = false; // the next entry is a catch-up: m_catchUpStart is set with it
+    int m_catchUps = 0;
     qint64 m_catchUpStart = -1;
     qint64 m_enterStart = 0;
     qint64 m_lastReadable = 0;
