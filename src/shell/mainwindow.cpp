@@ -12,6 +12,8 @@
 #include "room/widgets/chatcontrol.h"
 #include "room/widgets/enteroptions.h"
 #include "shell/connectionlook.h"
+#include "shell/desktopnotifier.h"
+#include "shell/turnalert.h"
 #include "sync/gamemessages.h"
 #include "toolkit/accessibility.h"
 #include "toolkit/autodragimage.h"
@@ -280,6 +282,12 @@ void Main::connectHandlers()
              BroadcastMove(move.colour, qint16(move.index), move.place.left, move.place.top);
          }},
         this);
+    m_turnAlert = new TurnAlert(
+        this,
+        new DesktopNotifier({QStringLiteral("Tessarin"), QStringLiteral("tessarin"),
+                             QStringLiteral("io.github.tessarin.Tessarin")},
+                            this),
+        this);
     connect(ChatControl1, &ChatControl::EntryReset, this, [this] { m_catchUp.EntryReset(); });
     connect(ChatControl1, &ChatControl::ParticipantAdded, this,
             [this](qint32 participant) { m_catchUp.ParticipantAdded(participant); });
@@ -408,12 +416,16 @@ void Main::ChatControl1_DataReceived(qint32 sender, const DataValue &data, const
     using GameMessages::Received;
     const Received received = GameMessages::classify(data);
     switch (received.kind) {
-    case Received::Kind::Move:
+    case Received::Kind::Move: {
         placePiece(received.move);
         Toolkit::setAutoSizeCaption(lblYourTurn, tr("Yes"));
         OleColor::setBackColor(lblYourTurn, OleColor::StateGreen);
         m_keeper->moveApplied(sender, received.move, received.stamp);
+        const auto &pieces = received.move.colour == Pieces::Black ? imgBlack : imgWhite;
+        m_turnAlert->moveArrived(ChatControl1->ParticipantAlias(sender).value_or(QString()),
+                                 PieceNames::identity(pieces[size_t(received.move.index)]));
         break;
+    }
     case Received::Kind::Positions:
         if (!m_keeper->shouldApplyPositions(received.stamp))
             break;

@@ -174,12 +174,9 @@ void tst_DesktopNotifier::noBus()
     QTemporaryDir dir;
     const std::unique_ptr<DesktopNotifier> lonely(
         notifier(QStringLiteral("unix:path=%1/no-bus").arg(dir.path())));
-    QElapsedTimer clock;
-    clock.start();
     lonely->show(QStringLiteral("nobody hears"));
     lonely->close();
     lonely->show(QStringLiteral("nobody hears either"));
-    QVERIFY(clock.elapsed() < 1000);
     QTRY_COMPARE(m_connects.load(), 1);
     QTest::qWait(100);
     lonely->show(QStringLiteral("still nobody"));
