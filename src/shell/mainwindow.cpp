@@ -19,6 +19,7 @@
 #include "toolkit/autodragimage.h"
 #include "toolkit/commandbutton.h"
 #include "toolkit/olecolor.h"
+#include "toolkit/ratiopicture.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/twips.h"
 
@@ -142,22 +143,21 @@ void Main::createBoard()
                           PictureWidthPixels * Twips::PerPixel,
                           PictureHeightPixels * Twips::PerPixel);
 
-    const QPixmap black = QPixmap::fromImage(BoardPictures::piece(BoardPictures::BlackDisc));
-    const QPixmap white = QPixmap::fromImage(BoardPictures::piece(BoardPictures::WhiteDisc));
-    auto makePiece = [this](const QPixmap &picture, Pieces::Colour colour, int index) {
+    auto makePiece = [this](Pieces::Colour colour, int index) {
         auto *piece = Twips::placed(new AutoDragImage(this), 0, 0, PieceTwips, PieceTwips);
-        piece->setPixmap(picture);
+        const QRgb disc = colour == Pieces::Black ? BoardPictures::BlackDisc : BoardPictures::WhiteDisc;
+        RatioPicture::keep(piece, [disc](qreal ratio) { return BoardPictures::piece(disc, ratio); });
         piece->setProperty("Tag", QString::number(colour));
         piece->setProperty("Index", index);
         return piece;
     };
     // Front to back: white 11..1, black 11..1, white 0, black 0.
-    imgBlack[0] = makePiece(black, Pieces::Black, 0);
-    imgWhite[0] = makePiece(white, Pieces::White, 0);
+    imgBlack[0] = makePiece(Pieces::Black, 0);
+    imgWhite[0] = makePiece(Pieces::White, 0);
     for (int i = 1; i < Pieces::PerColour; ++i)
-        imgBlack[size_t(i)] = makePiece(black, Pieces::Black, i);
+        imgBlack[size_t(i)] = makePiece(Pieces::Black, i);
     for (int i = 1; i < Pieces::PerColour; ++i)
-        imgWhite[size_t(i)] = makePiece(white, Pieces::White, i);
+        imgWhite[size_t(i)] = makePiece(Pieces::White, i);
 
     Label3 = label(this, tr("Dead Black Checkers"), 4470, 690, 1935, 255);
     Label3->setAlignment(Qt::AlignCenter);
