@@ -16,6 +16,9 @@ class BoardPicture;
 class ChatControl;
 class DataValue;
 
+class DesktopNotifier;
+class TurnAlert;
+
 class QAction;
 class QGroupBox;
 class QLabel;
@@ -104,6 +107,7 @@ public:
 
     const CatchUp &catchUp() const { return m_catchUp; }
     const BoardKeeper &boardKeeper() const { return *m_keeper; }
+    TurnAlert &turnAlert() const { return *m_turnAlert; }
 
 signals:
     // Exit was pressed: the program ends at once.
@@ -148,6 +152,7 @@ private:
 
     CatchUp m_catchUp;
     BoardKeeper *m_keeper = nullptr;
+    TurnAlert *m_turnAlert = nullptr;
     QPointer<EnterOptions> m_enterOptions;
     QPointer<Form1> m_helpWindow;
 };
