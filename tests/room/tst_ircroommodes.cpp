@@ -129,11 +129,18 @@ void TestIrcRoomModes::refusals()
 void TestIrcRoomModes::delivery()
 {
     IrcDataDelivery delivery;
-    const QString first = delivery.sent("#room", std::nullopt, DataValue::int16Array({0, 1, 2, 3, 4}));
-    const QString toBob = delivery.sent("bob", 7, DataValue::int16(1));
-    const QString second = delivery.sent("#room", std::nullopt, DataValue::int16Array({0, 1, 5, 6, 7}));
+    QVERIFY(!delivery.markerToken()); // nothing to check
+    delivery.sent("#room", std::nullopt, DataValue::int16Array({0, 1, 2, 3, 4}));
+    const std::optional<QString> first = delivery.markerToken();
+    QVERIFY(first);
+    QVERIFY(!delivery.markerToken()); // covered already
+    delivery.sent("bob", 7, DataValue::int16(1));
+    delivery.sent("#room", std::nullopt, DataValue::int16Array({0, 1, 5, 6, 7}));
+    delivery.sent("carol", 8, DataValue::int16(1));
+    delivery.withdrawLast(); // never left
+    const std::optional<QString> second = delivery.markerToken(); // one PING for both
+    QVERIFY(second && *second != *first);
     QCOMPARE(delivery.pendingCount(), 3);
-    QVERIFY(first != second);
 
     QVERIFY(!delivery.refused("carol"));
     const std::optional<IrcDataDelivery::Pending> refusedToBob = delivery.refused("bob");
@@ -143,7 +150,7 @@ void TestIrcRoomModes::delivery()
 
     QVERIFY(!delivery.confirmed(u"tessarin-12345")); // the link's own keep-alive PING
     QVERIFY(!delivery.confirmed(u"tessarin-data-x"));
-    QVERIFY(delivery.confirmed(first));
+    QVERIFY(delivery.confirmed(*first));
     QCOMPARE(delivery.pendingCount(), 1);
     const std::optional<IrcDataDelivery::Pending> refused = delivery.refused("#room");
     QVERIFY(refused);
@@ -155,6 +162,8 @@ void TestIrcRoomModes::delivery()
         delivery.sent("#room", std::nullopt, DataValue::int16(qint16(i)));
     QCOMPARE(delivery.pendingCount(), IrcDataDelivery::kMaxPending);
     QCOMPARE(delivery.refused("#room")->value, DataValue::int16(5));
+    QVERIFY(delivery.confirmed(*delivery.markerToken()));
+    QCOMPARE(delivery.pendingCount(), 0);
 }
 
 QTEST_APPLESS_MAIN(TestIrcRoomModes)

@@ -265,8 +265,7 @@ void TestIrcSession::entryThatNeverEndsIsGivenUp()
 
 void TestIrcSession::serverPingIsAnsweredFirst()
 {
-    // Registration (CAP LS, NICK, USER), JOIN and the room's MODE, then a line a minute.
-    m_session->setPacing({5, 60000});
+    m_session->setPacing({3, 60000}); // registration and JOIN, then a line a minute
     QVERIFY(enterRoom());
     QVERIFY(m_session->sendMessage("waiting in the queue"));
     m_server->send("PING :irc.test-42");
@@ -278,7 +277,7 @@ void TestIrcSession::serverPingIsAnsweredFirst()
 
 void TestIrcSession::fullQueueStillAnswersPing()
 {
-    m_session->setPacing({5, 60000});
+    m_session->setPacing({3, 60000});
     QVERIFY(enterRoom());
     while (m_session->sendMessage("backlog")) {
     }
@@ -414,11 +413,11 @@ void TestIrcSession::errorLineEndsTheStay()
 
 void TestIrcSession::exitSendsWhatWaitsThenLeaves()
 {
-    m_session->setPacing({5, 60000});
+    m_session->setPacing({3, 60000});
     QVERIFY(enterRoom());
     QVERIFY(m_session->sendData(std::nullopt, DataValue::int16(1)));
     QVERIFY(m_session->sendData(std::nullopt, DataValue::int16(2)));
-    QCOMPARE(m_session->queuedLines(), 4); // each with the PING that confirms its delivery
+    QCOMPARE(m_session->queuedLines(), 2);
     QVERIFY(m_session->exitRoom());
     QCOMPARE(m_session->state(), qint16(1));
     QCOMPARE(m_trace->ends, QList<R>{R::Left});

@@ -6,13 +6,26 @@ constexpr QStringView kTokenPrefix = u"tessarin-data-";
 
 } // namespace
 
-QString IrcDataDelivery::sent(const QString &target, std::optional<qint32> recipient, const DataValue &value)
+void IrcDataDelivery::sent(const QString &target, std::optional<qint32> recipient, const DataValue &value)
 {
     const quint32 serial = m_nextSerial++;
     if (m_pending.size() >= kMaxPending)
         m_pending.removeFirst();
     m_pending.append({serial, target, recipient, value});
-    return kTokenPrefix.toString() + QString::number(serial);
+}
+
+void IrcDataDelivery::withdrawLast()
+{
+    if (!m_pending.isEmpty() && m_pending.last().serial == m_nextSerial - 1)
+        m_pending.removeLast();
+}
+
+std::optional<QString> IrcDataDelivery::markerToken()
+{
+    if (m_pending.isEmpty() || m_pending.last().serial <= m_markedSerial)
+        return std::nullopt;
+    m_markedSerial = m_pending.last().serial;
+    return kTokenPrefix.toString() + QString::number(m_markedSerial);
 }
 
 // token = "tessarin-data-" serial

@@ -101,8 +101,11 @@ void IrcEntry::linkUp()
     if (m_phase != Phase::Connecting)
         return;
     setPhase(Phase::Registering);
-    m_capOpen = true;
-    m_link.send(QStringLiteral("CAP"), {QStringLiteral("LS"), QStringLiteral("302")});
+    // Negotiated only for a login: every line before the JOIN delays the first moves.
+    if (!m_login.isEmpty()) {
+        m_capOpen = true;
+        m_link.send(QStringLiteral("CAP"), {QStringLiteral("LS"), QStringLiteral("302")});
+    }
     m_link.send(QStringLiteral("NICK"), {m_roster.ownNick()});
     m_link.send(QStringLiteral("USER"), {QString::fromLatin1(kUserName), QStringLiteral("0"), QStringLiteral("*")},
                 m_realName.isEmpty() ? m_alias : m_realName);

@@ -24,8 +24,10 @@ struct IrcMessage;
 // of the welcome so that the server's ISUPPORT is known, or a few seconds for a server that sends
 // no MOTD. Refusals and the entry time-out are reported as failed(); the session ends the stay.
 //
-// Registration opens with IRCv3 capability negotiation, which holds the welcome back until
-// CAP END; a server that does not know CAP welcomes us all the same:
+// With an account to log in to, registration opens with IRCv3 capability negotiation, which holds
+// the welcome back until CAP END (a server that does not know CAP welcomes us all the same, and
+// the login is then reported as not offered). Without one it is left out: each line before the
+// JOIN takes from the pace at which the first moves leave.
 //
 //   CAP LS 302 -> CAP * LS [*] :caps     (one or more lines)
 //   CAP REQ :multi-prefix sasl           (those offered; sasl only with a login)

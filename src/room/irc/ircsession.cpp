@@ -72,6 +72,10 @@ IrcSession::IrcSession(QObject *parent)
     connect(&m_heldTimer, &QTimer::timeout, this, [this] { m_policy.reset(); });
     connect(&m_healTimer, &QTimer::timeout, this, &IrcSession::netsplitHealed);
 
+    m_link.setDrainedHook([this] {
+        const std::optional<QString> token = m_delivery.markerToken();
+        return token ? composeIrcLine(QStringLiteral("PING"), {}, *token).line : QByteArray();
+    });
     connect(&m_link, &IrcLink::connected, &m_entry, &IrcEntry::linkUp);
     connect(&m_link, &IrcLink::connected, this, [this] { m_rejoin = true; });
     connect(&m_link, &IrcLink::lineReceived, this, &IrcSession::handleLine);
@@ -272,7 +276,7 @@ void IrcSession::onEntered()
 {
     m_heldTimer.start(kHeldMs);
     // The room's modes (324) tell whether game data can pass.
-    m_link.send(QStringLiteral("MODE"), {m_path.channel});
+    m_link.sendOutsidePace(QStringLiteral("MODE"), {m_path.channel});
     if (!m_unsent.isEmpty()) {
         const QList<QByteArray> lines = std::exchange(m_unsent, {});
         int sent = 0;
@@ -481,16 +485,17 @@ bool IrcSession::sendData(std::optional<qint32> recipient, const DataValue &valu
 {
     if (!recipient && m_gameDataBlocked)
         return false;
-    if (!m_commands.sendData(recipient, value))
-        return false;
     QString target = m_path.channel;
     if (recipient) {
         if (const std::optional<Participant> p = m_roster.participant(*recipient))
             target = p->nick;
     }
-    // In the data's lane, right behind it.
-    m_link.send(QStringLiteral("PING"), {}, m_delivery.sent(m_features.fold(target), recipient, value),
-                recipient ? IrcSendQueue::Priority::Normal : IrcSendQueue::Priority::High);
+    // Known before the line can leave: the PING that checks it follows once the queue has drained.
+    m_delivery.sent(m_features.fold(target), recipient, value);
+    if (!m_commands.sendData(recipient, value)) {
+        m_delivery.withdrawLast();
+        return false;
+    }
     return true;
 }
 
