@@ -668,8 +668,14 @@ void Main::mnuNewGame_Click()
 
 void Main::NewGame()
 {
-    InitializeChkPositions();
     const auto state = ChatControl1->ConnectionState();
+    // As with a drop: a new game that could not reach the room would leave this board alone.
+    const QString blocked = ChatControl1->GameDataBlockedReason();
+    if (state && *state == ChatState::Connected && !blocked.isEmpty()) {
+        ChatControl1->ShowNotice(blocked);
+        return;
+    }
+    InitializeChkPositions();
     if (state && *state != ChatState::Connected)
         return;
     // To the whole room, as an unasked positions message: every copy lays out its board from it.

@@ -174,6 +174,11 @@ void tst_PublicNetwork::roomThatBlocksGameData()
     QCOMPARE(places(a), start);
     QCOMPARE(a->lblYourTurn->text(), turnBefore);
     QCOMPARE(chatOf(a)->historyText().count(a->ChatControl1->GameDataBlockedReason()), linesBefore + 1);
+    dropOnCell(b, b->imgWhite[8], 4, 2);
+    QCOMPARE(places(b), start);
+    // A new game would reach nobody either: refused with the same sentence.
+    a->NewGame();
+    QCOMPARE(chatOf(a)->historyText().count(a->ChatControl1->GameDataBlockedReason()), linesBefore + 2);
     // Nothing left: no refusal of game data comes back, and the other board is as it was.
     QVERIFY(roundTrip(a, QStringLiteral("bob")));
     QVERIFY2(!chatOf(a)->historyText().contains(QStringLiteral("did not pass game data on")),
