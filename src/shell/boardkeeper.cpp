@@ -79,6 +79,19 @@ void BoardKeeper::ownMoveSent(const GameMessages::Move &move)
         m_movesDuringSplit.append(move);
 }
 
+void BoardKeeper::ownMoveRefused()
+{
+    m_version.ownMoveWithdrawn();
+}
+
+void BoardKeeper::dataRefused(qint32 recipient, GameMessages::Received::Kind kind)
+{
+    if (kind != GameMessages::Received::Kind::Request || !m_resync.waiting() || m_resync.target() != recipient)
+        return;
+    m_answerTimer.stop();
+    onAnswerTimeout();
+}
+
 BoardStamp BoardKeeper::stampOfBoard() const
 {
     return m_version.stamp(digest());

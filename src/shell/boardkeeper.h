@@ -47,6 +47,11 @@ public:
 
     std::optional<BoardStamp> stampForOwnMove() const;
     void ownMoveSent(const GameMessages::Move &move);
+    // The server refused our last move and the piece went back.
+    void ownMoveRefused();
+    // The server refused other data of ours to recipient (ParticipantRef::WholeRoom: the room).
+    // A refused request for the positions counts as no answer: the next member is asked at once.
+    void dataRefused(qint32 recipient, GameMessages::Received::Kind kind);
     BoardStamp stampOfBoard() const;
 
     void moveApplied(qint32 sender, const GameMessages::Move &move, std::optional<BoardStamp> stamp);

@@ -293,6 +293,7 @@ void Main::connectHandlers()
             [this](qint32 participant) { m_catchUp.ParticipantAdded(participant); });
     connect(ChatControl1, &ChatControl::RoomEntered, this, &Main::ChatControl1_RoomEntered);
     connect(ChatControl1, &ChatControl::DataReceived, this, &Main::ChatControl1_DataReceived);
+    connect(ChatControl1, &ChatControl::DataRefused, this, &Main::ChatControl1_DataRefused);
     connect(ChatControl1, &ChatControl::TopicChanged, this, &Main::ChatControl1_TopicChanged);
     connect(ChatControl1, &ChatControl::RealNameReceived, this,
             &Main::ChatControl1_RealNameReceived);
@@ -357,29 +358,78 @@ void Main::imgBackGround_DragDrop(QWidget *source, float X, float Y)
                                                    Twips::height(source));
     if (!placement)
         return;
+    // A move into a room that blocks game data would never arrive: the piece stays.
+    const auto state = ChatControl1->ConnectionState();
+    const QString blocked = ChatControl1->GameDataBlockedReason();
+    if (state && *state == ChatState::Connected && !blocked.isEmpty()) {
+        ChatControl1->ShowNotice(blocked);
+        return;
+    }
+    const PiecePlace from = GameMessages::toPlace(Twips::left(source), Twips::top(source));
+    const QString turnCaption = lblYourTurn->text();
+    const quint32 turnColour = OleColor::backColor(lblYourTurn);
     Twips::setLeft(source, float(placement->left));
     Twips::setTop(source, float(placement->top));
     const PiecePlace place = GameMessages::toPlace(Twips::left(source), Twips::top(source));
-    BroadcastMove(qint16(source->property("Tag").toString().toInt()),
-                  qint16(source->property("Index").toInt()), place.left, place.top);
+    const qint16 tag = qint16(source->property("Tag").toString().toInt());
+    const qint16 index = qint16(source->property("Index").toInt());
+    if (!sendMove(tag, index, place.left, place.top) || index < 0 || index >= Pieces::PerColour)
+        return;
+    if (m_sentMoves.size() >= kMaxSentMoves)
+        m_sentMoves.removeFirst();
+    m_sentMoves.append({{tag == Pieces::Black ? Pieces::Black : Pieces::White, index, place}, from, turnCaption, turnColour});
 }
 
 // ---- Game data ----
 
 void Main::BroadcastMove(qint16 Tag, qint16 Index, qint16 Left, qint16 Top)
 {
+    sendMove(Tag, Index, Left, Top);
+}
+
+bool Main::sendMove(qint16 Tag, qint16 Index, qint16 Left, qint16 Top)
+{
     const auto state = ChatControl1->ConnectionState();
     if (state && *state != ChatState::Connected)
-        return;
+        return false;
     const bool sent = ChatControl1->SendData(ParticipantRef::WholeRoom, DataScope::Room,
                                              GameMessages::moveMessage(Tag, Index, Left, Top,
                                                                        m_keeper->stampForOwnMove()));
     if (!sent)
-        return;
+        return false;
     if (Index >= 0 && Index < Pieces::PerColour)
         m_keeper->ownMoveSent({Tag == Pieces::Black ? Pieces::Black : Pieces::White, Index, {Left, Top}});
     Toolkit::setAutoSizeCaption(lblYourTurn, tr("No"));
     OleColor::setBackColor(lblYourTurn, OleColor::StateRed);
+    return true;
+}
+
+// The server refused game data after it left. A move of ours goes back where it stood, and the
+// turn indicator to what it said before, so that the board shows what the room has; a request
+// for the positions is the keeper's.
+void Main::ChatControl1_DataRefused(qint32 recipient, const DataValue &data, const QString &reason)
+{
+    const GameMessages::Received refused = GameMessages::classify(data);
+    if (refused.kind != GameMessages::Received::Kind::Move || recipient != ParticipantRef::WholeRoom) {
+        m_keeper->dataRefused(recipient, refused.kind);
+        return;
+    }
+    const GameMessages::Move &move = refused.move;
+    for (qsizetype i = m_sentMoves.size() - 1; i >= 0; --i) {
+        const SentMove sent = m_sentMoves.at(i);
+        if (sent.move.colour != move.colour || sent.move.index != move.index || sent.move.place != move.place)
+            continue;
+        m_sentMoves.remove(i, m_sentMoves.size() - i);
+        // Only a piece still where the move put it; a later move or board has moved it since.
+        if (board().at(move.colour, move.index) == move.place) {
+            placePiece({move.colour, move.index, sent.from});
+            m_keeper->ownMoveRefused();
+        }
+        Toolkit::setAutoSizeCaption(lblYourTurn, sent.turnCaption);
+        OleColor::setBackColor(lblYourTurn, sent.turnColour);
+        ChatControl1->ShowNotice(tr("Your move did not reach the room (%1), so the piece went back.").arg(reason));
+        return;
+    }
 }
 
 void Main::SendPositions(qint32 ParticipantID)
@@ -630,8 +680,14 @@ void Main::mnuNewGame_Click()
 
 void Main::NewGame()
 {
-    InitializeChkPositions();
     const auto state = ChatControl1->ConnectionState();
+    // As with a drop: a new game that could not reach the room would leave this board alone.
+    const QString blocked = ChatControl1->GameDataBlockedReason();
+    if (state && *state == ChatState::Connected && !blocked.isEmpty()) {
+        ChatControl1->ShowNotice(blocked);
+        return;
+    }
+    InitializeChkPositions();
     if (state && *state != ChatState::Connected)
         return;
     // To the whole room, as an unasked positions message: every copy lays out its board from it.

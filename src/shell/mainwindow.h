@@ -136,6 +136,9 @@ private:
 
     Positions board() const;
     void placePiece(const GameMessages::Move &move);
+    // Sends one of our moves; false when it did not leave (then the turn indicator is unchanged).
+    bool sendMove(qint16 Tag, qint16 Index, qint16 Left, qint16 Top);
+    void ChatControl1_DataRefused(qint32 recipient, const DataValue &data, const QString &reason);
 
     void cmdEnterRoom_Click();
     void cmdGetRealName_Click();
@@ -153,6 +156,17 @@ private:
     CatchUp m_catchUp;
     BoardKeeper *m_keeper = nullptr;
     TurnAlert *m_turnAlert = nullptr;
+    // Our latest dropped moves, until the server could have refused them: where each piece stood
+    // and what the turn indicator said before, to undo a move that never arrived.
+    struct SentMove
+    {
+        GameMessages::Move move;
+        PiecePlace from;
+        QString turnCaption;
+        quint32 turnColour = 0;
+    };
+    static constexpr int kMaxSentMoves = 32;
+    QList<SentMove> m_sentMoves;
     QPointer<EnterOptions> m_enterOptions;
     QPointer<Form1> m_helpWindow;
 };

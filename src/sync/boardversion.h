@@ -37,6 +37,9 @@ public:
 
     // Our own move left: the stamp it carries (boardDigest is of our board after the move).
     BoardStamp ownMove(quint16 boardDigest);
+    // Our last own move never arrived (the server refused it) and was taken back: it no longer
+    // counts.
+    void ownMoveWithdrawn() { --m_version; }
     // Someone else's move has been applied. Returns true when we should ask its sender for the
     // positions. A move from a copy that sends no stamp only counts.
     bool remoteMove(std::optional<BoardStamp> stamp, quint16 boardDigest);

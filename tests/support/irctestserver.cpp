@@ -161,6 +161,16 @@ void IrcTestServer::addPeer(const Peer &peer)
     m_peers.append(peer);
 }
 
+void IrcTestServer::setChannelDefaultModes(const QString &modes)
+{
+    m_channelDefaultModes = modes;
+}
+
+void IrcTestServer::setExtraConfiguration(const QString &text)
+{
+    m_extraConfiguration = text;
+}
+
 QString IrcTestServer::serverName() const
 {
     return m_serverName.isEmpty() ? kindName(m_kind) + QStringLiteral(".tessarin.test") : m_serverName;
@@ -346,7 +356,9 @@ bool IrcTestServer::writeConfiguration(QString *error)
     text.replace(QStringLiteral("@TLSPORT@"), QString::number(m_tlsPort));
     text.replace(QStringLiteral("@HYBRID_ROOT@"), hybridRoot());
     text.replace(QStringLiteral("@SERVERNAME@"), serverName());
+    text.replace(QStringLiteral("@DEFAULTMODES@"), m_channelDefaultModes);
     text += peerConfiguration();
+    text += m_extraConfiguration;
     return writeFile(configPath(), text.toUtf8(), error);
 }
 

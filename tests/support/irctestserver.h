@@ -75,6 +75,11 @@ public:
     // The server's name on the network; "<kind>.tessarin.test" unless set.
     void setServerName(const QString &name);
     void addPeer(const Peer &peer);
+    // inspircd only: the modes a new channel gets, "o" making its creator an operator; "not"
+    // unless set.
+    void setChannelDefaultModes(const QString &modes);
+    // inspircd only: appended to the configuration as it is (modules, links, their settings).
+    void setExtraConfiguration(const QString &text);
 
     // Returns once a client can register on port(). On failure *error holds the reason and the
     // server's output.
@@ -126,6 +131,8 @@ private:
     QString m_caPath;
     QString m_serverName;
     QList<Peer> m_peers;
+    QString m_channelDefaultModes = QStringLiteral("not");
+    QString m_extraConfiguration;
     quint16 m_port = 0;
     quint16 m_tlsPort = 0;
     quint16 m_linkPort = 0;

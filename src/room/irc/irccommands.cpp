@@ -71,6 +71,29 @@ bool IrcCommands::setTopic(const QString &topic)
     return m_link.send(QStringLiteral("TOPIC"), {channel}, topic);
 }
 
+bool IrcCommands::setRoomModes(const QStringList &arguments)
+{
+    if (!inRoom())
+        return false;
+    QStringList modes = arguments;
+    if (!modes.isEmpty() && !modes.first().startsWith(u'+') && !modes.first().startsWith(u'-')) {
+        if (!m_roster.isOurChannel(modes.first())) {
+            sayError(tr("Only the modes of %1 can be changed here.").arg(m_roster.channel()));
+            return false;
+        }
+        modes.removeFirst();
+    }
+    if (modes.isEmpty()) {
+        sayError(tr("Type /mode %1 followed by the modes, e.g. -C.").arg(m_roster.channel()));
+        return false;
+    }
+    for (const QString &argument : modes) {
+        if (containsLineBreakOrNul(argument) || argument.startsWith(u':'))
+            return false;
+    }
+    return m_link.send(QStringLiteral("MODE"), QStringList{m_roster.channel()} + modes);
+}
+
 bool IrcCommands::requestRealName(const QString &nick)
 {
     if (!m_entry.isRegistered())

@@ -30,6 +30,9 @@ public:
     IrcCommands(IrcLink &link, const IrcRoster &roster, const IrcEntry &entry, QObject *parent = nullptr);
 
     bool setTopic(const QString &topic);
+    // MODE for our room: arguments as typed after "/mode", the room's name first or left out
+    // ("#room -C", "-C"). Other targets are refused.
+    bool setRoomModes(const QStringList &arguments);
     bool requestRealName(const QString &nick);
     bool sendData(std::optional<qint32> recipient, const DataValue &value);
     bool sendMessage(const QString &text);

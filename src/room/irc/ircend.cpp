@@ -89,6 +89,19 @@ QString IrcEnd::sentence() const
         return tr("The server %1 wants a password, which this program cannot give.").arg(host);
     case R::BannedFromServer:
         return tr("You are banned from the server %1.").arg(host);
+    case R::LoginNeedsSecureLink:
+        return tr("Your password was not sent: the link to %1 is not encrypted. Enter through a secure "
+                  "port (//%1:+6697/...) to log in, or enter without an account.")
+            .arg(host);
+    case R::LoginNotOffered:
+        return tr("The server %1 offers no login to an account (SASL), so you could not log in. Enter "
+                  "without an account, or choose another server.")
+            .arg(host);
+    case R::LoginFailed:
+        return tr("The server %1 refused the login to %2: the account name or the password is wrong.")
+            .arg(host, quoted(text));
+    case R::LoginTimedOut:
+        return tr("The server %1 did not answer the login in time.").arg(host);
 
     case R::EntryTooLong:
         return tr("Entering the room took too long, so the attempt was given up.");
@@ -103,7 +116,7 @@ QString IrcEnd::sentence() const
     case R::RoomKeyWrong:
         return tr("The room %1 needs a password, and the one given is missing or wrong.").arg(channel);
     case R::RegisteredNickNeeded:
-        return tr("The room %1 needs a registered nickname.").arg(channel);
+        return tr("The room %1 lets in only people logged in to an account.").arg(channel);
     case R::NoSuchRoom:
         return tr("The server has no room called %1.").arg(channel);
     case R::TooManyRooms:

@@ -39,6 +39,10 @@ enum class EndReason {
     NicksTaken,
     PasswordNeeded,
     BannedFromServer,
+    LoginNeedsSecureLink, // a password would have gone over plain TCP to another computer
+    LoginNotOffered,      // the server offers no login (SASL PLAIN)
+    LoginFailed,          // account or password wrong; IrcEnd::text names the account
+    LoginTimedOut,
 
     // Entry
     EntryTooLong,
@@ -58,6 +62,17 @@ enum class EndReason {
     Parted, // a PART of our own we did not ask for: an operator's REMOVE or SAPART
 };
 Q_ENUM_NS(EndReason)
+
+// Why the server did not pass on a message of ours (IrcSendRefusal).
+enum class SendRefusal {
+    RoomRefusesCtcp, // the room blocks CTCP, and with it game data (+C)
+    RoomRefuses,     // moderated, banned, not logged in ... the server's words say which
+    LoggedInOnly,    // the room or member takes messages only from logged-in users (+R, +M)
+    CallerId,        // the member takes private messages only from people they chose (+g)
+    MemberRefuses,   // the member refuses private messages for another reason
+    NoSuchMember,    // the member has left the server
+};
+Q_ENUM_NS(SendRefusal)
 }
 
 // Why a session ended, with what the sentence about it names. The sentences a user reads about

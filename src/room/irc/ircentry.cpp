@@ -13,6 +13,15 @@ namespace {
 constexpr auto kUserName = "tessarin";
 // A server that sends no end of MOTD after its welcome is sent the JOIN after this long.
 constexpr int kJoinFallbackMs = 3000;
+// From AUTHENTICATE PLAIN to the server's verdict.
+constexpr int kLoginMs = 30000;
+// A server offers many capabilities; more than this many are not kept.
+constexpr int kMaxOfferedCaps = 200;
+
+QString capName(const QString &cap)
+{
+    return cap.section(u'=', 0, 0);
+}
 
 } // namespace
 
@@ -26,6 +35,8 @@ IrcEntry::IrcEntry(IrcLink &link, IrcRoster &roster, const IrcServerFeatures &fe
     m_joinTimer.setSingleShot(true);
     connect(&m_joinTimer, &QTimer::timeout, this, &IrcEntry::sendJoin);
     connect(&m_entryTimer, &QTimer::timeout, this, [this] { fail(Irc::EndReason::EntryTooLong, false); });
+    m_loginTimer.setSingleShot(true);
+    connect(&m_loginTimer, &QTimer::timeout, this, [this] { fail(Irc::EndReason::LoginTimedOut, true); });
 }
 
 bool IrcEntry::isRegistered() const
@@ -54,6 +65,9 @@ void IrcEntry::begin(const RoomPath &path, const QString &alias, const QString &
     m_nickAttempt = 0;
     m_ownUser.clear();
     m_ownHost.clear();
+    m_loggedInAccount.clear();
+    m_offeredCaps.clear();
+    m_capOpen = false;
     m_roster.setChannel(path.channel);
     m_roster.setOwnNick(alias);
     m_roster.clear();
@@ -64,6 +78,8 @@ void IrcEntry::stop()
 {
     m_entryTimer.stop();
     m_joinTimer.stop();
+    m_loginTimer.stop();
+    m_capOpen = false;
     setPhase(Phase::Idle);
 }
 
@@ -76,6 +92,7 @@ void IrcEntry::fail(Irc::EndReason reason, bool sayQuit, const QString &text)
     end.channel = m_path.channel;
     end.nick = m_alias;
     end.text = text;
+    m_loginTimer.stop();
     emit failed(end, sayQuit);
 }
 
@@ -84,6 +101,11 @@ void IrcEntry::linkUp()
     if (m_phase != Phase::Connecting)
         return;
     setPhase(Phase::Registering);
+    // Negotiated only for a login: every line before the JOIN delays the first moves.
+    if (!m_login.isEmpty()) {
+        m_capOpen = true;
+        m_link.send(QStringLiteral("CAP"), {QStringLiteral("LS"), QStringLiteral("302")});
+    }
     m_link.send(QStringLiteral("NICK"), {m_roster.ownNick()});
     m_link.send(QStringLiteral("USER"), {QString::fromLatin1(kUserName), QStringLiteral("0"), QStringLiteral("*")},
                 m_realName.isEmpty() ? m_alias : m_realName);
@@ -99,9 +121,16 @@ bool IrcEntry::handle(const IrcMessage &m)
         return true;
     }
     const int n = m.numeric();
+    if (m_phase == Phase::Registering && handleRegistration(m))
+        return true;
     if (m_phase == Phase::Registering) {
         switch (n) {
         case RplWelcome:
+            if (!m_login.isEmpty() && m_loggedInAccount.isEmpty()) {
+                // Welcomed without the login: the server took no part in it.
+                fail(Irc::EndReason::LoginNotOffered, true);
+                return true;
+            }
             handleWelcome(m);
             return true;
         case ErrErroneousNickname:
@@ -137,6 +166,141 @@ bool IrcEntry::handle(const IrcMessage &m)
     default:
         return false;
     }
+}
+
+// CAP, AUTHENTICATE and the SASL numerics; true when m was one of them.
+bool IrcEntry::handleRegistration(const IrcMessage &m)
+{
+    using namespace IrcNumeric;
+    using R = Irc::EndReason;
+    if (m.command == u"CAP") {
+        handleCap(m);
+        return true;
+    }
+    if (m.command == u"AUTHENTICATE") {
+        if (m.param(0) == u"+" && m_loginTimer.isActive()) {
+            for (const QByteArray &chunk : m_login.plainChunks())
+                m_link.send(QStringLiteral("AUTHENTICATE"), {QString::fromLatin1(chunk)}, std::nullopt,
+                            IrcSendQueue::Priority::Urgent);
+        }
+        return true;
+    }
+    switch (m.numeric()) {
+    case ErrUnknownCommand:
+        // A server without capability negotiation; it welcomes us without it.
+        if (m.param(1) != u"CAP")
+            return false;
+        m_capOpen = false;
+        if (!m_login.isEmpty())
+            fail(R::LoginNotOffered, true);
+        return true;
+    case RplLoggedIn:
+        m_loggedInAccount = m.param(2);
+        return true;
+    case RplSaslSuccess: {
+        m_loginTimer.stop();
+        IrcPaneLine line;
+        line.kind = IrcPaneLine::Kind::Info;
+        line.text = tr("You are logged in to the account %1.")
+                        .arg(m_loggedInAccount.isEmpty() ? m_login.account : m_loggedInAccount);
+        if (m_loggedInAccount.isEmpty())
+            m_loggedInAccount = m_login.account;
+        emit paneLine(line);
+        endCapabilities();
+        return true;
+    }
+    case RplSaslMechs:
+        // The mechanisms the server knows, after a failure or before it: without PLAIN no
+        // password can work.
+        if (!m.param(1).split(u',').contains(QStringLiteral("PLAIN"), Qt::CaseInsensitive))
+            fail(R::LoginNotOffered, true);
+        return true;
+    case ErrNickLocked:
+    case ErrSaslFail:
+    case ErrSaslTooLong:
+        fail(R::LoginFailed, true, m_login.account);
+        return true;
+    case ErrSaslAborted:
+        fail(R::LoginNotOffered, true);
+        return true;
+    case ErrSaslAlready:
+        endCapabilities();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// :server CAP <nick> <subcommand> [*] :<capabilities>
+void IrcEntry::handleCap(const IrcMessage &m)
+{
+    const QString sub = m.param(1).toUpper();
+    const QStringList caps = m.params.size() > 2 ? m.params.last().split(u' ', Qt::SkipEmptyParts) : QStringList();
+    if (sub == u"LS") {
+        if (!m_capOpen)
+            return;
+        for (const QString &cap : caps) {
+            if (m_offeredCaps.size() < kMaxOfferedCaps)
+                m_offeredCaps.append(cap);
+        }
+        // "CAP * LS * :..." says that more lines follow.
+        if (m.params.size() > 3 && m.param(2) == u"*")
+            return;
+        requestCapabilities();
+    } else if (sub == u"ACK") {
+        bool sasl = false;
+        for (const QString &cap : caps)
+            sasl = sasl || capName(cap) == u"sasl";
+        if (sasl && !m_login.isEmpty()) {
+            m_loginTimer.start(kLoginMs);
+            m_link.send(QStringLiteral("AUTHENTICATE"), {QStringLiteral("PLAIN")});
+            return;
+        }
+        endCapabilities();
+    } else if (sub == u"NAK") {
+        if (!m_login.isEmpty())
+            fail(Irc::EndReason::LoginNotOffered, true);
+        else
+            endCapabilities();
+    }
+}
+
+void IrcEntry::requestCapabilities()
+{
+    QStringList wanted;
+    bool sasl = false;
+    bool plain = false;
+    for (const QString &cap : m_offeredCaps) {
+        const QString name = capName(cap);
+        if (name == u"multi-prefix" && !wanted.contains(name))
+            wanted.append(name);
+        if (name == u"sasl") {
+            sasl = true;
+            // "sasl=PLAIN,EXTERNAL" names the mechanisms; a bare "sasl" leaves them open.
+            const QString mechanisms = cap.section(u'=', 1);
+            plain = mechanisms.isEmpty() || mechanisms.split(u',').contains(QStringLiteral("PLAIN"), Qt::CaseInsensitive);
+        }
+    }
+    if (!m_login.isEmpty()) {
+        if (!sasl || !plain) {
+            fail(Irc::EndReason::LoginNotOffered, true);
+            return;
+        }
+        wanted.append(QStringLiteral("sasl"));
+    }
+    if (wanted.isEmpty()) {
+        endCapabilities();
+        return;
+    }
+    m_link.send(QStringLiteral("CAP"), {QStringLiteral("REQ")}, wanted.join(u' '));
+}
+
+void IrcEntry::endCapabilities()
+{
+    if (!m_capOpen)
+        return;
+    m_capOpen = false;
+    m_link.send(QStringLiteral("CAP"), {QStringLiteral("END")});
 }
 
 void IrcEntry::handleWelcome(const IrcMessage &m)

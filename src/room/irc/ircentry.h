@@ -1,6 +1,7 @@
 #pragma once
 
 #include "room/irc/ircend.h"
+#include "room/irc/irclogin.h"
 #include "room/irc/ircpaneline.h"
 #include "room/irc/roompath.h"
 
@@ -22,6 +23,16 @@ struct IrcMessage;
 // Registration tries other nicknames when the server refuses ours; the JOIN waits for the end
 // of the welcome so that the server's ISUPPORT is known, or a few seconds for a server that sends
 // no MOTD. Refusals and the entry time-out are reported as failed(); the session ends the stay.
+//
+// With an account to log in to, registration opens with IRCv3 capability negotiation, which holds
+// the welcome back until CAP END (a server that does not know CAP welcomes us all the same, and
+// the login is then reported as not offered). Without one it is left out: each line before the
+// JOIN takes from the pace at which the first moves leave.
+//
+//   CAP LS 302 -> CAP * LS [*] :caps     (one or more lines)
+//   CAP REQ :multi-prefix sasl           (those offered; sasl only with a login)
+//   CAP * ACK :...  -> AUTHENTICATE PLAIN -> AUTHENTICATE + -> AUTHENTICATE <base64>
+//   900, 903        -> CAP END           (904, 905, 906, 902: the login failed)
 //
 // @code
 //   entry.start();                                   // Connecting
@@ -46,6 +57,10 @@ public:
     // The real name USER sends; empty: the alias. Checked by the caller.
     void setRealName(const QString &realName) { m_realName = realName; }
     QString realName() const { return m_realName; }
+    // The account to log in to at the next registration; empty: none.
+    void setLogin(const IrcLogin &login) { m_login = login; }
+    // The account the server says we are logged in to (900); empty when none.
+    QString loggedInAccount() const { return m_loggedInAccount; }
 
     // Connecting, before the room path and alias have been checked.
     void start();
@@ -74,6 +89,10 @@ private:
     void handleWelcome(const IrcMessage &m);
     void handleNickRefused(int numeric);
     void handleOwnJoin(const IrcMessage &m);
+    bool handleRegistration(const IrcMessage &m);
+    void handleCap(const IrcMessage &m);
+    void requestCapabilities();
+    void endCapabilities();
     void sendJoin();
     void enterInRoom();
 
@@ -91,4 +110,11 @@ private:
     int m_nickAttempt = 0;
     QTimer m_entryTimer;
     QTimer m_joinTimer;
+
+    // Capabilities and login, during registration
+    IrcLogin m_login;
+    QString m_loggedInAccount;
+    QStringList m_offeredCaps; // "name" or "name=value", gathered over the LS lines
+    bool m_capOpen = false;    // CAP LS sent, CAP END not yet
+    QTimer m_loginTimer;
 };

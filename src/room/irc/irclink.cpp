@@ -109,6 +109,16 @@ bool IrcLink::sendComposed(const QByteArray &line)
     return true;
 }
 
+bool IrcLink::sendOutsidePace(const QString &command, const QStringList &middle)
+{
+    const IrcComposeResult composed = composeIrcLine(command, middle);
+    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState || composed.status != IrcComposeStatus::Ok)
+        return false;
+    m_socket->write(composed.line);
+    m_socket->flush();
+    return true;
+}
+
 void IrcLink::closeNow(const QByteArray &farewell)
 {
     QTcpSocket *socket = m_socket;
@@ -230,6 +240,11 @@ void IrcLink::pump()
     while (const std::optional<QByteArray> line = m_queue.take(m_clock.elapsed())) {
         m_socket->write(*line);
         wrote = true;
+    }
+    if (wrote && m_queue.isEmpty() && m_drainedHook) {
+        const QByteArray after = m_drainedHook();
+        if (!after.isEmpty())
+            m_socket->write(after);
     }
     // Out now, not when the event loop next polls the socket: a move would otherwise wait for the
     // repaint that the drop posted.

@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
+
+#include <functional>
 #include <QPointer>
 #include <QSslCertificate>
 #include <QSslError>
@@ -72,6 +74,12 @@ public:
               IrcSendQueue::Priority priority = IrcSendQueue::Priority::Normal);
     // Queues a line composed before, as takeUnsent() gives it back.
     bool sendComposed(const QByteArray &line);
+    // A question to the server itself that leaves at once, outside the pace: one a room entry
+    // (the room's modes), which the first moves must not wait behind. False when not connected.
+    bool sendOutsidePace(const QString &command, const QStringList &middle);
+    // Asked each time the paced lines have all left; a line it returns follows them at once,
+    // outside the pace (the delivery check after game data, which the server answers).
+    void setDrainedHook(std::function<QByteArray()> hook) { m_drainedHook = std::move(hook); }
     int queuedLines() const { return m_queue.size(); }
     // Everything still waiting, in order, pace or not; for a farewell.
     QList<QByteArray> takeQueued() { return m_queue.takeAll(); }
@@ -93,6 +101,7 @@ private:
     void onSslErrors(const QList<QSslError> &errors);
     void onSilence();
     void pump();
+    std::function<QByteArray()> m_drainedHook;
     void drop(Irc::EndReason reason, const QString &detail = {});
 
     QList<QSslCertificate> m_extraCaCertificates;

@@ -8,6 +8,7 @@ enum : int {
     RplIsupport = 5,
 
     RplWhoisUser = 311,
+    RplChannelModeIs = 324,
     RplNoTopic = 331,
     RplTopic = 332,
     RplNamReply = 353,
@@ -34,6 +35,26 @@ enum : int {
     ErrNeedReggedNick = 477,
     ErrBadChanName = 479,
     ErrChanOpPrivsNeeded = 482,
+    ErrNoNonReg = 486,       // the target takes private messages from logged-in users only
+    ErrSecureOnlyChan = 489, // also "voice needed" on some servers
+    ErrNoCtcp = 492,         // the channel refuses CTCP
+    ErrCantSendToUser = 531,
+
+    // Caller-ID (user mode +g)
+    ErrTargUmodeG = 716, // the target refuses our private messages
+    RplTargNotify = 717, // ... and has been told that we tried
+    RplUmodeGMsg = 718,  // someone tried to message us while we have +g
+
+    // SASL
+    RplLoggedIn = 900,
+    RplLoggedOut = 901,
+    ErrNickLocked = 902,
+    RplSaslSuccess = 903,
+    ErrSaslFail = 904,
+    ErrSaslTooLong = 905,
+    ErrSaslAborted = 906,
+    ErrSaslAlready = 907,
+    RplSaslMechs = 908,
 };
 
 // Numerics from 400 to 599 report errors.

@@ -44,6 +44,8 @@ public:
     // Whether a channel mode letter takes a parameter when set (adding) or unset. Status modes
     // (PREFIX) always do; others follow CHANMODES=A,B,C,D (A, B always, C when set, D never).
     bool modeTakesParameter(QChar mode, bool adding) const;
+    // Whether a channel mode letter keeps a list (CHANMODES type A: bans, exceptions, invites).
+    bool isListMode(QChar mode) const { return m_chanModes.at(0).contains(mode); }
     // The status symbol of a status mode ('o' -> '@'); null when mode is not a status mode.
     QChar prefixSymbol(QChar mode) const;
     // symbols with symbol added or removed, ordered by rank as PREFIX lists them.

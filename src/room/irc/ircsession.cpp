@@ -5,6 +5,7 @@
 #include "room/irc/ircformatting.h"
 #include "room/irc/ircmessage.h"
 #include "room/irc/ircnumeric.h"
+#include "room/irc/ircsendrefusal.h"
 #include "room/irc/nickname.h"
 
 #include <QRegularExpression>
@@ -32,7 +33,8 @@ bool isWorthResending(const QByteArray &line)
 }
 
 // Why an entry cannot even start, checked before anything is sent.
-std::optional<IrcEnd> entryRefusal(const RoomPathResult &path, const QString &alias, const QString &key)
+std::optional<IrcEnd> entryRefusal(const RoomPathResult &path, const QString &alias, const QString &key,
+                                   const IrcLogin &login)
 {
     IrcEnd refusal;
     if (path.status != RoomPathStatus::Ok) {
@@ -46,6 +48,9 @@ std::optional<IrcEnd> entryRefusal(const RoomPathResult &path, const QString &al
     } else if (containsLineBreakOrNul(key) || key.contains(u' ') || key.contains(u',')
                || key.startsWith(u':')) {
         refusal.reason = Irc::EndReason::KeyInvalid;
+    } else if (!login.isEmpty() && !IrcLogin::maySendPassword(path.path.host, path.path.tls)) {
+        refusal.reason = Irc::EndReason::LoginNeedsSecureLink;
+        refusal.host = path.path.host;
     } else {
         return std::nullopt;
     }
@@ -67,6 +72,10 @@ IrcSession::IrcSession(QObject *parent)
     connect(&m_heldTimer, &QTimer::timeout, this, [this] { m_policy.reset(); });
     connect(&m_healTimer, &QTimer::timeout, this, &IrcSession::netsplitHealed);
 
+    m_link.setDrainedHook([this] {
+        const std::optional<QString> token = m_delivery.markerToken();
+        return token ? composeIrcLine(QStringLiteral("PING"), {}, *token).line : QByteArray();
+    });
     connect(&m_link, &IrcLink::connected, &m_entry, &IrcEntry::linkUp);
     connect(&m_link, &IrcLink::connected, this, [this] { m_rejoin = true; });
     connect(&m_link, &IrcLink::lineReceived, this, &IrcSession::handleLine);
@@ -98,6 +107,11 @@ IrcSession::IrcSession(QObject *parent)
     connect(&m_roster, &IrcRoster::participantAdded, this, &IrcSession::participantAdded);
     connect(&m_roster, &IrcRoster::participantRemoved, this, &IrcSession::participantRemoved);
     connect(&m_roster, &IrcRoster::participantChanged, this, &IrcSession::participantChanged);
+    // Made an operator while the room blocks game data: now the block can be lifted.
+    connect(&m_roster, &IrcRoster::participantChanged, this, [this](qint32 id) {
+        if (id == m_roster.ownId() && m_entry.phase() == Phase::InRoom)
+            followRoomModes();
+    });
     connect(&m_roster, &IrcRoster::participantsCleared, this, &IrcSession::participantsCleared);
 
     connect(&m_commands, &IrcCommands::paneLine, this, &IrcSession::paneLine);
@@ -168,7 +182,13 @@ void IrcSession::end(const IrcEnd &end, const QByteArray &farewell)
     m_healTimer.stop();
     m_splitNicks.clear();
     m_roster.clear();
+    m_roomModes.clear();
+    m_delivery.clear();
+    m_liftSent = false;
+    const bool wasBlocked = std::exchange(m_gameDataBlocked, false);
     m_entry.stop();
+    if (wasBlocked)
+        emit gameDataBlockedChanged(false);
     if (asked) {
         say(IrcPaneLine::Kind::Info, end.sentence());
         emit ended(end.reason);
@@ -189,7 +209,7 @@ bool IrcSession::enterRoom(const QString &roomPath, const QString &alias, const 
     m_caseMappingSaid.clear();
     m_entry.start();
     const RoomPathResult parsed = parseRoomPath(roomPath);
-    if (const std::optional<IrcEnd> refusal = entryRefusal(parsed, alias, key)) {
+    if (const std::optional<IrcEnd> refusal = entryRefusal(parsed, alias, key, m_login)) {
         end(*refusal);
         return false;
     }
@@ -206,6 +226,7 @@ void IrcSession::openLink()
 {
     m_topic.clear();
     m_features.reset();
+    m_entry.setLogin(m_login);
     m_entry.begin(m_path, m_alias, m_key, m_timeouts.entryMs);
     say(IrcPaneLine::Kind::Info,
         tr("Connecting to %1 on port %2%3...")
@@ -254,6 +275,8 @@ bool IrcSession::stopRetrying()
 void IrcSession::onEntered()
 {
     m_heldTimer.start(kHeldMs);
+    // The room's modes (324) tell whether game data can pass.
+    m_link.sendOutsidePace(QStringLiteral("MODE"), {m_path.channel});
     if (!m_unsent.isEmpty()) {
         const QList<QByteArray> lines = std::exchange(m_unsent, {});
         int sent = 0;
@@ -319,6 +342,8 @@ void IrcSession::handleLine(const QByteArray &line)
     } else if (command == u"JOIN" || command == u"PART" || command == u"QUIT" || command == u"KICK"
                || command == u"NICK" || command == u"MODE") {
         handleMemberLine(m);
+    } else if (command == u"PONG") {
+        m_delivery.confirmed(m.params.isEmpty() ? QString() : m.params.last());
     } else if (command == u"TOPIC") {
         handleTopic(m);
     } else if (command == u"ERROR") {
@@ -350,6 +375,13 @@ void IrcSession::handleNumeric(const IrcMessage &m)
         if (m_roster.isOurChannel(m.param(1)))
             m_topic.clear();
         return;
+    case RplChannelModeIs:
+        if (m_roster.isOurChannel(m.param(1))) {
+            m_roomModes.setModes(m.params.mid(2));
+            if (m_entry.phase() == Phase::InRoom)
+                followRoomModes();
+        }
+        return;
     case RplTopic:
         if (m_roster.isOurChannel(m.param(1))) {
             m_topic = m.param(2);
@@ -362,6 +394,8 @@ void IrcSession::handleNumeric(const IrcMessage &m)
     default:
         break;
     }
+    if (handleSendRefusal(m))
+        return;
     // Answers to our commands and errors in the room, or a refusal to let us in: the phases
     // keep the two apart.
     if (!m_commands.handleReply(m))
@@ -391,6 +425,96 @@ void IrcSession::handleMemberLine(const IrcMessage &m)
     // Status changes during the name list are part of the entry, not news.
     if (line && (m.command != u"MODE" || phase == Phase::InRoom))
         emit paneLine(*line);
+    if (m.command == u"MODE" && m_roster.isOurChannel(m.param(0)) && m_roomModes.change(m.params.mid(1))
+        && phase == Phase::InRoom)
+        followRoomModes();
+}
+
+bool IrcSession::isOperator() const
+{
+    const std::optional<Participant> own = m_roster.participant(m_roster.ownId());
+    if (!own)
+        return false;
+    // Operators and every rank PREFIX lists before them.
+    const QString symbols = m_features.prefixSymbols();
+    const qsizetype op = m_features.prefixModes().indexOf(u'o');
+    if (op < 0)
+        return own->prefixes.contains(u'@');
+    for (QChar symbol : own->prefixes) {
+        const qsizetype rank = symbols.indexOf(symbol);
+        if (rank >= 0 && rank <= op)
+            return true;
+    }
+    return false;
+}
+
+// Called in the room whenever the modes or our status changed.
+void IrcSession::followRoomModes()
+{
+    const bool blocks = m_roomModes.blocksCtcp();
+    if (blocks && !m_liftSent && isOperator()) {
+        // Once per stay: an operator who sets +C again means it, and two copies would fight.
+        m_liftSent = true;
+        m_link.send(QStringLiteral("MODE"), {m_path.channel, QStringLiteral("-C")});
+        say(IrcPaneLine::Kind::Info,
+            tr("%1 blocked game data (mode +C), so no move could pass. As an operator of the room you "
+               "lifted the block (mode -C).")
+                .arg(m_path.channel));
+        return;
+    }
+    if (blocks == m_gameDataBlocked)
+        return;
+    m_gameDataBlocked = blocks;
+    if (blocks)
+        say(IrcPaneLine::Kind::Error, gameDataBlockedReason());
+    else
+        say(IrcPaneLine::Kind::Info, tr("Moves can pass in %1 again.").arg(m_path.channel));
+    emit gameDataBlockedChanged(blocks);
+}
+
+QString IrcSession::gameDataBlockedReason() const
+{
+    if (!m_gameDataBlocked)
+        return {};
+    return tr("Moves cannot pass: %1 blocks game data (mode +C). An operator of the room can allow "
+              "them with /mode %1 -C; or choose another room.")
+        .arg(m_path.channel);
+}
+
+bool IrcSession::sendData(std::optional<qint32> recipient, const DataValue &value)
+{
+    if (!recipient && m_gameDataBlocked)
+        return false;
+    QString target = m_path.channel;
+    if (recipient) {
+        if (const std::optional<Participant> p = m_roster.participant(*recipient))
+            target = p->nick;
+    }
+    // Known before the line can leave: the PING that checks it follows once the queue has drained.
+    m_delivery.sent(m_features.fold(target), recipient, value);
+    if (!m_commands.sendData(recipient, value)) {
+        m_delivery.withdrawLast();
+        return false;
+    }
+    return true;
+}
+
+// A refusal of game data: said in the pane and reported. Other refusals are left to the commands.
+bool IrcSession::handleSendRefusal(const IrcMessage &m)
+{
+    std::optional<IrcSendRefusal> refusal = IrcSendRefusal::fromNumeric(m);
+    if (!refusal)
+        return false;
+    const std::optional<IrcDataDelivery::Pending> lost = m_delivery.refused(m_features.fold(refusal->target));
+    if (!lost)
+        return false;
+    if (refusal->reason == Irc::SendRefusal::RoomRefuses && m_roster.isOurChannel(refusal->target)
+        && m_roomModes.blocksCtcp())
+        refusal->reason = Irc::SendRefusal::RoomRefusesCtcp;
+    const QString reason = refusal->sentence();
+    say(IrcPaneLine::Kind::Error, tr("The server did not pass game data on: %1.").arg(reason));
+    emit dataRefused(lost->recipient.value_or(0), lost->value, reason);
+    return true;
 }
 
 void IrcSession::watchMembers(const IrcMessage &m)

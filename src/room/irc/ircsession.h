@@ -4,10 +4,12 @@
 #include "room/data/datavalue.h"
 #include "room/irc/irccommands.h"
 #include "room/irc/ircctcpresponder.h"
+#include "room/irc/ircdatadelivery.h"
 #include "room/irc/ircend.h"
 #include "room/irc/ircentry.h"
 #include "room/irc/irclink.h"
 #include "room/irc/ircpaneline.h"
+#include "room/irc/ircroommodes.h"
 #include "room/irc/ircroster.h"
 #include "room/irc/ircsendqueue.h"
 #include "room/irc/ircserverfeatures.h"
@@ -51,6 +53,12 @@ struct IrcMessage;
 // IrcEntry takes the steps from connecting to the end of the name list, IrcRoster keeps the
 // members, IrcCommands sends what the user sends, IrcCtcpResponder answers CTCP requests, and
 // IrcEnd makes the sentences about an end.
+//
+// Game data travels as CTCP, which some rooms block (+C). The session reads the room's modes once
+// in it (MODE -> 324) and follows their changes: an operator lifts the block itself; anyone else is
+// told, and data for the room is refused here while the block holds (gameDataBlockedReason()).
+// Data the server refuses all the same (a numeric before the PONG of the PING that follows each
+// data line, see IrcDataDelivery) comes back as dataRefused().
 class IrcSession : public QObject
 {
     Q_OBJECT
@@ -76,6 +84,13 @@ public:
     IrcSendQueue::Pacing pacing() const { return m_link.pacing(); }
     void setTimeouts(const Timeouts &timeouts) { m_timeouts = timeouts; }
     Timeouts timeouts() const { return m_timeouts; }
+    // The account to log in to from the next entry on (SASL during registration), in memory only;
+    // an empty one logs in to none. With one, an entry over plain TCP to another computer is
+    // refused before anything is sent.
+    void setLogin(const IrcLogin &login) { m_login = login; }
+    bool hasLogin() const { return !m_login.isEmpty(); }
+    QString loginAccount() const { return m_login.account; }
+    QString loggedInAccount() const { return m_entry.loggedInAccount(); }
     void setRefuseWhispers(bool refuse) { m_refuseWhispers = refuse; }
     bool refusesWhispers() const { return m_refuseWhispers; }
 
@@ -98,13 +113,16 @@ public:
     bool cancelEntering();
     bool exitRoom();
     bool setTopic(const QString &topic) { return m_commands.setTopic(topic); }
+    bool setRoomModes(const QStringList &arguments) { return m_commands.setRoomModes(arguments); }
     bool requestRealName(const QString &nick) { return m_commands.requestRealName(nick); }
     bool setIgnored(qint32 participant, bool ignored);
-    // recipient empty: the whole room; otherwise one participant of the room.
-    bool sendData(std::optional<qint32> recipient, const DataValue &value)
-    {
-        return m_commands.sendData(recipient, value);
-    }
+    // recipient empty: the whole room; otherwise one participant of the room. Refused while the
+    // room blocks game data and the data is for the room.
+    bool sendData(std::optional<qint32> recipient, const DataValue &value);
+    // While in a room that blocks game data: the sentence that says so and what can be done;
+    // empty otherwise.
+    QString gameDataBlockedReason() const;
+    const IrcRoomModes &roomModes() const { return m_roomModes; }
     bool sendMessage(const QString &text) { return m_commands.sendMessage(text); }
     bool sendAction(const QString &text) { return m_commands.sendAction(text); }
     bool sendWhisper(const QString &nick, const QString &text) { return m_commands.sendWhisper(nick, text); }
@@ -133,6 +151,10 @@ signals:
     // the others had a moment to follow.
     void netsplitBegan();
     void netsplitHealed();
+    void gameDataBlockedChanged(bool blocked);
+    // The server refused data sent with sendData; recipient 0: the whole room. reason is a
+    // sentence, already shown in the pane.
+    void dataRefused(qint32 recipient, const DataValue &value, const QString &reason);
 
 private:
     using Phase = IrcEntry::Phase;
@@ -155,10 +177,14 @@ private:
     void handleTopic(const IrcMessage &m);
     void handlePrivmsg(const IrcMessage &m, bool notice);
     void handleCtcp(const IrcMessage &m, const QString &text, bool toChannel, bool notice);
+    bool handleSendRefusal(const IrcMessage &m);
+    void followRoomModes();
+    bool isOperator() const;
 
     // Settings
     Timeouts m_timeouts;
     bool m_refuseWhispers = false;
+    IrcLogin m_login;
 
     // The current entry
     qint16 m_reportedState = ChatState::Disconnected;
@@ -178,10 +204,16 @@ private:
     QSet<QString> m_splitNicks; // folded
     QTimer m_healTimer;
 
+    // Game data in this room
+    bool m_gameDataBlocked = false;
+    bool m_liftSent = false; // the MODE -C of this stay; never sent twice against other operators
+    IrcDataDelivery m_delivery;
+
     // The parts
     IrcServerFeatures m_features;
     IrcLink m_link;
     IrcRoster m_roster{m_features};
+    IrcRoomModes m_roomModes{m_features};
     IrcEntry m_entry{m_link, m_roster, m_features};
     IrcCommands m_commands{m_link, m_roster, m_entry};
     IrcCtcpResponder m_ctcp;

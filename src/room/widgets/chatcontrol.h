@@ -57,6 +57,9 @@ public:
     {
         Q_UNUSED(participant) return std::nullopt;
     }
+    // While the room blocks game data (CTCP), the sentence that says so and what can be done;
+    // empty otherwise. Meanwhile SendData to the whole room fails and sends nothing.
+    virtual QString GameDataBlockedReason() const { return {}; }
 
 signals:
     void StateChanged(qint16 newState);
@@ -71,4 +74,9 @@ signals:
     void ParticipantRemoved(qint32 participant);
     void NetsplitBegan();
     void NetsplitHealed();
+    // The room began or stopped blocking game data (GameDataBlockedReason).
+    void GameDataBlockedChanged(bool blocked);
+    // The server refused data that SendData had sent, after SendData returned true: it never
+    // arrived. recipient is ParticipantRef::WholeRoom for the room; reason is already in the pane.
+    void DataRefused(qint32 recipient, const DataValue &data, const QString &reason);
 };

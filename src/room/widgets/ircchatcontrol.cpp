@@ -3,11 +3,14 @@
 #include "room/irc/ircformatting.h"
 #include "room/irc/ircsession.h"
 #include "room/irc/nickname.h"
+#include "room/irc/roompath.h"
+#include "room/widgets/logindialog.h"
 #include "toolkit/olecolor.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTextBlock>
@@ -54,6 +57,15 @@ IrcChatControl::IrcChatControl(QWidget *parent)
     m_history->document()->setDocumentMargin(2);
     m_history->setFocusPolicy(Qt::ClickFocus);
     m_history->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_history->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_history, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        QMenu *menu = m_history->createStandardContextMenu(at);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->addSeparator();
+        QAction *login = menu->addAction(tr("Log In to an Account..."), this, [this] { askForLogin({}, false); });
+        login->setObjectName(QStringLiteral("loginAction"));
+        menu->popup(m_history->viewport()->mapToGlobal(at));
+    });
 
     m_input->setObjectName(QStringLiteral("input"));
     m_input->setMaxLength(kMaxInputLength);
@@ -115,6 +127,11 @@ IrcChatControl::IrcChatControl(QWidget *parent)
     });
     connect(m_session, &IrcSession::netsplitBegan, this, &ChatControl::NetsplitBegan);
     connect(m_session, &IrcSession::netsplitHealed, this, &ChatControl::NetsplitHealed);
+    connect(m_session, &IrcSession::gameDataBlockedChanged, this, &ChatControl::GameDataBlockedChanged);
+    connect(m_session, &IrcSession::dataRefused, this,
+            [this](qint32 recipient, const DataValue &value, const QString &reason) {
+                emit DataRefused(recipient == 0 ? qint32(ParticipantRef::WholeRoom) : recipient, value, reason);
+            });
     connect(m_session, &IrcSession::participantChanged, this, &IrcChatControl::refreshListItem);
     connect(m_session, &IrcSession::participantsCleared, m_list, &QListWidget::clear);
     connect(m_session, &IrcSession::roomEntered, this, &ChatControl::RoomEntered);
@@ -125,6 +142,7 @@ IrcChatControl::IrcChatControl(QWidget *parent)
     connect(m_session, &IrcSession::topicChanged, this, &ChatControl::TopicChanged);
     connect(m_session, &IrcSession::realNameReceived, this, &ChatControl::RealNameReceived);
     connect(m_session, &IrcSession::paneLine, this, &IrcChatControl::appendLine);
+    connect(m_session, &IrcSession::ended, this, [this](Irc::EndReason reason) { onEnded(int(reason)); });
 
     applyColours();
 }
@@ -247,7 +265,54 @@ bool IrcChatControl::EnterRoom(const QString &roomPath, const QString &password,
     Q_UNUSED(access);
     Q_UNUSED(flags);
     Q_UNUSED(mode);
+    m_lastRoomPath = roomPath;
+    m_lastKey = password;
+    m_lastAlias = alias;
     return m_session->enterRoom(roomPath, alias, password);
+}
+
+void IrcChatControl::onEnded(int reason)
+{
+    using R = Irc::EndReason;
+    switch (R(reason)) {
+    case R::RegisteredNickNeeded:
+        if (!m_session->hasLogin())
+            askForLogin(tr("%1 lets in only people logged in to an account.").arg(m_session->channel()), true);
+        break;
+    case R::LoginFailed:
+    case R::LoginNotOffered:
+    case R::LoginNeedsSecureLink:
+        // The next entry goes without it, unless another is given.
+        m_session->setLogin({});
+        info(tr("Type /login to give an account again, or enter without one."));
+        break;
+    default:
+        break;
+    }
+}
+
+LoginDialog *IrcChatControl::loginDialog() const
+{
+    return m_loginDialog;
+}
+
+void IrcChatControl::askForLogin(const QString &why, bool reenter)
+{
+    delete m_loginDialog;
+    const RoomPathResult path = parseRoomPath(m_lastRoomPath);
+    const QString host = path.status == RoomPathStatus::Ok ? path.path.host : tr("the server");
+    m_loginDialog = new LoginDialog(host, why, this);
+    connect(m_loginDialog, &LoginDialog::loginChosen, this, [this, reenter](const IrcLogin &login) {
+        m_session->setLogin(login);
+        if (reenter && m_session->state() == ChatState::Disconnected && !m_lastRoomPath.isEmpty()) {
+            m_session->enterRoom(m_lastRoomPath, m_lastAlias, m_lastKey);
+            return;
+        }
+        info(m_session->state() == ChatState::Disconnected
+                 ? tr("You will log in to %1 when you enter a room.").arg(login.account)
+                 : tr("You will log in to %1 the next time you enter a room.").arg(login.account));
+    });
+    m_loginDialog->open();
 }
 
 bool IrcChatControl::CancelEntering()
@@ -397,6 +462,11 @@ bool IrcChatControl::StopReconnecting()
     return m_session->isWaitingToReconnect() && m_session->cancelEntering();
 }
 
+QString IrcChatControl::GameDataBlockedReason() const
+{
+    return m_session->gameDataBlockedReason();
+}
+
 bool IrcChatControl::ShowNotice(const QString &text)
 {
     IrcPaneLine line;
@@ -534,9 +604,28 @@ bool IrcChatControl::runCommand(const QString &input)
             }
             return m_session->sendWhisper(nick, text);
         }
+        if (command == u"mode") {
+            if (!inRoom) {
+                info(tr("You are not in a room."));
+                return false;
+            }
+            return m_session->setRoomModes(rest.split(u' ', Qt::SkipEmptyParts));
+        }
+        if (command == u"login") {
+            askForLogin({}, false);
+            return true;
+        }
+        if (command == u"logout") {
+            m_session->setLogin({});
+            info(tr("No account will be logged in to from the next entry on."));
+            return true;
+        }
         if (command == u"help") {
             info(tr("Enter sends to the room. /me text: an action. /msg nick text: a whisper. "
-                    "//text: a message that starts with a slash."));
+                    "/mode %1 -C: lets game data through, for an operator of the room. /login: log in to an "
+                    "account from the next entry on. "
+                    "//text: a message that starts with a slash.")
+                     .arg(m_session->channel().isEmpty() ? QStringLiteral("#room") : m_session->channel()));
             return true;
         }
         if (command == u"join" || command == u"part" || command == u"leave" || command == u"quit"

@@ -5,9 +5,11 @@
 
 #include <QColor>
 #include <QList>
+#include <QPointer>
 #include <QSslCertificate>
 
 class IrcSession;
+class LoginDialog;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
@@ -25,7 +27,10 @@ class QTextBrowser;
 // @endcode
 //
 // The input line sends to the room on Enter; "/me text" is an action, "/msg nick text" a whisper,
-// "//text" sends text that starts with a slash. ParticipantRef::Selected in a call is the member
+// "/mode #room modes" changes the room's modes, "/login" asks for an account to log in to from the
+// next entry on (also on the history's context menu), "/logout" forgets it, "//text" sends text
+// that starts with a slash. A room that lets in only people logged in to an account asks for one
+// (LoginDialog) and, given one, enters again. ParticipantRef::Selected in a call is the member
 // selected in the list.
 class IrcChatControl : public ChatControl
 {
@@ -57,6 +62,7 @@ public:
     bool StopReconnecting() override;
     bool ShowNotice(const QString &text) override;
     std::optional<QString> ParticipantAlias(qint32 participant) const override;
+    QString GameDataBlockedReason() const override;
 
     // Certificate authorities trusted for TLS besides the system's, from the next entry on.
     void addCaCertificates(const QList<QSslCertificate> &certificates);
@@ -72,6 +78,11 @@ public:
     QColor backColor() const { return m_backColor; }
     // Pacing, time-outs and the connection itself, for tests and tuning.
     IrcSession *session() const { return m_session; }
+    // The login dialog while it is open; null otherwise.
+    LoginDialog *loginDialog() const;
+    // Opens the login dialog; with reenter, the room that refused us is entered again once an
+    // account is given.
+    void askForLogin(const QString &why, bool reenter);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -87,6 +98,7 @@ private:
     void addListItem(qint32 participant);
     void refreshListItem(qint32 participant);
     void applyColours();
+    void onEnded(int reason);
 
     IrcSession *m_session;
     QSplitter *m_splitter;
@@ -94,4 +106,9 @@ private:
     QLineEdit *m_input;
     QListWidget *m_list;
     QColor m_backColor;
+    QPointer<LoginDialog> m_loginDialog;
+    // The last EnterRoom, for entering again after a login.
+    QString m_lastRoomPath;
+    QString m_lastKey;
+    QString m_lastAlias;
 };
