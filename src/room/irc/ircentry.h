@@ -1,16 +1,18 @@
 #pragma once
 
 #include "room/irc/ircend.h"
+#include "room/irc/ircmessage.h"
 #include "room/irc/ircpaneline.h"
 #include "room/irc/roompath.h"
 
 #include <QObject>
 #include <QTimer>
 
+#include <optional>
+
 class IrcLink;
 class IrcRoster;
 class IrcServerFeatures;
-struct IrcMessage;
 
 // The steps from enterRoom to being in the room, and the phase they have reached:
 //
@@ -43,9 +45,15 @@ public:
     // Our user and host as the server showed them in our JOIN; empty before.
     QString ownUser() const { return m_ownUser; }
     QString ownHost() const { return m_ownHost; }
-    // The real name USER sends; empty: the alias. Checked by the caller.
-    void setRealName(const QString &realName) { m_realName = realName; }
+    // The real name USER sends; empty: the alias. Refused (false, and the name kept) with CR, LF
+    // or NUL, or when no USER line could carry it.
+    bool setRealName(const QString &realName);
     QString realName() const { return m_realName; }
+
+    // Why the lines an entry with these would send cannot be written (a password or real name
+    // too long for a line), checked before anything is sent; nothing when they can.
+    std::optional<Irc::EndReason> lineProblem(const QString &channel, const QString &alias,
+                                              const QString &key) const;
 
     // Connecting, before the room path and alias have been checked.
     void start();
@@ -74,6 +82,9 @@ private:
     void handleWelcome(const IrcMessage &m);
     void handleNickRefused(int numeric);
     void handleOwnJoin(const IrcMessage &m);
+    static IrcComposeResult userLine(const QString &realName);
+    static IrcComposeResult joinLine(const QString &channel, const QString &key);
+    bool sendComposed(const IrcComposeResult &line, const QString &command);
     void sendJoin();
     void enterInRoom();
 
