@@ -253,6 +253,18 @@ std::optional<IrcPaneLine> IrcRoster::handleNick(const IrcMessage &m)
     if (id) {
         const QString oldFolded = m_features.fold(m.nick);
         const QString newFolded = m_features.fold(newNick);
+        // A server holds no two members under one nickname: whoever held the new one before is
+        // gone unseen. We stay; a member who takes our nickname is the stale one.
+        const std::optional<qint32> holder = idOf(newNick);
+        if (holder && *holder != *id) {
+            const qint32 stale = *holder == m_ownId ? *id : *holder;
+            removeAt(indexOf(stale));
+            emit participantRemoved(stale);
+            if (stale == *id) {
+                m_idByNick.remove(oldFolded);
+                return std::nullopt;
+            }
+        }
         m_idByNick.remove(oldFolded);
         m_idByNick.insert(newFolded, *id);
         if (m_ignoredNicks.remove(oldFolded))
