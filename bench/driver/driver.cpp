@@ -2,10 +2,12 @@
 // its baseline taken in the same run: machines are shared and noisy, so only the ratios mean much.
 //
 //   bench_driver [--moves N] [--slot-ms N] [--starts N] [--catchups N] [--idle-seconds N]
+//                [--only SECTION,...]
 //
 // GUI programs run on $DISPLAY (bench/run starts an Xvfb), or offscreen without one. The idle
 // figure runs the real program on an Xvfb of its own and drives its join dialog with xdotool.
 #include "child.h"
+#include "crowdedroomserver.h"
 #include "room/irc/ircsendqueue.h"
 #include "irctestserver.h"
 #include "processprobe.h"
@@ -46,7 +48,11 @@ struct Options
     int starts = 10;
     int catchUps = 10;
     int idleSeconds = 60;
+    QStringList only; // sections to run; empty: all
 };
+
+// The sections of the run, in their order; --only picks some.
+const QStringList kSections = {"idle", "protocol", "startup", "latency", "catchup", "help", "crowd", "flood"};
 
 // A figure of the table.
 struct Row
@@ -154,13 +160,26 @@ public:
         }
         progress(QStringLiteral("ngircd on %1:%2").arg(m_server.host()).arg(m_server.port()));
 
-        startIdle();
-        protocol();
-        startUp();
-        latency();
-        catchUp();
+        auto wants = [this](const char *section) {
+            return m_options.only.isEmpty() || m_options.only.contains(QLatin1String(section));
+        };
+        if (wants("idle"))
+            startIdle();
+        if (wants("protocol"))
+            protocol();
+        if (wants("startup"))
+            startUp();
+        if (wants("latency"))
+            latency();
+        if (wants("catchup"))
+            catchUp();
         finishIdle();
-        helpEngine();
+        if (wants("help"))
+            helpEngine();
+        if (wants("crowd"))
+            crowdedRoom();
+        if (wants("flood"))
+            floodedMove();
         shutDown();
 
         printTable();
@@ -848,6 +867,142 @@ private:
             m_rows.last().value += QStringLiteral(" in %1 ms").arg(QString::fromUtf8(after->value(1)));
     }
 
+    // ---- A crowded room ----
+
+    // Entries into a room of kCrowd members on a scripted server in this process, each by a copy
+    // and by a bare client: the time until the copy's RoomEntered against the bare client's end of
+    // the name list, and the copy's longest frame gap until its list holds everyone.
+    void crowdedRoom()
+    {
+        constexpr int kCrowd = 5000;
+        constexpr int kEntries = 5;
+        progress(QStringLiteral("crowded room: %1 entries into a room of %2 members, against a bare client").arg(kEntries).arg(kCrowd));
+        CrowdedRoomServer server(QStringLiteral("#crowd"), CrowdedRoomServer::members(kCrowd));
+        std::unique_ptr<Child> copy = startCopy(QStringLiteral("crowd"));
+        if (!copy)
+            return;
+        QList<double> program, bare, gaps;
+        for (int i = 0; i < kEntries; ++i) {
+            copy->send("crowd " + server.path().toUtf8() + " anna" + QByteArray::number(i));
+            const auto crowded = copy->waitFor("crowded", 60000);
+            if (!crowded) {
+                problem(copy->errorString());
+                return;
+            }
+            program.append(crowded->value(1).toDouble());
+            gaps.append(crowded->value(2).toDouble());
+            if (crowded->value(3).toInt() != kCrowd + 1)
+                problem(QStringLiteral("crowded room: %1 of %2 members listed").arg(QString::fromUtf8(crowded->value(3))).arg(kCrowd + 1));
+            copy->send("exit");
+            if (!copy->waitFor("left")) {
+                problem(copy->errorString());
+                return;
+            }
+
+            RawIrcClient client;
+            const qint64 start = ProcessProbe::nowNs();
+            if (!client.connectAndRegister(QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("bare%1").arg(i))
+                || !client.join(QStringLiteral("#crowd"), 60000)) {
+                problem(QStringLiteral("crowded room: bare client: ") + client.errorString());
+                return;
+            }
+            bare.append(double(ProcessProbe::nowNs() - start));
+            client.disconnectFromServer();
+        }
+        copy->finish();
+        const double ratio = median(program) / median(bare);
+        const double gap = percentile(gaps, 100);
+        m_rows.append({QStringLiteral("entering a room of %1 members, to RoomEntered (median of %2)").arg(kCrowd).arg(kEntries),
+                       ms(median(program)), ms(median(bare)), ratio, QStringLiteral("<= 2"), yesNo(ratio <= 2)});
+        m_rows.append({QStringLiteral("  longest frame gap until all are listed (worst of %1)").arg(kEntries), ms(gap), QString(), qQNaN(),
+                       QStringLiteral("<= 100 ms"), yesNo(gap <= 100e6)});
+    }
+
+    // ---- A flood of requests ----
+
+    // Forty members each ask one copy for the positions at once; its own next move must still
+    // reach the room soon, not behind forty answers at the send pace.
+    void floodedMove()
+    {
+        constexpr int kRequesters = 40;
+        progress(QStringLiteral("flood: a move behind %1 positions requests, on a server without flood limits").arg(kRequesters));
+        IrcTestServer lenient(IrcTestServer::Kind::Ngircd);
+        QString error;
+        if (!lenient.start(&error)) {
+            problem(error);
+            return;
+        }
+        std::unique_ptr<Child> flooded = startCopy(QStringLiteral("flooded"));
+        std::unique_ptr<Child> watcher = startCopy(QStringLiteral("watching copy"));
+        if (!flooded || !watcher)
+            return;
+        for (auto [copy, alias] : {std::pair{flooded.get(), "flooded"}, std::pair{watcher.get(), "watching"}}) {
+            copy->send("enter " + roomPath(lenient, QStringLiteral("#flood")).toUtf8() + ' ' + alias);
+            if (!copy->waitFor("entered", 30000)) {
+                problem(copy->errorString());
+                return;
+            }
+        }
+        watcher->send("report-moves");
+        watcher->waitFor("reporting");
+        // A bare client in the room tells the sender's part from the receiver's.
+        RawIrcClient observer;
+        if (!observer.connectAndRegister(lenient.host(), lenient.port(), QStringLiteral("observer"))
+            || !observer.join(QStringLiteral("#flood"))) {
+            problem(QStringLiteral("flood: observer: ") + observer.errorString());
+            return;
+        }
+        // A move before the flood shows the road is open.
+        flooded->send("move 0");
+        if (!flooded->waitFor("sent", 5000)
+            || observer.waitForLine(QRegularExpression(QStringLiteral(" PRIVMSG #flood :\x01" "DATA 8194 0 0 ")), 5000).isEmpty()) {
+            problem(QStringLiteral("flood: a move before the flood did not arrive"));
+            return;
+        }
+        std::vector<std::unique_ptr<RawIrcClient>> requesters;
+        for (int i = 0; i < kRequesters; ++i) {
+            auto client = std::make_unique<RawIrcClient>();
+            if (!client->connectAndRegister(lenient.host(), lenient.port(), QStringLiteral("asker%1").arg(i))
+                || !client->join(QStringLiteral("#flood"))) {
+                problem(QStringLiteral("flood: requester: ") + client->errorString());
+                return;
+            }
+            requesters.push_back(std::move(client));
+        }
+        // The send queue earns back its burst after the entries' own lines.
+        pause(int(IrcSendQueue::Pacing().intervalMs * IrcSendQueue::Pacing().burst));
+        for (const auto &client : requesters)
+            client->sendLine("PRIVMSG flooded :\x01" "DATA 2 1\x01");
+        // The requests are in before the drop, as when a user moves during a flood: the first
+        // answer has come.
+        if (requesters.front()->waitForLine(QRegularExpression(QStringLiteral(" PRIVMSG asker0 :\x01" "DATA 8194 ")), 5000).isEmpty())
+            problem(QStringLiteral("flood: the first request was not answered"));
+        flooded->send("move 1");
+        const auto sent = flooded->waitFor("sent", 5000);
+        if (!sent) {
+            problem(flooded->errorString());
+            return;
+        }
+        const Child::Words piece = sent->mid(1, 4);
+        const QByteArray seen = observer.waitForLine(QRegularExpression(QStringLiteral(" PRIVMSG #flood :\x01" "DATA 8194 0 0 ")), 60000);
+        const qint64 seenNs = ProcessProbe::nowNs();
+        const auto moved = watcher->waitFor("moved", 5000, [&](const Child::Words &w) { return w.mid(1, 4) == piece; });
+        if (!moved) {
+            problem(QStringLiteral("flood: the move did not arrive (%1 ms after the drop a bare client %2): %3")
+                        .arg((seenNs - sent->value(5).toLongLong()) / 1000000)
+                        .arg(seen.isEmpty() ? QStringLiteral("had not seen it") : QStringLiteral("saw ") + QString::fromUtf8(seen))
+                        .arg(watcher->errorString()));
+            return;
+        }
+        const double latency = double(moved->value(5).toLongLong() - sent->value(5).toLongLong());
+        m_rows.append({QStringLiteral("own move behind %1 positions requests, drop to the other copy").arg(kRequesters),
+                       ms(latency), QString(), qQNaN(), QStringLiteral("<= 2 s"), yesNo(latency <= 2e9)});
+        m_rows.append({QStringLiteral("  of it: drop until a bare client in the room has it"),
+                       ms(double(seenNs - sent->value(5).toLongLong())), QString(), qQNaN(), QString(), QString()});
+        flooded->finish();
+        watcher->finish();
+    }
+
     void printTable()
     {
         const QStringList header = {QStringLiteral("figure"), QStringLiteral("program"), QStringLiteral("baseline"),
@@ -920,7 +1075,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption starts(QStringLiteral("starts"), QStringLiteral("Starts of each program."), QStringLiteral("n"), QStringLiteral("10"));
     const QCommandLineOption catchUps(QStringLiteral("catchups"), QStringLiteral("Newcomers."), QStringLiteral("n"), QStringLiteral("10"));
     const QCommandLineOption idle(QStringLiteral("idle-seconds"), QStringLiteral("Length of the idle measurement."), QStringLiteral("s"), QStringLiteral("60"));
-    parser.addOptions({moves, slot, starts, catchUps, idle});
+    const QCommandLineOption only(QStringLiteral("only"), QStringLiteral("Sections to run, comma-separated: %1.").arg(kSections.join(QStringLiteral(", "))),
+                                  QStringLiteral("sections"));
+    parser.addOptions({moves, slot, starts, catchUps, idle, only});
     parser.process(app);
 
     Options options;
@@ -929,5 +1086,12 @@ int main(int argc, char *argv[])
     options.starts = qMax(1, parser.value(starts).toInt());
     options.catchUps = qMax(1, parser.value(catchUps).toInt());
     options.idleSeconds = qMax(5, parser.value(idle).toInt());
+    options.only = parser.value(only).split(u',', Qt::SkipEmptyParts);
+    for (const QString &section : std::as_const(options.only)) {
+        if (!kSections.contains(section)) {
+            std::fprintf(stderr, "bench_driver: no section %s\n", qPrintable(section));
+            return 2;
+        }
+    }
     return BenchRun(options).run();
 }
