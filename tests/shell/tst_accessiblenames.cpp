@@ -1,4 +1,5 @@
 #include "board/boardcursor.h"
+#include "board/boardgeometry.h"
 #include "fakechatcontrol.h"
 #include "room/data/chatcodes.h"
 #include "shell/mainwindow.h"
@@ -86,7 +87,13 @@ void tst_AccessibleNames::pieceNameFollowsTheSquare()
 {
     QFETCH(QPoint, to);
     QFETCH(QString, name);
-    m_chat->raiseDataReceived(2, GameMessages::moveMessage(1, 7, qint16(to.x()), qint16(to.y())));
+    // No message puts a piece off the board picture any more; there it is placed directly.
+    if (BoardGeometry::isOnPicture(to.x(), to.y())) {
+        m_chat->raiseDataReceived(2, GameMessages::moveMessage(1, 7, qint16(to.x()), qint16(to.y())));
+    } else {
+        Twips::setLeft(m_main->imgWhite[7], float(to.x()));
+        Twips::setTop(m_main->imgWhite[7], float(to.y()));
+    }
     QTRY_COMPARE(nameOf(m_main->imgWhite[7]), name);
     // A new game brings the name back with the piece.
     m_main->NewGame();

@@ -209,8 +209,11 @@ void tst_KeyboardPlay::keys()
         // The very message a mouse drop in that cell sends.
         const DataValue value = sent[0].arguments[2].value<DataValue>();
         QCOMPARE(sent[0].arguments[0].toInt(), int(ParticipantRef::WholeRoom));
-        QCOMPARE(value, GameMessages::moveMessage(qint16(colour), qint16(index),
-                                                  qint16(place.x()), qint16(place.y())));
+        const DataValue move = GameMessages::moveMessage(qint16(colour), qint16(index),
+                                                         qint16(place.x()), qint16(place.y()));
+        // The board stamp that follows the move's five elements is the board keeper's business.
+        QCOMPARE(value.type(), move.type());
+        QCOMPARE(value.elements().mid(0, GameMessages::MoveElements), move.elements());
         QCOMPARE(m_main->lblYourTurn->text(), QStringLiteral("No"));
     }
     QVERIFY(!m_main->enterOptions()); // Enter on the board is the board's
