@@ -24,6 +24,9 @@
 //                                  after "trace <stage> <ns from EnterRoom>" for the stages of the
 //                                  road, seen through the chat control's public objects, signals
 //                                  and the event loop's notices about its socket
+//   crowd <room path> <alias>   -> crowded <ns from EnterRoom to RoomEntered> <longest gap in ns
+//                                  between two turns of the event loop until every member is
+//                                  listed> <members listed>
 //   exit                        -> left
 //   help                        -> help <ms until the engine shows> <0|1> <what was seen>
 //   quit
@@ -44,6 +47,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSocketNotifier>
 #include <QTcpSocket>
@@ -82,6 +86,8 @@ public:
 
         ChatControl *chat = m_window->ChatControl1;
         connect(chat, &ChatControl::RoomEntered, this, [this] {
+            if (m_crowdStart >= 0 && m_crowdEntered < 0)
+                m_crowdEntered = ProcessProbe::nowNs() - m_crowdStart;
             if (m_entering && m_window->ChatControl1->ParticipantCount().value_or(1) <= 1)
                 finishEntering();
         });
@@ -217,6 +223,8 @@ private:
             for (int i = 3; i < words.size(); ++i)
                 m_expected.append(words.at(i).toInt());
             catchUp(words.at(1), words.at(2));
+        } else if (verb == "crowd" && words.size() == 3) {
+            crowd(words.at(1), words.at(2));
         } else if (verb == "exit") {
             m_leaving = true;
             if (!m_window->ChatControl1->ExitRoom()) {
@@ -327,6 +335,43 @@ private:
         later(QByteArray("trace ") + name + ' ' + number(ns - m_enterStart));
     }
 
+    // An entry into a crowded room: when RoomEntered comes, and the longest the event loop was
+    // away (a frame waits as long) until the participant list holds every member.
+    void crowd(const QByteArray &path, const QByteArray &alias)
+    {
+        auto *list = m_window->ChatControl1->findChild<QListWidget *>(QStringLiteral("participants"));
+        if (!list) {
+            ControlChannel::say("error no participant list");
+            return;
+        }
+        m_crowdStart = ProcessProbe::nowNs();
+        m_crowdEntered = -1;
+        m_crowdGap = 0;
+        m_crowdTick = m_crowdStart;
+        m_crowdTimer.disconnect();
+        m_crowdTimer.setTimerType(Qt::PreciseTimer);
+        connect(&m_crowdTimer, &QTimer::timeout, this, [this, list] {
+            const qint64 now = ProcessProbe::nowNs();
+            m_crowdGap = qMax(m_crowdGap, now - m_crowdTick);
+            m_crowdTick = now;
+            const qint32 members = m_window->ChatControl1->ParticipantCount().value_or(0);
+            if (m_crowdEntered < 0 || list->count() < members)
+                return;
+            m_crowdTimer.stop();
+            ControlChannel::say("crowded " + number(m_crowdEntered) + ' ' + number(m_crowdGap) + ' '
+                                + number(list->count()));
+            m_crowdStart = -1;
+        });
+        m_crowdTimer.start(1);
+        if (!m_window->ChatControl1->EnterRoom(QString::fromUtf8(path), QString(), QString::fromUtf8(alias),
+                                               EnterRoomArgs::access(), EnterRoomArgs::Flags,
+                                               EnterRoomArgs::Mode)) {
+            m_crowdTimer.stop();
+            m_crowdStart = -1;
+            ControlChannel::say("error EnterRoom refused");
+        }
+    }
+
     void finishEntering()
     {
         m_entering = false;
@@ -398,6 +443,9 @@ private:
         } else {
             later("written -1"); // the socket is out of sight: the driver need not wait for it
         }
+        // A drop lands only where its window is the one in front, and the copies' windows lie on
+        // top of each other: this one comes to the front first, as a user's click would bring it.
+        m_window->raise();
         m_dropping = true;
         QTest::mousePress(piece, Qt::LeftButton, {}, QPoint(11, 11));
         QTest::mouseMove(piece, piece->mapFrom(m_window.get(), target));
@@ -466,6 +514,11 @@ private:
     qint64 m_catchUpStart = -1;
     qint64 m_enterStart = 0;
     qint64 m_lastReadable = 0;
+    QTimer m_crowdTimer;
+    qint64 m_crowdStart = -1;
+    qint64 m_crowdEntered = -1;
+    qint64 m_crowdGap = 0;
+    qint64 m_crowdTick = 0;
     QSet<QByteArray> m_traced;
     QList<QMetaObject::Connection> m_traceConnections;
     QList<QByteArray> m_pending;

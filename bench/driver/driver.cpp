@@ -2,13 +2,14 @@
 // its baseline taken in the same run: machines are shared and noisy, so only the ratios mean much.
 //
 //   bench_driver [--moves N] [--slot-ms N] [--starts N] [--catchups N] [--idle-seconds N] [--heals N]
-//                [--only protocol,startup,latency,catchup,idle,heal]
+//                [--only SECTION,...]
 //
-// --only runs some of the figures (the web engine's after Help comes with catchup).
+// --only runs some sections: idle, protocol, startup, latency, catchup, help, crowd, flood, heal.
 //
 // GUI programs run on $DISPLAY (bench/run starts an Xvfb), or offscreen without one. The idle
 // figure runs the real program on an Xvfb of its own and drives its join dialog with xdotool.
 #include "child.h"
+#include "crowdedroomserver.h"
 #include "room/irc/ircsendqueue.h"
 #include "irctestserver.h"
 #include "processprobe.h"
@@ -51,8 +52,11 @@ struct Options
     int catchUps = 10;
     int idleSeconds = 60;
     int heals = 10;
-    QStringList only; // empty: every figure
+    QStringList only; // sections to run; empty: all
 };
+
+// The sections of the run, in their order; --only picks some.
+const QStringList kSections = {"idle", "protocol", "startup", "latency", "catchup", "help", "crowd", "flood", "heal"};
 
 // A figure of the table.
 struct Row
@@ -162,23 +166,28 @@ public:
         }
         progress(QStringLiteral("ngircd on %1:%2").arg(m_server.host()).arg(m_server.port()));
 
-        const auto wanted = [this](const char *figure) {
-            return m_options.only.isEmpty() || m_options.only.contains(QLatin1String(figure));
+        auto wants = [this](const char *section) {
+            return m_options.only.isEmpty() || m_options.only.contains(QLatin1String(section));
         };
-        if (wanted("idle"))
+        if (wants("idle"))
             startIdle();
-        if (wanted("protocol"))
+        if (wants("protocol"))
             protocol();
-        if (wanted("startup"))
+        if (wants("startup"))
             startUp();
-        if (wanted("latency"))
+        if (wants("latency"))
             latency();
-        if (wanted("catchup"))
+        if (wants("catchup"))
             catchUp();
         finishIdle();
-        helpEngine();
+        if (wants("help"))
+            helpEngine();
+        if (wants("crowd"))
+            crowdedRoom();
+        if (wants("flood"))
+            floodedMove();
         shutDown();
-        if (wanted("heal"))
+        if (wants("heal"))
             heal();
 
         printTable();
@@ -930,6 +939,141 @@ private:
                                                                                  : QStringLiteral("back in the room")),
                            seconds(h.inRoom), QString(), qQNaN(), QString(), QString()});
         }
+
+    // ---- A crowded room ----
+
+    // Entries into a room of kCrowd members on a scripted server in this process, each by a copy
+    // and by a bare client: the time until the copy's RoomEntered against the bare client's end of
+    // the name list, and the copy's longest frame gap until its list holds everyone.
+    void crowdedRoom()
+    {
+        constexpr int kCrowd = 5000;
+        constexpr int kEntries = 5;
+        progress(QStringLiteral("crowded room: %1 entries into a room of %2 members, against a bare client").arg(kEntries).arg(kCrowd));
+        CrowdedRoomServer server(QStringLiteral("#crowd"), CrowdedRoomServer::members(kCrowd));
+        std::unique_ptr<Child> copy = startCopy(QStringLiteral("crowd"));
+        if (!copy)
+            return;
+        QList<double> program, bare, gaps;
+        for (int i = 0; i < kEntries; ++i) {
+            copy->send("crowd " + server.path().toUtf8() + " anna" + QByteArray::number(i));
+            const auto crowded = copy->waitFor("crowded", 60000);
+            if (!crowded) {
+                problem(copy->errorString());
+                return;
+            }
+            program.append(crowded->value(1).toDouble());
+            gaps.append(crowded->value(2).toDouble());
+            if (crowded->value(3).toInt() != kCrowd + 1)
+                problem(QStringLiteral("crowded room: %1 of %2 members listed").arg(QString::fromUtf8(crowded->value(3))).arg(kCrowd + 1));
+            copy->send("exit");
+            if (!copy->waitFor("left")) {
+                problem(copy->errorString());
+                return;
+            }
+
+            RawIrcClient client;
+            const qint64 start = ProcessProbe::nowNs();
+            if (!client.connectAndRegister(QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("bare%1").arg(i))
+                || !client.join(QStringLiteral("#crowd"), 60000)) {
+                problem(QStringLiteral("crowded room: bare client: ") + client.errorString());
+                return;
+            }
+            bare.append(double(ProcessProbe::nowNs() - start));
+            client.disconnectFromServer();
+        }
+        copy->finish();
+        const double ratio = median(program) / median(bare);
+        const double gap = percentile(gaps, 100);
+        m_rows.append({QStringLiteral("entering a room of %1 members, to RoomEntered (median of %2)").arg(kCrowd).arg(kEntries),
+                       ms(median(program)), ms(median(bare)), ratio, QStringLiteral("<= 2"), yesNo(ratio <= 2)});
+        m_rows.append({QStringLiteral("  longest frame gap until all are listed (worst of %1)").arg(kEntries), ms(gap), QString(), qQNaN(),
+                       QStringLiteral("<= 100 ms"), yesNo(gap <= 100e6)});
+    }
+
+    // ---- A flood of requests ----
+
+    // Forty members each ask one copy for the positions at once; its own next move must still
+    // reach the room soon, not behind forty answers at the send pace.
+    void floodedMove()
+    {
+        constexpr int kRequesters = 40;
+        progress(QStringLiteral("flood: a move behind %1 positions requests, on a server without flood limits").arg(kRequesters));
+        IrcTestServer lenient(IrcTestServer::Kind::Ngircd);
+        QString error;
+        if (!lenient.start(&error)) {
+            problem(error);
+            return;
+        }
+        std::unique_ptr<Child> flooded = startCopy(QStringLiteral("flooded"));
+        std::unique_ptr<Child> watcher = startCopy(QStringLiteral("watching copy"));
+        if (!flooded || !watcher)
+            return;
+        for (auto [copy, alias] : {std::pair{flooded.get(), "flooded"}, std::pair{watcher.get(), "watching"}}) {
+            copy->send("enter " + roomPath(lenient, QStringLiteral("#flood")).toUtf8() + ' ' + alias);
+            if (!copy->waitFor("entered", 30000)) {
+                problem(copy->errorString());
+                return;
+            }
+        }
+        watcher->send("report-moves");
+        watcher->waitFor("reporting");
+        // A bare client in the room tells the sender's part from the receiver's.
+        RawIrcClient observer;
+        if (!observer.connectAndRegister(lenient.host(), lenient.port(), QStringLiteral("observer"))
+            || !observer.join(QStringLiteral("#flood"))) {
+            problem(QStringLiteral("flood: observer: ") + observer.errorString());
+            return;
+        }
+        // A move before the flood shows the road is open.
+        flooded->send("move 0");
+        if (!flooded->waitFor("sent", 5000)
+            || observer.waitForLine(QRegularExpression(QStringLiteral(" PRIVMSG #flood :\x01" "DATA 8194 0 0 ")), 5000).isEmpty()) {
+            problem(QStringLiteral("flood: a move before the flood did not arrive"));
+            return;
+        }
+        std::vector<std::unique_ptr<RawIrcClient>> requesters;
+        for (int i = 0; i < kRequesters; ++i) {
+            auto client = std::make_unique<RawIrcClient>();
+            if (!client->connectAndRegister(lenient.host(), lenient.port(), QStringLiteral("asker%1").arg(i))
+                || !client->join(QStringLiteral("#flood"))) {
+                problem(QStringLiteral("flood: requester: ") + client->errorString());
+                return;
+            }
+            requesters.push_back(std::move(client));
+        }
+        // The send queue earns back its burst after the entries' own lines.
+        pause(int(IrcSendQueue::Pacing().intervalMs * IrcSendQueue::Pacing().burst));
+        for (const auto &client : requesters)
+            client->sendLine("PRIVMSG flooded :\x01" "DATA 2 1\x01");
+        // The requests are in before the drop, as when a user moves during a flood: the first
+        // answer has come.
+        if (requesters.front()->waitForLine(QRegularExpression(QStringLiteral(" PRIVMSG asker0 :\x01" "DATA 8194 ")), 5000).isEmpty())
+            problem(QStringLiteral("flood: the first request was not answered"));
+        flooded->send("move 1");
+        const auto sent = flooded->waitFor("sent", 5000);
+        if (!sent) {
+            problem(flooded->errorString());
+            return;
+        }
+        const Child::Words piece = sent->mid(1, 4);
+        const QByteArray seen = observer.waitForLine(QRegularExpression(QStringLiteral(" PRIVMSG #flood :\x01" "DATA 8194 0 0 ")), 60000);
+        const qint64 seenNs = ProcessProbe::nowNs();
+        const auto moved = watcher->waitFor("moved", 5000, [&](const Child::Words &w) { return w.mid(1, 4) == piece; });
+        if (!moved) {
+            problem(QStringLiteral("flood: the move did not arrive (%1 ms after the drop a bare client %2): %3")
+                        .arg((seenNs - sent->value(5).toLongLong()) / 1000000)
+                        .arg(seen.isEmpty() ? QStringLiteral("had not seen it") : QStringLiteral("saw ") + QString::fromUtf8(seen))
+                        .arg(watcher->errorString()));
+            return;
+        }
+        const double latency = double(moved->value(5).toLongLong() - sent->value(5).toLongLong());
+        m_rows.append({QStringLiteral("own move behind %1 positions requests, drop to the other copy").arg(kRequesters),
+                       ms(latency), QString(), qQNaN(), QStringLiteral("<= 2 s"), yesNo(latency <= 2e9)});
+        m_rows.append({QStringLiteral("  of it: drop until a bare client in the room has it"),
+                       ms(double(seenNs - sent->value(5).toLongLong())), QString(), qQNaN(), QString(), QString()});
+        flooded->finish();
+        watcher->finish();
     }
 
     void printTable()
@@ -1008,9 +1152,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption catchUps(QStringLiteral("catchups"), QStringLiteral("Newcomers."), QStringLiteral("n"), QStringLiteral("10"));
     const QCommandLineOption idle(QStringLiteral("idle-seconds"), QStringLiteral("Length of the idle measurement."), QStringLiteral("s"), QStringLiteral("60"));
     const QCommandLineOption heals(QStringLiteral("heals"), QStringLiteral("Faults of each kind for the heal time."), QStringLiteral("n"), QStringLiteral("10"));
-    const QCommandLineOption only(QStringLiteral("only"),
-                                  QStringLiteral("Only these figures: protocol, startup, latency, catchup, idle, heal."),
-                                  QStringLiteral("list"));
+    const QCommandLineOption only(QStringLiteral("only"), QStringLiteral("Sections to run, comma-separated: %1.").arg(kSections.join(QStringLiteral(", "))),
+                                  QStringLiteral("sections"));
     parser.addOptions({moves, slot, starts, catchUps, idle, heals, only});
     parser.process(app);
 
@@ -1021,14 +1164,12 @@ int main(int argc, char *argv[])
     options.catchUps = qMax(1, parser.value(catchUps).toInt());
     options.idleSeconds = qMax(5, parser.value(idle).toInt());
     options.heals = qMax(1, parser.value(heals).toInt());
-    const QStringList figures = {QStringLiteral("protocol"), QStringLiteral("startup"), QStringLiteral("latency"),
-                                 QStringLiteral("catchup"), QStringLiteral("idle"), QStringLiteral("heal")};
-    for (const QString &figure : parser.value(only).split(u',', Qt::SkipEmptyParts)) {
-        if (!figures.contains(figure)) {
-            std::fprintf(stderr, "bench_driver: no figure \"%s\" (%s)\n", qPrintable(figure), qPrintable(figures.join(u", ")));
+    options.only = parser.value(only).split(u',', Qt::SkipEmptyParts);
+    for (const QString &section : std::as_const(options.only)) {
+        if (!kSections.contains(section)) {
+            std::fprintf(stderr, "bench_driver: no section %s\n", qPrintable(section));
             return 2;
         }
-        options.only.append(figure);
     }
     return BenchRun(options).run();
 }

@@ -8,6 +8,7 @@ constexpr int kMaxKeptMoves = 256;
 void Resync::reset()
 {
     m_members.clear();
+    m_memberSet.clear();
     m_dataSenders.clear();
     m_asked.clear();
     m_movesWhileWaiting.clear();
@@ -17,13 +18,17 @@ void Resync::reset()
 
 void Resync::memberAdded(qint32 id)
 {
-    if (!m_members.contains(id))
+    // A room of thousands announces each member: no scan of the list per member.
+    if (!m_memberSet.contains(id)) {
+        m_memberSet.insert(id);
         m_members.append(id);
+    }
 }
 
 void Resync::memberRemoved(qint32 id)
 {
-    m_members.removeAll(id);
+    if (m_memberSet.remove(id))
+        m_members.removeAll(id);
     m_dataSenders.removeAll(id);
 }
 
@@ -49,7 +54,7 @@ std::optional<qint32> Resync::nextTarget(std::optional<qint32> own)
     if (!m_waiting)
         return std::nullopt;
     const auto eligible = [&](qint32 id) {
-        return !m_asked.contains(id) && (!own || id != *own) && m_members.contains(id);
+        return !m_asked.contains(id) && (!own || id != *own) && m_memberSet.contains(id);
     };
     for (qint32 id : m_dataSenders) {
         if (eligible(id))

@@ -41,6 +41,7 @@ public:
 
 private:
     QList<qint32> m_members;     // in the order they came
+    QSet<qint32> m_memberSet;    // the same, to look up
     QList<qint32> m_dataSenders; // the latest first
     QSet<qint32> m_asked;
     QVector<GameMessages::Move> m_movesWhileWaiting;

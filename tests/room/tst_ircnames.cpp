@@ -79,6 +79,10 @@ void TestIrcNames::nameEntries_data()
     QTest::newRow("userhost-in-names") << QStringList() << "@frank!f@host.example" << "@" << "frank";
     QTest::newRow("no prefixes at all") << QStringList{"PREFIX="} << "@gina" << "" << "@gina";
     QTest::newRow("malformed PREFIX keeps default") << QStringList{"PREFIX=(ov)@"} << "@hal" << "@" << "hal";
+    // Found by fuzzing: a repeated symbol gave one status two ranks, and a member's statuses
+    // could no longer be told apart.
+    QTest::newRow("PREFIX with a symbol twice keeps default") << QStringList{"PREFIX=(qo)@@"} << "@jo" << "@" << "jo";
+    QTest::newRow("PREFIX with a mode twice keeps default") << QStringList{"PREFIX=(oo)~@"} << "~kai" << "" << "~kai";
     QTest::newRow("-PREFIX restores default") << QStringList{"PREFIX=(y)!", "-PREFIX"} << "@ian" << "@" << "ian";
     QTest::newRow("nick only symbols") << QStringList() << "@+" << "@+" << "";
 }

@@ -222,6 +222,20 @@ void TestIrcRoster::lines_data()
     QTest::newRow("late ascii: [bob] is no longer {bob}")
         << QStringList() << QStringList{kNames + "anna [bob]", "!005 CASEMAPPING=ascii", ":{bob}!b@h PART #Room", ":[BOB]!b@h PART #Room :x"}
         << QStringList{"1 anna"} << QStringList{"added 1 anna", "added 2 [bob]", "removed 2"} << QStringList{"part [BOB] :x"};
+    // Found by fuzzing: a nickname change onto a member's nickname left two members under one
+    // nickname, and one of them could no longer be found by it.
+    QTest::newRow("nick onto another member's nickname: the other is gone")
+        << rfc << QStringList{kNames + "anna [bob] carl", ":carl!c@h NICK {BOB}"}
+        << QStringList{"1 anna", "3 {BOB}"} << QStringList{"added 1 anna", "added 2 [bob]", "added 3 carl", "removed 2", "changed 3"}
+        << QStringList{"nick carl {BOB}"};
+    QTest::newRow("we take another member's nickname: the other is gone")
+        << rfc << QStringList{kNames + "anna bob", ":anna!a@h NICK BOB"}
+        << QStringList{"1 BOB"} << QStringList{"added 1 anna", "added 2 bob", "removed 2", "changed 1"}
+        << QStringList{"own nick anna BOB"};
+    QTest::newRow("a member takes our nickname: that member is gone")
+        << rfc << QStringList{kNames + "anna bob", ":bob!b@h NICK ANNA"}
+        << QStringList{"1 anna"} << QStringList{"added 1 anna", "added 2 bob", "removed 2"}
+        << QStringList();
     QTest::newRow("late rfc1459: {bob} is now [BOB]")
         << QStringList{"CASEMAPPING=ascii"} << QStringList{kNames + "anna {bob}", "!005 CASEMAPPING=rfc1459", ":[BOB]!b@h NICK robert"}
         << QStringList{"1 anna", "2 robert"} << QStringList{"added 1 anna", "added 2 {bob}", "changed 2"} << QStringList{"nick [BOB] robert"};

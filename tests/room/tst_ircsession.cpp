@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 
 // The session's notifications in order, as text.
@@ -51,7 +53,12 @@ public:
 
 using R = Irc::EndReason;
 
+// Something the user or the game asks the session to send.
+using SessionAction = std::function<bool(IrcSession *)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(SessionAction)
 
 class TestIrcSession : public QObject
 {
@@ -85,6 +92,11 @@ private slots:
     void whichEndsAreTriedAgain_data();
     void whichEndsAreTriedAgain();
     void refusedAtTheFirstAttemptIsNotTriedAgain();
+    void refusedLinesAreSaidAtOnce_data();
+    void refusedLinesAreSaidAtOnce();
+    void refusedEntriesAreSaidAtOnce_data();
+    void refusedEntriesAreSaidAtOnce();
+    void realNameTooLongForUser();
 
 private:
     // Enters as "anna" with the given names present; the session is in the room afterwards.
@@ -581,6 +593,103 @@ void TestIrcSession::refusedAtTheFirstAttemptIsNotTriedAgain()
     QTRY_COMPARE(m_trace->ends, QList<R>{R::ConnectionRefused});
     QCOMPARE(scheduled.size(), 0);
     QVERIFY(!m_session->isWaitingToReconnect());
+}
+
+void TestIrcSession::refusedLinesAreSaidAtOnce_data()
+{
+    QTest::addColumn<SessionAction>("action");
+    QTest::addColumn<QString>("said");
+    const QString twoByte(300, QChar(0xe9)); // 300 characters, 600 bytes
+    // Fills the send queue to its cap with data for the room; true once the queue is full.
+    const auto fill = [](IrcSession *s) {
+        while (s->queuedLines() < IrcSendQueue::kMaxLines) {
+            if (!s->sendData(std::nullopt, DataValue::int16(1)))
+                return false;
+        }
+        return true;
+    };
+
+    QTest::newRow("message with CR LF") << SessionAction([](IrcSession *s) { return s->sendMessage("hi\r\nQUIT :x"); }) << "line break";
+    QTest::newRow("action with NUL") << SessionAction([](IrcSession *s) { return s->sendAction(QString::fromLatin1("waves\0QUIT", 10)); }) << "line break";
+    QTest::newRow("whisper with LF") << SessionAction([](IrcSession *s) { return s->sendWhisper("bob", "a\nQUIT"); }) << "line break";
+    QTest::newRow("whisper to a nickname with a space") << SessionAction([](IrcSession *s) { return s->sendWhisper("b QUIT", "hi"); }) << "not a valid nickname";
+    QTest::newRow("message with the CTCP mark") << SessionAction([](IrcSession *s) { return s->sendMessage("\x01VERSION\x01"); }) << "U+0001";
+    QTest::newRow("empty message") << SessionAction([](IrcSession *s) { return s->sendMessage(""); }) << "empty";
+    QTest::newRow("topic with CR") << SessionAction([](IrcSession *s) { return s->setTopic("a\rQUIT"); }) << "line break";
+    QTest::newRow("topic within 512 characters, over 512 bytes") << SessionAction([=](IrcSession *s) { return s->setTopic(twoByte); }) << "too long";
+    QTest::newRow("real name of a nickname with a space") << SessionAction([](IrcSession *s) { return s->requestRealName("b QUIT"); }) << "not a valid nickname";
+    QTest::newRow("data too long for a line") << SessionAction([=](IrcSession *s) { return s->sendData(std::nullopt, DataValue::text(twoByte)); }) << "too long";
+    QTest::newRow("data with a CTCP mark") << SessionAction([](IrcSession *s) { return s->sendData(std::nullopt, DataValue::text("\x01")); }) << "cannot be written";
+    QTest::newRow("data to a participant not in the room") << SessionAction([](IrcSession *s) { return s->sendData(9999, DataValue::int16(1)); }) << "not in the room";
+    // The link itself refuses the line past its cap, and says so.
+    QTest::newRow("data past the queue's cap") << SessionAction([=](IrcSession *s) {
+        return fill(s) && s->sendData(std::nullopt, DataValue::int16(1));
+    }) << "Too many lines wait to leave, so a PRIVMSG line";
+    QTest::newRow("message past the queue's cap") << SessionAction([=](IrcSession *s) {
+        return fill(s) && s->sendMessage("one more");
+    }) << "Too many lines wait to leave, so the message";
+}
+
+// Whatever is refused is said in the pane before the call returns, nothing of it reaches the
+// server, and the stay goes on.
+void TestIrcSession::refusedLinesAreSaidAtOnce()
+{
+    QFETCH(SessionAction, action);
+    QFETCH(QString, said);
+    m_session->setPacing({5, 60000});
+    QVERIFY(enterRoom());
+    const qsizetype linesBefore = m_server->receivedLines().size();
+    const qsizetype errorsBefore = m_trace->errors.size();
+    QVERIFY(!action(m_session));
+    QCOMPARE(m_trace->errors.size(), errorsBefore + 1);
+    QVERIFY2(m_trace->errors.last().contains(said), qPrintable(m_trace->errors.last()));
+
+    m_server->send("PING :after");
+    QVERIFY(!m_server->waitForLine("^PONG :after").isEmpty());
+    for (const QByteArray &line : m_server->receivedLines().mid(linesBefore))
+        QVERIFY2(line.startsWith("PONG ") || line == "PRIVMSG #Room :\x01" "DATA 2 1\x01", line.constData());
+    QCOMPARE(m_session->state(), qint16(ChatState::Connected));
+    QVERIFY(m_trace->ends.isEmpty());
+}
+
+void TestIrcSession::refusedEntriesAreSaidAtOnce_data()
+{
+    QTest::addColumn<QString>("channel");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<R>("reason");
+    QTest::addColumn<QString>("said");
+
+    // Fifty-one characters, a hundred and one bytes.
+    QTest::newRow("room name short in characters, long in bytes") << "#" + QString(kMaxChannelBytes / 2, QChar(0xe9)) << "" << R::RoomPathInvalid << "too long";
+    QTest::newRow("password too long for the JOIN line") << "#Room" << QString(500, u'k') << R::KeyTooLong << "password is too long";
+    QTest::newRow("password with a space") << "#Room" << "a b" << R::KeyInvalid << "password";
+}
+
+// An entry whose lines could not be sent is refused before connecting, not by a time-out.
+void TestIrcSession::refusedEntriesAreSaidAtOnce()
+{
+    QFETCH(QString, channel);
+    QFETCH(QString, key);
+    QFETCH(R, reason);
+    QFETCH(QString, said);
+    QVERIFY(!m_session->enterRoom(m_server->path(channel), "anna", key));
+    QCOMPARE(m_trace->ends, QList<R>{reason});
+    QVERIFY2(m_trace->errors.last().contains(said), qPrintable(m_trace->errors.last()));
+    QCOMPARE(m_session->state(), qint16(ChatState::Disconnected));
+    QVERIFY(!m_server->waitForClient(200));
+}
+
+// A real name that no USER line could carry is refused when set, and the one before stays.
+void TestIrcSession::realNameTooLongForUser()
+{
+    QVERIFY(m_session->setRealName("Anna Example"));
+    QVERIFY(!m_session->setRealName(QString(300, QChar(0xe9))));
+    QVERIFY(!m_session->setRealName("Anna\r\nQUIT"));
+    QCOMPARE(m_session->realName(), QString("Anna Example"));
+    QVERIFY(m_session->setRealName(QString(240, QChar(0xe9))));
+    QVERIFY(m_session->enterRoom(m_server->path("#Room"), "anna", {}));
+    QVERIFY(m_server->waitForClient());
+    QCOMPARE(m_server->waitForLine("^USER ").size(), 19 + 480);
 }
 
 QTEST_GUILESS_MAIN(TestIrcSession)

@@ -69,7 +69,13 @@ void TestRoomPath::parse_data()
     QTest::newRow("comma in room") << "//h/#a,#b" << S::BadRoom << "" << 0 << false << "";
     QTest::newRow("colon in room") << "//h/#a:b" << S::BadRoom << "" << 0 << false << "";
     QTest::newRow("BEL in room") << "//h/#a\ab" << S::BadRoom << "" << 0 << false << "";
-    QTest::newRow("room too long") << "//h/#" + QString(kMaxChannelLength, u'x') << S::BadRoom << "" << 0 << false << "";
+    // The limit is in bytes on the wire: two-byte letters halve it, four-byte ones quarter it.
+    QTest::newRow("room at the byte limit") << "//h/#" + QString(kMaxChannelBytes - 1, u'x') << S::Ok << "h" << 6697 << true << "#" + QString(kMaxChannelBytes - 1, u'x');
+    QTest::newRow("room one byte over") << "//h/#" + QString(kMaxChannelBytes, u'x') << S::RoomTooLong << "" << 0 << false << "";
+    QTest::newRow("two-byte letters within the limit") << "//h/#" + QString(kMaxChannelBytes / 2 - 1, QChar(0xe9)) << S::Ok << "h" << 6697 << true << "#" + QString(kMaxChannelBytes / 2 - 1, QChar(0xe9));
+    QTest::newRow("two-byte letters over, few characters") << "//h/#" + QString(kMaxChannelBytes / 2, QChar(0xe9)) << S::RoomTooLong << "" << 0 << false << "";
+    QTest::newRow("emoji over, a quarter of the characters") << "//h/#" + QString::fromUtf8("\xF0\x9F\x98\x80").repeated(kMaxChannelBytes / 4) << S::RoomTooLong << "" << 0 << false << "";
+    QTest::newRow("room far too long") << "//h/#" + QString(4 * kMaxChannelBytes, u'x') << S::RoomTooLong << "" << 0 << false << "";
 }
 
 void TestRoomPath::parse()
@@ -90,7 +96,7 @@ void TestRoomPath::everyProblemHasASentence()
 {
     for (RoomPathStatus s : {RoomPathStatus::Empty, RoomPathStatus::BadCharacter, RoomPathStatus::MissingSlashes,
                              RoomPathStatus::BadHost, RoomPathStatus::BadPort, RoomPathStatus::MissingRoom,
-                             RoomPathStatus::BadRoom}) {
+                             RoomPathStatus::BadRoom, RoomPathStatus::RoomTooLong}) {
         const QString sentence = roomPathProblem(s);
         QVERIFY(sentence.endsWith(u'.'));
         QVERIFY(!sentence.contains(u'\n'));

@@ -1,4 +1,5 @@
 #include "board/boardcursor.h"
+#include "board/boardgeometry.h"
 #include "fakechatcontrol.h"
 #include "room/data/chatcodes.h"
 #include "shell/mainwindow.h"
@@ -78,16 +79,21 @@ void tst_AccessibleNames::pieceNameFollowsTheSquare_data()
     QTest::addColumn<QString>("name");
     QTest::newRow("row 4, column 2") << QPoint(1215, 2715) << "white 7, row 4, column 2";
     QTest::newRow("dead-piece area") << QPoint(4995, 1635) << "white 7, dead-piece area, row 2, column 9";
-    // A move off the board picture is refused: the piece stays, and so does its name.
-    QTest::newRow("below the board") << QPoint(1215, 4875) << "white 7, row 6, column 6";
-    QTest::newRow("left of the board") << QPoint(-400, 2715) << "white 7, row 6, column 6";
+    QTest::newRow("below the board") << QPoint(1215, 4875) << "white 7, off the board";
+    QTest::newRow("left of the board") << QPoint(-400, 2715) << "white 7, off the board";
 }
 
 void tst_AccessibleNames::pieceNameFollowsTheSquare()
 {
     QFETCH(QPoint, to);
     QFETCH(QString, name);
-    m_chat->raiseDataReceived(2, GameMessages::moveMessage(1, 7, qint16(to.x()), qint16(to.y())));
+    // No message puts a piece off the board picture any more; there it is placed directly.
+    if (BoardGeometry::isOnPicture(to.x(), to.y())) {
+        m_chat->raiseDataReceived(2, GameMessages::moveMessage(1, 7, qint16(to.x()), qint16(to.y())));
+    } else {
+        Twips::setLeft(m_main->imgWhite[7], float(to.x()));
+        Twips::setTop(m_main->imgWhite[7], float(to.y()));
+    }
     QTRY_COMPARE(nameOf(m_main->imgWhite[7]), name);
     // A new game brings the name back with the piece.
     m_main->NewGame();

@@ -57,8 +57,10 @@ int IrcCommands::textBudget(const QString &target) const
 
 bool IrcCommands::setTopic(const QString &topic)
 {
-    if (!inRoom())
+    if (!inRoom()) {
+        sayError(tr("You are not in a room, so the topic was not set."));
         return false;
+    }
     const QString channel = m_roster.channel();
     if (containsLineBreakOrNul(topic)) {
         sayError(tr("The topic holds a line break or NUL character and was not set."));
@@ -96,8 +98,10 @@ bool IrcCommands::setRoomModes(const QStringList &arguments)
 
 bool IrcCommands::requestRealName(const QString &nick)
 {
-    if (!m_entry.isRegistered())
+    if (!m_entry.isRegistered()) {
+        sayError(tr("You are not connected to a server, so the real name of %1 was not asked for.").arg(quoted(nick)));
         return false;
+    }
     if (!Nickname::isValid(nick)) {
         sayError(tr("%1 is not a valid nickname.").arg(quoted(nick)));
         return false;
@@ -107,21 +111,29 @@ bool IrcCommands::requestRealName(const QString &nick)
 
 bool IrcCommands::sendData(std::optional<qint32> recipient, const DataValue &value)
 {
-    if (!inRoom())
+    if (!inRoom()) {
+        sayError(tr("You are not in a room, so game data was not sent."));
         return false;
+    }
     QString target = m_roster.channel();
     if (recipient) {
         const std::optional<IrcRoster::Participant> p = m_roster.participant(*recipient);
-        if (!p || p->id == m_roster.ownId())
+        if (!p || p->id == m_roster.ownId()) {
+            sayError(tr("Game data for a participant who is not in the room was not sent."));
             return false;
+        }
         target = p->nick;
     }
     const CtcpData::EncodeResult encoded = CtcpData::encode(value);
-    if (encoded.status != CtcpData::Status::Ok)
+    if (encoded.status != CtcpData::Status::Ok) {
+        sayError(tr("Game data that cannot be written for the server was not sent."));
         return false;
+    }
     const QString text = Ctcp::compose(encoded.body);
-    if (text.toUtf8().size() > textBudget(target))
+    if (text.toUtf8().size() > textBudget(target)) {
+        sayError(tr("Game data too long for one line to %1 was not sent.").arg(target));
         return false;
+    }
     // Data for the whole room (our moves) goes before what waits for one member (answers to a
     // flood of requests) and before chat text.
     return m_link.send(QStringLiteral("PRIVMSG"), {target}, text,
@@ -140,8 +152,10 @@ bool IrcCommands::sendAction(const QString &text)
 
 bool IrcCommands::sendWhisper(const QString &nick, const QString &text)
 {
-    if (!inRoom())
+    if (!inRoom()) {
+        sayError(tr("You are not in a room, so the whisper was not sent."));
         return false;
+    }
     if (containsLineBreakOrNul(nick) || !Nickname::isValid(nick)) {
         sayError(tr("%1 is not a valid nickname.").arg(quoted(nick)));
         return false;
@@ -151,18 +165,32 @@ bool IrcCommands::sendWhisper(const QString &nick, const QString &text)
 
 bool IrcCommands::sendText(const QString &target, const QString &text, bool action)
 {
-    if (!inRoom())
+    if (!inRoom()) {
+        sayError(tr("You are not in a room, so the message was not sent."));
         return false;
+    }
     if (containsLineBreakOrNul(text)) {
         sayError(tr("The message holds a line break or NUL character and was not sent."));
         return false;
     }
-    if (text.isEmpty() || text.contains(Ctcp::kDelimiter))
+    if (text.isEmpty()) {
+        sayError(tr("An empty message was not sent."));
         return false;
+    }
+    if (text.contains(Ctcp::kDelimiter)) {
+        sayError(tr("The message holds the character U+0001, which marks client commands, and was not sent."));
+        return false;
+    }
     const int overhead = action ? Ctcp::compose(QStringLiteral("ACTION"), QStringLiteral("x")).size() - 1 : 0;
     const QStringList pieces = IrcFormatting::split(text, textBudget(target) - overhead);
-    if (pieces.isEmpty() || m_link.queuedLines() + pieces.size() > IrcSendQueue::kMaxLines)
+    if (pieces.isEmpty()) {
+        sayError(tr("The message could not be cut into lines for the server and was not sent."));
         return false;
+    }
+    if (m_link.queuedLines() + pieces.size() > IrcSendQueue::kMaxLines) {
+        sayError(tr("Too many lines wait to leave, so the message was not sent."));
+        return false;
+    }
     const bool toChannel = m_roster.isOurChannel(target);
     for (const QString &piece : pieces) {
         if (!m_link.send(QStringLiteral("PRIVMSG"), {target},

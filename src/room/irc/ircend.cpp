@@ -55,6 +55,10 @@ QString IrcEnd::sentence() const
             .arg(quoted(nick), QString::number(Nickname::kMaxLength));
     case R::KeyInvalid:
         return tr("The room password may not hold spaces, commas, line breaks or NUL characters.");
+    case R::KeyTooLong:
+        return tr("The room password is too long to send to the server.");
+    case R::RealNameTooLong:
+        return tr("The real name is too long to send to the server.");
 
     case R::ConnectionRefused:
         return tr("The server %1 refused the connection on port %2.").arg(host, QString::number(port));
@@ -125,6 +129,9 @@ QString IrcEnd::sentence() const
         return tr("The server does not accept %1 as a room name.").arg(channel);
     case R::JoinRefused:
         return tr("The server did not let you into %1: %2").arg(channel, text);
+    case R::LineRefused:
+        return tr("The %1 line needed to enter %2 could not be sent, so the attempt was given up.")
+            .arg(text, channel);
 
     case R::Kicked:
         return text.isEmpty() ? tr("%1 removed you from %2.").arg(nick, channel)

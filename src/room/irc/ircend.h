@@ -20,6 +20,8 @@ enum class EndReason {
     AliasHasLineBreak,
     AliasInvalid,
     KeyInvalid,
+    KeyTooLong,      // the JOIN with it would pass the 512 bytes of a line
+    RealNameTooLong, // the USER line with it would pass the 512 bytes of a line
 
     // The link
     ConnectionRefused,
@@ -56,6 +58,7 @@ enum class EndReason {
     TooManyRooms,
     RoomNameRefused,
     JoinRefused, // any other refusal; IrcEnd::text holds the server's words
+    LineRefused, // a line the entry needs could not be sent; IrcEnd::text holds its command
 
     // In the room
     Kicked,

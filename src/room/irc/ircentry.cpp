@@ -96,6 +96,44 @@ void IrcEntry::fail(Irc::EndReason reason, bool sayQuit, const QString &text)
     emit failed(end, sayQuit);
 }
 
+bool IrcEntry::setRealName(const QString &realName)
+{
+    if (!realName.isEmpty() && userLine(realName).status != IrcComposeStatus::Ok)
+        return false;
+    m_realName = realName;
+    return true;
+}
+
+IrcComposeResult IrcEntry::userLine(const QString &realName)
+{
+    return composeIrcLine(QStringLiteral("USER"), {QString::fromLatin1(kUserName), QStringLiteral("0"), QStringLiteral("*")},
+                          realName);
+}
+
+IrcComposeResult IrcEntry::joinLine(const QString &channel, const QString &key)
+{
+    return composeIrcLine(QStringLiteral("JOIN"), key.isEmpty() ? QStringList{channel} : QStringList{channel, key});
+}
+
+std::optional<Irc::EndReason> IrcEntry::lineProblem(const QString &channel, const QString &alias,
+                                                    const QString &key) const
+{
+    if (joinLine(channel, key).status != IrcComposeStatus::Ok)
+        return Irc::EndReason::KeyTooLong;
+    if (userLine(m_realName.isEmpty() ? alias : m_realName).status != IrcComposeStatus::Ok)
+        return Irc::EndReason::RealNameTooLong;
+    return std::nullopt;
+}
+
+// A line of the entry that cannot leave ends the entry at once rather than by its time-out.
+bool IrcEntry::sendComposed(const IrcComposeResult &line, const QString &command)
+{
+    if (line.status == IrcComposeStatus::Ok && m_link.sendComposed(line.line))
+        return true;
+    fail(Irc::EndReason::LineRefused, isRegistered(), command);
+    return false;
+}
+
 void IrcEntry::linkUp()
 {
     if (m_phase != Phase::Connecting)
@@ -106,9 +144,8 @@ void IrcEntry::linkUp()
         m_capOpen = true;
         m_link.send(QStringLiteral("CAP"), {QStringLiteral("LS"), QStringLiteral("302")});
     }
-    m_link.send(QStringLiteral("NICK"), {m_roster.ownNick()});
-    m_link.send(QStringLiteral("USER"), {QString::fromLatin1(kUserName), QStringLiteral("0"), QStringLiteral("*")},
-                m_realName.isEmpty() ? m_alias : m_realName);
+    if (sendComposed(composeIrcLine(QStringLiteral("NICK"), {m_roster.ownNick()}), QStringLiteral("NICK")))
+        sendComposed(userLine(m_realName.isEmpty() ? m_alias : m_realName), QStringLiteral("USER"));
 }
 
 bool IrcEntry::handle(const IrcMessage &m)
@@ -342,8 +379,7 @@ void IrcEntry::sendJoin()
         fail(Irc::EndReason::NoSuchRoomPrefix, true);
         return;
     }
-    m_link.send(QStringLiteral("JOIN"),
-                m_key.isEmpty() ? QStringList{m_path.channel} : QStringList{m_path.channel, m_key});
+    sendComposed(joinLine(m_path.channel, m_key), QStringLiteral("JOIN"));
 }
 
 void IrcEntry::handleOwnJoin(const IrcMessage &m)

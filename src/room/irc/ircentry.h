@@ -2,16 +2,18 @@
 
 #include "room/irc/ircend.h"
 #include "room/irc/irclogin.h"
+#include "room/irc/ircmessage.h"
 #include "room/irc/ircpaneline.h"
 #include "room/irc/roompath.h"
 
 #include <QObject>
 #include <QTimer>
 
+#include <optional>
+
 class IrcLink;
 class IrcRoster;
 class IrcServerFeatures;
-struct IrcMessage;
 
 // The steps from enterRoom to being in the room, and the phase they have reached:
 //
@@ -54,13 +56,19 @@ public:
     // Our user and host as the server showed them in our JOIN; empty before.
     QString ownUser() const { return m_ownUser; }
     QString ownHost() const { return m_ownHost; }
-    // The real name USER sends; empty: the alias. Checked by the caller.
-    void setRealName(const QString &realName) { m_realName = realName; }
+    // The real name USER sends; empty: the alias. Refused (false, and the name kept) with CR, LF
+    // or NUL, or when no USER line could carry it.
+    bool setRealName(const QString &realName);
     QString realName() const { return m_realName; }
     // The account to log in to at the next registration; empty: none.
     void setLogin(const IrcLogin &login) { m_login = login; }
     // The account the server says we are logged in to (900); empty when none.
     QString loggedInAccount() const { return m_loggedInAccount; }
+
+    // Why the lines an entry with these would send cannot be written (a password or real name
+    // too long for a line), checked before anything is sent; nothing when they can.
+    std::optional<Irc::EndReason> lineProblem(const QString &channel, const QString &alias,
+                                              const QString &key) const;
 
     // Connecting, before the room path and alias have been checked.
     void start();
@@ -93,6 +101,9 @@ private:
     void handleCap(const IrcMessage &m);
     void requestCapabilities();
     void endCapabilities();
+    static IrcComposeResult userLine(const QString &realName);
+    static IrcComposeResult joinLine(const QString &channel, const QString &key);
+    bool sendComposed(const IrcComposeResult &line, const QString &command);
     void sendJoin();
     void enterInRoom();
 

@@ -21,6 +21,7 @@ public:
 
     void append(const QByteArray &bytes);
     std::optional<QByteArray> takeLine();
+    bool hasLine() const { return !m_lines.isEmpty(); }
     void clear();
 
     int discardedLines() const { return m_discarded; }

@@ -2,6 +2,7 @@
 
 #include "room/irc/ircmessage.h"
 
+#include <QElapsedTimer>
 #include <QSslConfiguration>
 #include <QSslSocket>
 
@@ -10,6 +11,9 @@ namespace {
 constexpr int kReadChunkBytes = 4096;
 // How long a farewell may take to leave before the socket is cut.
 constexpr int kFarewellMs = 5000;
+// The longest received lines are handled in one turn of the event loop: a room of thousands
+// sends its name list in one burst, and the window should go on answering meanwhile.
+constexpr int kDeliverSliceMs = 20;
 
 } // namespace
 
@@ -22,6 +26,11 @@ IrcLink::IrcLink(QObject *parent)
     m_silenceTimer.setSingleShot(true);
     connect(&m_sendTimer, &QTimer::timeout, this, &IrcLink::pump);
     connect(&m_silenceTimer, &QTimer::timeout, this, &IrcLink::onSilence);
+    m_deliverTimer.setSingleShot(true);
+    connect(&m_deliverTimer, &QTimer::timeout, this, [this] {
+        if (deliverLines(kDeliverSliceMs))
+            onReadyRead();
+    });
 }
 
 IrcLink::~IrcLink()
@@ -43,6 +52,13 @@ void IrcLink::open(const QString &host, quint16 port, bool tls, const Timeouts &
     m_timeouts = timeouts;
     m_queue = IrcSendQueue(m_pacing);
     m_pingOutstanding = false;
+    ++m_opened;
+    if (m_detached) {
+        m_detachedOpen = true;
+        m_up = true;
+        emit connected();
+        return;
+    }
 
     // A plain room needs no TLS at all: OpenSSL is loaded only for the rooms that use it.
     QTcpSocket *socket = nullptr;
@@ -76,9 +92,15 @@ void IrcLink::close(const QByteArray &farewell)
 {
     m_sendTimer.stop();
     m_silenceTimer.stop();
+    m_deliverTimer.stop();
     m_queue.clear();
     m_buffer.clear();
     m_up = false;
+    if (m_detachedOpen) {
+        m_detachedOpen = false;
+        if (!farewell.isEmpty())
+            emit written(farewell);
+    }
     QTcpSocket *socket = m_socket;
     if (!socket)
         return;
@@ -103,8 +125,14 @@ void IrcLink::close(const QByteArray &farewell)
 
 bool IrcLink::sendComposed(const QByteArray &line)
 {
-    if (!m_socket || !m_queue.enqueue(line, IrcSendQueue::Priority::Normal))
+    if (!isOpen())
         return false;
+    if (!m_queue.enqueue(line, IrcSendQueue::Priority::Normal)) {
+        const qsizetype space = line.indexOf(' ');
+        emit refused(QString::fromUtf8(line.left(space < 0 ? line.size() : space)).trimmed(),
+                     Refusal::QueueFull);
+        return false;
+    }
     pump();
     return true;
 }
@@ -121,6 +149,10 @@ bool IrcLink::sendOutsidePace(const QString &command, const QStringList &middle)
 
 void IrcLink::closeNow(const QByteArray &farewell)
 {
+    if (m_detachedOpen) {
+        close(farewell);
+        return;
+    }
     QTcpSocket *socket = m_socket;
     if (!socket)
         return;
@@ -152,20 +184,46 @@ void IrcLink::onConnected()
 
 void IrcLink::onReadyRead()
 {
+    // Lines left from an earlier slice go first; their timer reads on afterwards. Meanwhile what
+    // arrives waits in the socket, so the lines waiting here stay few.
+    if (m_deliverTimer.isActive())
+        return;
+    QElapsedTimer clock;
+    clock.start();
     QTcpSocket *const socket = m_socket;
-    while (socket && m_socket == socket && socket->bytesAvailable() > 0) {
+    const quint64 opened = m_opened;
+    while (socket && m_socket == socket && m_opened == opened && socket->bytesAvailable() > 0) {
         m_buffer.append(socket->read(kReadChunkBytes));
         m_pingOutstanding = false;
         if (m_up)
             m_silenceTimer.start(m_timeouts.pingAfterMs);
-        // A handler may close the link, or close it and open another.
-        while (m_socket == socket) {
-            const std::optional<QByteArray> line = m_buffer.takeLine();
-            if (!line)
-                break;
-            emit lineReceived(*line);
-        }
+        if (!deliverLines(qMax<qint64>(0, kDeliverSliceMs - clock.elapsed())))
+            return;
     }
+}
+
+void IrcLink::receive(const QByteArray &bytes)
+{
+    if (!m_detachedOpen)
+        return;
+    m_buffer.append(bytes);
+    deliverLines();
+}
+
+bool IrcLink::deliverLines(qint64 budgetMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    // A handler may close the link, or close it and open another.
+    const quint64 opened = m_opened;
+    while (isOpen() && m_opened == opened && m_buffer.hasLine()) {
+        if (budgetMs >= 0 && clock.elapsed() >= budgetMs) {
+            m_deliverTimer.start(0);
+            return false;
+        }
+        emit lineReceived(*m_buffer.takeLine());
+    }
+    return true;
 }
 
 void IrcLink::onSocketError()
@@ -223,22 +281,42 @@ void IrcLink::onSilence()
 bool IrcLink::send(const QString &command, const QStringList &middle, const std::optional<QString> &trailing,
                    IrcSendQueue::Priority priority)
 {
-    if (!m_socket)
+    if (!isOpen())
         return false;
     const IrcComposeResult composed = composeIrcLine(command, middle, trailing);
-    if (composed.status != IrcComposeStatus::Ok || !m_queue.enqueue(composed.line, priority))
+    switch (composed.status) {
+    case IrcComposeStatus::Ok:
+        break;
+    case IrcComposeStatus::BadCharacter:
+        emit refused(command, Refusal::BadCharacter);
         return false;
+    case IrcComposeStatus::TooLong:
+        emit refused(command, Refusal::TooLong);
+        return false;
+    case IrcComposeStatus::BadCommand:
+    case IrcComposeStatus::BadMiddle:
+        emit refused(command, Refusal::Malformed);
+        return false;
+    }
+    if (!m_queue.enqueue(composed.line, priority)) {
+        emit refused(command, Refusal::QueueFull);
+        return false;
+    }
     pump();
     return true;
 }
 
 void IrcLink::pump()
 {
-    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
+    const bool detached = m_detachedOpen;
+    if (!detached && (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState))
         return;
     bool wrote = false;
     while (const std::optional<QByteArray> line = m_queue.take(m_clock.elapsed())) {
-        m_socket->write(*line);
+        if (detached)
+            emit written(*line);
+        else
+            m_socket->write(*line);
         wrote = true;
     }
     if (wrote && m_queue.isEmpty() && m_drainedHook) {
@@ -248,7 +326,7 @@ void IrcLink::pump()
     }
     // Out now, not when the event loop next polls the socket: a move would otherwise wait for the
     // repaint that the drop posted.
-    if (wrote)
+    if (wrote && !detached)
         m_socket->flush();
     const qint64 wait = m_queue.msUntilNext(m_clock.elapsed());
     if (wait >= 0)

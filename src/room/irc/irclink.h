@@ -47,10 +47,22 @@ public:
         int giveUpAfterMs = 60000; // further silence after that PING before giving up
     };
 
+    // Why a line was not queued; refused() tells each one as it happens.
+    enum class Refusal {
+        BadCharacter, // CR, LF or NUL in the command or a parameter
+        Malformed,    // a command or middle parameter that cannot be written
+        TooLong,      // the line with CR LF passes 512 bytes
+        QueueFull,    // too many lines wait to leave
+    };
+    Q_ENUM(Refusal)
+
     explicit IrcLink(QObject *parent = nullptr);
     ~IrcLink() override;
 
     // Settings; they take effect at the next open().
+    // Detached, for tests and fuzzing: open() is up at once without a socket, receive() plays
+    // what a server sends, and what would be written is reported by written().
+    void setDetached(bool detached) { m_detached = detached; }
     void addCaCertificates(const QList<QSslCertificate> &certificates);
     void setPacing(const IrcSendQueue::Pacing &pacing) { m_pacing = pacing; }
     IrcSendQueue::Pacing pacing() const { return m_pacing; }
@@ -64,11 +76,11 @@ public:
     // once or not at all.
     void closeNow(const QByteArray &farewell);
 
-    bool isOpen() const { return m_socket != nullptr; } // from open() until closed or dropped
+    bool isOpen() const { return m_socket != nullptr || m_detachedOpen; } // from open() until closed or dropped
     bool isUp() const { return m_up; }                  // connected() has been reported
 
     // Queues one line to leave at the pace; false when the link is closed, the line cannot be
-    // composed (composeIrcLine) or too many lines wait.
+    // composed (composeIrcLine) or too many lines wait. The last two are told by refused().
     bool send(const QString &command, const QStringList &middle = {},
               const std::optional<QString> &trailing = std::nullopt,
               IrcSendQueue::Priority priority = IrcSendQueue::Priority::Normal);
@@ -86,6 +98,9 @@ public:
     // What still waited when the link dropped, in order; for sending again on a new link.
     QList<QByteArray> takeUnsent() { return std::exchange(m_unsent, {}); }
 
+    // Bytes as a detached link's server would send them; ignored unless detached and open.
+    void receive(const QByteArray &bytes);
+
     // Milliseconds on the link's monotonic clock.
     qint64 elapsedMs() const { return m_clock.elapsed(); }
 
@@ -93,6 +108,10 @@ signals:
     void connected();
     void lineReceived(const QByteArray &line); // without CR LF
     void dropped(Irc::EndReason reason, const QString &detail);
+    // What a detached link would have written to its socket, one or more whole lines.
+    void written(const QByteArray &bytes);
+    // A line was not queued although the link is open; command is its first word.
+    void refused(const QString &command, IrcLink::Refusal why);
 
 private:
     void onConnected();
@@ -103,6 +122,9 @@ private:
     void pump();
     std::function<QByteArray()> m_drainedHook;
     void drop(Irc::EndReason reason, const QString &detail = {});
+    // Hands on received lines; with a budget, only for about that many milliseconds, and the rest
+    // in the next turn of the event loop (false then).
+    bool deliverLines(qint64 budgetMs = -1);
 
     QList<QSslCertificate> m_extraCaCertificates;
     IrcSendQueue::Pacing m_pacing;
@@ -115,6 +137,10 @@ private:
     QElapsedTimer m_clock;
     QTimer m_sendTimer;
     QTimer m_silenceTimer;
+    QTimer m_deliverTimer;
     bool m_pingOutstanding = false;
     QList<QByteArray> m_unsent;
+    bool m_detached = false;
+    bool m_detachedOpen = false;
+    quint64 m_opened = 0; // counts open(), so that a handler that opens anew stops the old reading
 };

@@ -42,7 +42,7 @@ void IrcRoster::featuresChanged()
     }
     m_ignoredNicks = ignored;
     for (qint32 id : std::as_const(merged)) {
-        m_participants.remove(indexOf(id));
+        removeAt(indexOf(id));
         emit participantRemoved(id);
     }
 }
@@ -86,13 +86,12 @@ std::optional<qint32> IrcRoster::idOf(QStringView nick) const
     return *it;
 }
 
-int IrcRoster::indexOf(qint32 id) const
+void IrcRoster::removeAt(int index)
 {
-    for (int i = 0; i < m_participants.size(); ++i) {
-        if (m_participants.at(i).id == id)
-            return i;
-    }
-    return -1;
+    m_indexById.remove(m_participants.at(index).id);
+    m_participants.remove(index);
+    for (int i = index; i < m_participants.size(); ++i)
+        m_indexById.insert(m_participants.at(i).id, i);
 }
 
 qint32 IrcRoster::add(const QString &nick, const QString &prefixes)
@@ -104,6 +103,7 @@ qint32 IrcRoster::add(const QString &nick, const QString &prefixes)
     p.nick = nick;
     p.prefixes = prefixes;
     p.ignored = id != m_ownId && m_ignoredNicks.contains(folded);
+    m_indexById.insert(id, int(m_participants.size()));
     m_participants.append(p);
     m_idByNick.insert(folded, id);
     emit participantAdded(id, nick, prefixes);
@@ -116,7 +116,7 @@ void IrcRoster::remove(QStringView nick)
     if (!id)
         return;
     m_idByNick.remove(m_features.fold(nick));
-    m_participants.remove(indexOf(*id));
+    removeAt(indexOf(*id));
     emit participantRemoved(*id);
 }
 
@@ -148,6 +148,7 @@ void IrcRoster::clear()
 {
     const bool had = !m_participants.isEmpty();
     m_participants.clear();
+    m_indexById.clear();
     m_idByNick.clear();
     if (had)
         emit participantsCleared();
@@ -252,6 +253,18 @@ std::optional<IrcPaneLine> IrcRoster::handleNick(const IrcMessage &m)
     if (id) {
         const QString oldFolded = m_features.fold(m.nick);
         const QString newFolded = m_features.fold(newNick);
+        // A server holds no two members under one nickname: whoever held the new one before is
+        // gone unseen. We stay; a member who takes our nickname is the stale one.
+        const std::optional<qint32> holder = idOf(newNick);
+        if (holder && *holder != *id) {
+            const qint32 stale = *holder == m_ownId ? *id : *holder;
+            removeAt(indexOf(stale));
+            emit participantRemoved(stale);
+            if (stale == *id) {
+                m_idByNick.remove(oldFolded);
+                return std::nullopt;
+            }
+        }
         m_idByNick.remove(oldFolded);
         m_idByNick.insert(newFolded, *id);
         if (m_ignoredNicks.remove(oldFolded))

@@ -92,14 +92,16 @@ private:
     qint32 allocateId();
     qint32 add(const QString &nick, const QString &prefixes);
     void remove(QStringView nick);
-    int indexOf(qint32 id) const;
+    int indexOf(qint32 id) const { return m_indexById.value(id, -1); }
+    void removeAt(int index);
 
     const IrcServerFeatures &m_features;
     qint32 m_nextId = 1;
     const qint32 m_ownId;
     QString m_channel;
     QString m_ownNick;
-    QVector<Participant> m_participants;
+    QVector<Participant> m_participants; // in the order they came
+    QHash<qint32, int> m_indexById;      // id -> index in m_participants
     QHash<QString, qint32> m_idByNick; // folded nick -> id
     QSet<QString> m_ignoredNicks;      // folded
 };

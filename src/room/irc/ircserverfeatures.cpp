@@ -2,7 +2,8 @@
 
 namespace {
 
-// PREFIX = "(" modes ")" symbols, as many modes as symbols; an empty value means none.
+// PREFIX = "(" modes ")" symbols, as many modes as symbols, none of either twice; an empty value
+// means none.
 bool parsePrefix(QStringView value, QString &modes, QString &symbols)
 {
     if (value.isEmpty()) {
@@ -21,6 +22,11 @@ bool parsePrefix(QStringView value, QString &modes, QString &symbols)
         return false;
     for (QChar c : s) {
         if (c.isLetterOrNumber() || c.isSpace() || c == u',')
+            return false;
+    }
+    // A repeated symbol or mode would give one status two ranks.
+    for (qsizetype i = 0; i < m.size(); ++i) {
+        if (m.indexOf(m.at(i)) != i || s.indexOf(s.at(i)) != i)
             return false;
     }
     modes = m.toString();

@@ -34,9 +34,10 @@ bool isWorthResending(const QByteArray &line)
 
 // Why an entry cannot even start, checked before anything is sent.
 std::optional<IrcEnd> entryRefusal(const RoomPathResult &path, const QString &alias, const QString &key,
-                                   const IrcLogin &login)
+                                   const IrcLogin &login, const IrcEntry &entry)
 {
     IrcEnd refusal;
+    refusal.channel = path.path.channel;
     if (path.status != RoomPathStatus::Ok) {
         refusal.reason = Irc::EndReason::RoomPathInvalid;
         refusal.pathStatus = path.status;
@@ -51,10 +52,30 @@ std::optional<IrcEnd> entryRefusal(const RoomPathResult &path, const QString &al
     } else if (!login.isEmpty() && !IrcLogin::maySendPassword(path.path.host, path.path.tls)) {
         refusal.reason = Irc::EndReason::LoginNeedsSecureLink;
         refusal.host = path.path.host;
+    } else if (const std::optional<Irc::EndReason> problem = entry.lineProblem(path.path.channel, alias, key)) {
+        refusal.reason = *problem;
     } else {
         return std::nullopt;
     }
     return refusal;
+}
+
+QString refusalSentence(const QString &command, IrcLink::Refusal why)
+{
+    using R = IrcLink::Refusal;
+    switch (why) {
+    case R::BadCharacter:
+        return IrcSession::tr("A %1 line held a line break or NUL character and was not sent.").arg(command);
+    case R::Malformed:
+        return IrcSession::tr("A %1 line could not be written for the server and was not sent.").arg(command);
+    case R::TooLong:
+        return IrcSession::tr("A %1 line would pass the %2 bytes a server takes in one line and was not sent.")
+            .arg(command)
+            .arg(IrcLimits::kMaxLineBytes);
+    case R::QueueFull:
+        return IrcSession::tr("Too many lines wait to leave, so a %1 line was not sent.").arg(command);
+    }
+    return {};
 }
 
 } // namespace
@@ -78,6 +99,9 @@ IrcSession::IrcSession(QObject *parent)
     });
     connect(&m_link, &IrcLink::connected, &m_entry, &IrcEntry::linkUp);
     connect(&m_link, &IrcLink::connected, this, [this] { m_rejoin = true; });
+    connect(&m_link, &IrcLink::refused, this, [this](const QString &command, IrcLink::Refusal why) {
+        say(IrcPaneLine::Kind::Error, refusalSentence(command, why));
+    });
     connect(&m_link, &IrcLink::lineReceived, this, &IrcSession::handleLine);
     connect(&m_link, &IrcLink::dropped, this, [this](Irc::EndReason reason, const QString &detail) {
         if (reason == Irc::EndReason::ServerClosed && m_entry.phase() != Phase::InRoom)
@@ -127,10 +151,7 @@ IrcSession::~IrcSession()
 
 bool IrcSession::setRealName(const QString &realName)
 {
-    if (containsLineBreakOrNul(realName))
-        return false;
-    m_entry.setRealName(realName);
-    return true;
+    return m_entry.setRealName(realName);
 }
 
 void IrcSession::onPhaseChanged(Phase phase)
@@ -209,7 +230,7 @@ bool IrcSession::enterRoom(const QString &roomPath, const QString &alias, const 
     m_caseMappingSaid.clear();
     m_entry.start();
     const RoomPathResult parsed = parseRoomPath(roomPath);
-    if (const std::optional<IrcEnd> refusal = entryRefusal(parsed, alias, key, m_login)) {
+    if (const std::optional<IrcEnd> refusal = entryRefusal(parsed, alias, key, m_login, m_entry)) {
         end(*refusal);
         return false;
     }

@@ -77,7 +77,7 @@ public:
     ~IrcSession() override;
 
     // Settings; they hold for later entries too.
-    bool setRealName(const QString &realName); // empty: the alias; refused with CR, LF or NUL
+    bool setRealName(const QString &realName); // empty: the alias; refused as IrcEntry::setRealName says
     QString realName() const { return m_entry.realName(); }
     void addCaCertificates(const QList<QSslCertificate> &certificates) { m_link.addCaCertificates(certificates); }
     void setPacing(const IrcSendQueue::Pacing &pacing) { m_link.setPacing(pacing); }
@@ -157,6 +157,7 @@ signals:
     void dataRefused(qint32 recipient, const DataValue &value, const QString &reason);
 
 private:
+    friend class IrcSessionSeam;
     using Phase = IrcEntry::Phase;
 
     void onPhaseChanged(Phase phase);

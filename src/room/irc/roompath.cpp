@@ -32,17 +32,18 @@ bool isValidHostname(QStringView host)
     return labelLength > 0 || host.size() > 1; // a single trailing dot is allowed
 }
 
-bool isValidChannel(QStringView channel)
+RoomPathStatus checkChannel(QStringView channel)
 {
-    if (channel.size() < 2 || channel.size() > kMaxChannelLength)
-        return false;
-    if (!QLatin1String(kChannelPrefixes).contains(channel.at(0)))
-        return false;
+    if (channel.size() < 2 || !QLatin1String(kChannelPrefixes).contains(channel.at(0)))
+        return RoomPathStatus::BadRoom;
     for (QChar c : channel) {
         if (c == u'\a' || c == u' ' || c == u',' || c == u':' || c.isSpace())
-            return false;
+            return RoomPathStatus::BadRoom;
     }
-    return true;
+    // Bytes, not characters: a name of 50 characters from another script can take 200 bytes.
+    if (channel.size() > kMaxChannelBytes || channel.toUtf8().size() > kMaxChannelBytes)
+        return RoomPathStatus::RoomTooLong;
+    return RoomPathStatus::Ok;
 }
 
 } // namespace
@@ -124,12 +125,10 @@ RoomPathResult parseRoomPath(const QString &text)
         return result;
     }
     rest = rest.mid(1);
-    if (!isValidChannel(rest)) {
-        result.status = RoomPathStatus::BadRoom;
+    result.status = checkChannel(rest);
+    if (result.status != RoomPathStatus::Ok)
         return result;
-    }
     path.channel = rest.toString();
-    result.status = RoomPathStatus::Ok;
     return result;
 }
 
@@ -152,6 +151,9 @@ QString roomPathProblem(RoomPathStatus status)
         return QCoreApplication::translate("RoomPath", "The room path names no room after the server, as in //irc.example.net/#room.");
     case RoomPathStatus::BadRoom:
         return QCoreApplication::translate("RoomPath", "The room name must start with # (or &, +, !) and hold no spaces, commas or colons.");
+    case RoomPathStatus::RoomTooLong:
+        return QCoreApplication::translate("RoomPath", "The room name is too long: it may take up to %1 bytes, and each character beyond plain ASCII takes two to four of them.")
+            .arg(kMaxChannelBytes);
     }
     return {};
 }

@@ -28,6 +28,7 @@ enum class RoomPathStatus {
     BadPort,
     MissingRoom,    // no "/" after the server, or nothing after it
     BadRoom,        // no channel prefix, or characters a channel name cannot hold
+    RoomTooLong,    // the channel passes kMaxChannelBytes as it travels (UTF-8)
 };
 
 struct RoomPathResult
@@ -38,8 +39,10 @@ struct RoomPathResult
 
 // Channel prefixes accepted before the server has said which ones it knows.
 constexpr auto kChannelPrefixes = "#&+!";
-// Longer channel names are refused before anything is sent; servers allow 50 to 64.
-constexpr int kMaxChannelLength = 200;
+// Longer channel names, counted in the UTF-8 bytes they take on the wire, are refused before
+// anything is sent. Servers allow 50 to 64 characters; a longer name would leave a PRIVMSG to the
+// room too little of its 512 bytes for a board's positions.
+constexpr int kMaxChannelBytes = 100;
 
 // room-path = "//" host [ ":" port / ":+" port ] "/" channel
 // host      = hostname / IPv4address / "[" IPv6address "]"
@@ -47,6 +50,7 @@ constexpr int kMaxChannelLength = 200;
 // port      = 1*5DIGIT in 1..65535; without a port: TLS on 6697; ":port": plain; ":+port": TLS
 // channel   = ( "#" / "&" / "+" / "!" ) 1*chanchar
 // chanchar  = any character but NUL, BEL, CR, LF, space, "," and ":"
+// The channel, prefix included, takes at most kMaxChannelBytes bytes in UTF-8.
 // Spaces and tabs around the whole path are ignored.
 RoomPathResult parseRoomPath(const QString &text);
 

@@ -7,6 +7,7 @@
 #include "room/widgets/logindialog.h"
 #include "toolkit/olecolor.h"
 
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
@@ -27,6 +28,9 @@ constexpr QSize kPaneSize(430, 104);
 constexpr int kListWidth = 104;
 constexpr int kMaxHistoryBlocks = 2000;
 constexpr int kMaxInputLength = 2000;
+// The longest the participant list fills in one turn of the event loop: a frame then waits at
+// most this long for it.
+constexpr int kListFillSliceMs = 15;
 
 QString html(const QString &networkText)
 {
@@ -105,10 +109,12 @@ IrcChatControl::IrcChatControl(QWidget *parent)
     setFocusProxy(m_input);
 
     connect(m_input, &QLineEdit::returnPressed, this, &IrcChatControl::submitInput);
+    m_fillTimer.setSingleShot(true);
+    connect(&m_fillTimer, &QTimer::timeout, this, [this] { fillList(kListFillSliceMs); });
 
     connect(m_session, &IrcSession::stateChanged, this, &ChatControl::StateChanged);
     connect(m_session, &IrcSession::entryReset, this, [this] {
-        m_list->clear();
+        clearList();
         emit EntryReset();
     });
     connect(m_session, &IrcSession::participantAdded, this,
@@ -117,12 +123,7 @@ IrcChatControl::IrcChatControl(QWidget *parent)
                 emit ParticipantAdded(id, nick, QVariant(prefixes));
             });
     connect(m_session, &IrcSession::participantRemoved, this, [this](qint32 id) {
-        QListWidgetItem *item = itemFor(id);
-        const bool wasSelected = item && item->isSelected();
-        delete item;
-        // The selection never passes on to a neighbour by itself.
-        if (wasSelected)
-            m_list->clearSelection();
+        removeListItem(id);
         emit ParticipantRemoved(id);
     });
     connect(m_session, &IrcSession::netsplitBegan, this, &ChatControl::NetsplitBegan);
@@ -133,7 +134,7 @@ IrcChatControl::IrcChatControl(QWidget *parent)
                 emit DataRefused(recipient == 0 ? qint32(ParticipantRef::WholeRoom) : recipient, value, reason);
             });
     connect(m_session, &IrcSession::participantChanged, this, &IrcChatControl::refreshListItem);
-    connect(m_session, &IrcSession::participantsCleared, m_list, &QListWidget::clear);
+    connect(m_session, &IrcSession::participantsCleared, this, &IrcChatControl::clearList);
     connect(m_session, &IrcSession::roomEntered, this, &ChatControl::RoomEntered);
     connect(m_session, &IrcSession::dataReceived, this,
             [this](qint32 sender, const DataValue &value, qint16 scope) {
@@ -151,7 +152,6 @@ IrcChatControl::~IrcChatControl()
 {
     // The session goes with its parent; its signals must not reach half-destroyed widgets.
     m_session->disconnect(this);
-    m_session->disconnect(m_list);
 }
 
 QSize IrcChatControl::sizeHint() const
@@ -410,31 +410,82 @@ QString IrcChatControl::historyText() const
 
 // Participant list
 
-QListWidgetItem *IrcChatControl::itemFor(qint32 participant) const
+QListWidgetItem *IrcChatControl::itemFor(qint32 participant)
 {
-    for (int i = 0; i < m_list->count(); ++i) {
-        QListWidgetItem *item = m_list->item(i);
-        if (item->data(Qt::UserRole).toInt() == participant)
-            return item;
-    }
-    return nullptr;
+    // Whoever asks for an item (a selection, say) finds every announced member listed.
+    if (!m_pendingItems.isEmpty())
+        fillList(-1);
+    return m_items.value(participant);
 }
 
 void IrcChatControl::addListItem(qint32 participant)
 {
-    if (itemFor(participant))
+    m_pendingItems.append(participant);
+    if (!m_fillTimer.isActive())
+        m_fillTimer.start(0);
+}
+
+void IrcChatControl::removeListItem(qint32 participant)
+{
+    QListWidgetItem *item = m_items.take(participant);
+    if (!item) {
+        m_pendingItems.removeOne(participant);
         return;
-    auto *item = new QListWidgetItem;
-    item->setData(Qt::UserRole, participant);
-    m_list->addItem(item);
-    refreshListItem(participant);
+    }
+    const bool wasSelected = item->isSelected();
+    delete item;
+    // The selection never passes on to a neighbour by itself.
+    if (wasSelected)
+        m_list->clearSelection();
+}
+
+void IrcChatControl::clearList()
+{
+    m_fillTimer.stop();
+    m_pendingItems.clear();
+    m_items.clear();
+    m_list->clear();
+}
+
+// Lists announced members until budgetMs has passed (all of them for a negative budget), in
+// the order they came, with the view's updates held back meanwhile; what is left waits for the
+// next turn of the event loop.
+void IrcChatControl::fillList(int budgetMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const bool updates = m_list->updatesEnabled();
+    m_list->setUpdatesEnabled(false);
+    qsizetype done = 0;
+    while (done < m_pendingItems.size() && (budgetMs < 0 || clock.elapsed() < budgetMs)) {
+        const qint32 participant = m_pendingItems.at(done++);
+        if (m_items.contains(participant) || !m_session->participant(participant))
+            continue;
+        auto *item = new QListWidgetItem;
+        item->setData(Qt::UserRole, participant);
+        refreshItem(item, participant);
+        m_list->addItem(item);
+        m_items.insert(participant, item);
+    }
+    m_pendingItems.remove(0, done);
+    m_list->setUpdatesEnabled(updates);
+    if (m_pendingItems.isEmpty())
+        m_fillTimer.stop();
+    else if (!m_fillTimer.isActive())
+        m_fillTimer.start(0);
 }
 
 void IrcChatControl::refreshListItem(qint32 participant)
 {
-    QListWidgetItem *item = itemFor(participant);
+    // A member still waiting to be listed is shown as he is by then.
+    if (QListWidgetItem *item = m_items.value(participant))
+        refreshItem(item, participant);
+}
+
+void IrcChatControl::refreshItem(QListWidgetItem *item, qint32 participant)
+{
     const std::optional<IrcSession::Participant> p = m_session->participant(participant);
-    if (!item || !p)
+    if (!p)
         return;
     item->setText(p->prefixes.left(1) + IrcFormatting::strip(p->nick));
     QFont font = m_list->font();

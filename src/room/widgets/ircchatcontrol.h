@@ -4,9 +4,12 @@
 #include "room/irc/ircpaneline.h"
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QSslCertificate>
+#include <QTimer>
+#include <QVector>
 
 class IrcSession;
 class LoginDialog;
@@ -94,9 +97,13 @@ private:
     bool runCommand(const QString &input);
     void info(const QString &sentence);
     std::optional<qint32> resolveParticipant(qint32 participant) const;
-    QListWidgetItem *itemFor(qint32 participant) const;
+    QListWidgetItem *itemFor(qint32 participant);
     void addListItem(qint32 participant);
+    void removeListItem(qint32 participant);
+    void clearList();
+    void fillList(int budgetMs);
     void refreshListItem(qint32 participant);
+    void refreshItem(QListWidgetItem *item, qint32 participant);
     void applyColours();
     void onEnded(int reason);
 
@@ -105,6 +112,11 @@ private:
     QTextBrowser *m_history;
     QLineEdit *m_input;
     QListWidget *m_list;
+    // Members announced but not yet in the list: a room of thousands is listed a slice per turn
+    // of the event loop, so that the window keeps answering while it fills.
+    QHash<qint32, QListWidgetItem *> m_items;
+    QVector<qint32> m_pendingItems;
+    QTimer m_fillTimer;
     QColor m_backColor;
     QPointer<LoginDialog> m_loginDialog;
     // The last EnterRoom, for entering again after a login.
