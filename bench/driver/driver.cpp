@@ -939,6 +939,7 @@ private:
                                                                                  : QStringLiteral("back in the room")),
                            seconds(h.inRoom), QString(), qQNaN(), QString(), QString()});
         }
+    }
 
     // ---- A crowded room ----
 
