@@ -2,6 +2,7 @@
 // its baseline taken in the same run: machines are shared and noisy, so only the ratios mean much.
 //
 //   bench_driver [--moves N] [--slot-ms N] [--starts N] [--catchups N] [--idle-seconds N]
+//                [--only idle,protocol,startup,latency,catchup,help]
 //
 // GUI programs run on $DISPLAY (bench/run starts an Xvfb), or offscreen without one. The idle
 // figure runs the real program on an Xvfb of its own and drives its join dialog with xdotool.
@@ -46,6 +47,7 @@ struct Options
     int starts = 10;
     int catchUps = 10;
     int idleSeconds = 60;
+    QStringList only; // the groups of rows to run; empty for all
 };
 
 // A figure of the table.
@@ -154,13 +156,20 @@ public:
         }
         progress(QStringLiteral("ngircd on %1:%2").arg(m_server.host()).arg(m_server.port()));
 
-        startIdle();
-        protocol();
-        startUp();
-        latency();
-        catchUp();
-        finishIdle();
-        helpEngine();
+        if (wanted("idle"))
+            startIdle();
+        if (wanted("protocol"))
+            protocol();
+        if (wanted("startup"))
+            startUp();
+        if (wanted("latency"))
+            latency();
+        if (wanted("catchup"))
+            catchUp();
+        if (wanted("idle"))
+            finishIdle();
+        if (wanted("help"))
+            helpEngine();
         shutDown();
 
         printTable();
@@ -177,6 +186,11 @@ public:
     }
 
 private:
+    bool wanted(const char *group) const
+    {
+        return m_options.only.isEmpty() || m_options.only.contains(QLatin1String(group));
+    }
+
     static QString roomPath(const IrcTestServer &server, const QString &channel)
     {
         return QStringLiteral("//%1:%2/%3").arg(server.host()).arg(server.port()).arg(channel);
@@ -798,7 +812,7 @@ private:
         }
         m_rows.append({QStringLiteral("  the same newcomers' second entries"), ms(median(series.warm)), ms(median(series.bareWarm)),
                        median(series.warm) / median(series.bareWarm), QString(), QString()});
-        if (m_roomPeakKiB > 0) {
+        if (m_roomPeakKiB > 0 && m_emptyPeakKiB > 0) {
             m_ratio.rss = qMax(m_startPeakKiB, m_roomPeakKiB) / m_emptyPeakKiB;
             m_rows.append({QStringLiteral("peak resident memory in a room"), mib(m_roomPeakKiB), mib(m_emptyPeakKiB),
                            m_roomPeakKiB / m_emptyPeakKiB, QStringLiteral("<= 1.5"), yesNo(m_roomPeakKiB / m_emptyPeakKiB <= 1.5)});
@@ -920,7 +934,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption starts(QStringLiteral("starts"), QStringLiteral("Starts of each program."), QStringLiteral("n"), QStringLiteral("10"));
     const QCommandLineOption catchUps(QStringLiteral("catchups"), QStringLiteral("Newcomers."), QStringLiteral("n"), QStringLiteral("10"));
     const QCommandLineOption idle(QStringLiteral("idle-seconds"), QStringLiteral("Length of the idle measurement."), QStringLiteral("s"), QStringLiteral("60"));
-    parser.addOptions({moves, slot, starts, catchUps, idle});
+    const QCommandLineOption only(QStringLiteral("only"),
+                                  QStringLiteral("Run only these groups of rows, comma-separated: idle, protocol, startup, latency, catchup, help."),
+                                  QStringLiteral("groups"));
+    parser.addOptions({moves, slot, starts, catchUps, idle, only});
     parser.process(app);
 
     Options options;
@@ -929,5 +946,6 @@ int main(int argc, char *argv[])
     options.starts = qMax(1, parser.value(starts).toInt());
     options.catchUps = qMax(1, parser.value(catchUps).toInt());
     options.idleSeconds = qMax(5, parser.value(idle).toInt());
+    options.only = parser.value(only).split(u',', Qt::SkipEmptyParts);
     return BenchRun(options).run();
 }
