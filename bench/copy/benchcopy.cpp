@@ -123,6 +123,7 @@ public:
                 return;
             if (m_leaving) {
                 m_leaving = false;
+                prepareJoinDialog();
                 ControlChannel::say("left");
             }
             if (m_entering || m_catchUpStart >= 0) {
@@ -269,14 +270,9 @@ private:
         // The window learns of a user's entry from the join dialog's choice, before the chat
         // control enters: the board's count of moves starts again, and the answer to the
         // positions request is taken as it is. The first entry needs no dialog (a new window
-        // counts as a user's entry), so the dialog is made, outside the timing, for later ones.
-        if (m_entries++ > 0) {
-            if (!m_window->enterOptions()) {
-                m_window->cmdEnterRoom->click();
-                m_window->enterOptions()->cmdCancel->click();
-            }
-            emit m_window->enterOptions()->entryChosen(QString::fromUtf8(alias), QString::fromUtf8(path));
-        }
+        // counts as a user's entry); the dialog for later ones is made on leaving.
+        if (EnterOptions *dialog = m_window->enterOptions())
+            emit dialog->entryChosen(QString::fromUtf8(alias), QString::fromUtf8(path));
         m_enterStart = ProcessProbe::nowNs();
         if (!m_window->ChatControl1->EnterRoom(QString::fromUtf8(path), QString(),
                                                QString::fromUtf8(alias), EnterRoomArgs::access(),
@@ -432,6 +428,16 @@ private:
         });
     }
 
+    // The join dialog, made and put away at once, so that the next entry can be a user's.
+    void prepareJoinDialog()
+    {
+        if (m_window->enterOptions() || !m_window->cmdEnterRoom->isEnabled())
+            return;
+        m_window->cmdEnterRoom->click();
+        if (EnterOptions *dialog = m_window->enterOptions())
+            dialog->cmdCancel->click();
+    }
+
     void openJoinDialog()
     {
         if (!m_window->cmdEnterRoom->isEnabled()) {
@@ -483,7 +489,6 @@ private:
     bool m_dropping = false;
     qint64 m_catchUpStart = -1;
     qint64 m_enterStart = 0;
-    int m_entries = 0;
     qint64 m_lastReadable = 0;
     QSet<QByteArray> m_traced;
     QList<QMetaObject::Connection> m_traceConnections;
