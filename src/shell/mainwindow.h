@@ -16,6 +16,8 @@ class BoardPicture;
 class ChatControl;
 class DataValue;
 
+class RepaintHold;
+
 class QAction;
 class QGroupBox;
 class QLabel;
@@ -148,6 +150,8 @@ private:
 
     CatchUp m_catchUp;
     BoardKeeper *m_keeper = nullptr;
+    // An entry, ours or another member's, is painted once it is through (see connectHandlers).
+    RepaintHold *m_entryPaint = nullptr;
     QPointer<EnterOptions> m_enterOptions;
     QPointer<Form1> m_helpWindow;
 };

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QList>
 #include <QSslCertificate>
+#include <QTextCharFormat>
 
 class IrcSession;
 class QLineEdit;
@@ -76,8 +77,16 @@ public:
     QSize minimumSizeHint() const override;
 
 private:
+    // A line waiting for the pane: plain runs of text, or HTML where the network text carries
+    // formatting codes.
+    struct PendingLine
+    {
+        QList<std::pair<QString, QTextCharFormat>> runs;
+        QString html;
+    };
+
     void appendLine(const IrcPaneLine &line);
-    void appendHtml(const QString &html);
+    void showPendingLines() const;
     void submitInput();
     bool runCommand(const QString &input);
     void info(const QString &sentence);
@@ -93,4 +102,7 @@ private:
     QLineEdit *m_input;
     QListWidget *m_list;
     QColor m_backColor;
+    // Lines reach the pane together, once per turn of the event loop: a burst of them (entering
+    // a room) is laid out once. Whoever reads the conversation sees them at once.
+    mutable QList<PendingLine> m_pendingLines;
 };
