@@ -354,14 +354,12 @@ void Main::InitializeChkPositions()
     using namespace BoardGeometry;
     for (int i = 0; i < Pieces::PerColour; ++i) {
         const Placement p = blackStart(i, Twips::left(imgBackGround), Twips::top(imgBackGround));
-        Twips::setLeft(imgBlack[size_t(i)], float(p.left));
-        Twips::setTop(imgBlack[size_t(i)], float(p.top));
+        Twips::setPlace(imgBlack[size_t(i)], float(p.left), float(p.top));
     }
     for (int i = 0; i < Pieces::PerColour; ++i) {
         const Placement p = whiteStart(i, Twips::left(imgBackGround), Twips::top(imgBackGround),
                                        Twips::height(imgBackGround), Twips::height(imgWhite[0]));
-        Twips::setLeft(imgWhite[size_t(i)], float(p.left));
-        Twips::setTop(imgWhite[size_t(i)], float(p.top));
+        Twips::setPlace(imgWhite[size_t(i)], float(p.left), float(p.top));
     }
 }
 
@@ -372,8 +370,7 @@ void Main::imgBackGround_DragDrop(QWidget *source, float X, float Y)
                                                    Twips::height(source));
     if (!placement)
         return;
-    Twips::setLeft(source, float(placement->left));
-    Twips::setTop(source, float(placement->top));
+    Twips::setPlace(source, float(placement->left), float(placement->top));
     const PiecePlace place = GameMessages::toPlace(Twips::left(source), Twips::top(source));
     BroadcastMove(qint16(source->property("Tag").toString().toInt()),
                   qint16(source->property("Index").toInt()), place.left, place.top);
@@ -422,8 +419,7 @@ Positions Main::board() const
 void Main::placePiece(const GameMessages::Move &move)
 {
     AutoDragImage *piece = (move.colour == Pieces::Black ? imgBlack : imgWhite)[size_t(move.index)];
-    Twips::setLeft(piece, move.place.left);
-    Twips::setTop(piece, move.place.top);
+    Twips::setPlace(piece, move.place.left, move.place.top);
 }
 
 void Main::ChatControl1_DataReceived(qint32 sender, const DataValue &data, const QVariant &scope)
@@ -443,8 +439,7 @@ void Main::ChatControl1_DataReceived(qint32 sender, const DataValue &data, const
                 const auto &pieces = colour == Pieces::Black ? imgBlack : imgWhite;
                 for (int i = 0; i < Pieces::PerColour; ++i) {
                     const PiecePlace &place = received.positions.at(colour, i);
-                    Twips::setLeft(pieces[size_t(i)], place.left);
-                    Twips::setTop(pieces[size_t(i)], place.top);
+                    Twips::setPlace(pieces[size_t(i)], place.left, place.top);
                 }
             }
             m_keeper->positionsApplied(received.stamp);
