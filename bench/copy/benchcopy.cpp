@@ -44,6 +44,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QSocketNotifier>
 #include <QTcpSocket>
 #include <QTimer>
@@ -141,7 +142,7 @@ protected:
             return false;
         auto *piece = static_cast<AutoDragImage *>(watched);
         const qint64 now = ProcessProbe::nowNs();
-        if (m_catchUpStart >= 0 && boardShows(m_expected)) {
+        if (m_catchUpStart >= 0 && arrived(piece)) {
             const qint64 elapsed = now - m_catchUpStart;
             m_catchUpStart = -1;
             later("caughtup " + number(elapsed));
@@ -218,6 +219,25 @@ private:
     bool boardShows(const QList<int> &expected) const
     {
         return places() == expected;
+    }
+
+    // Whether the piece stands where the catch-up expects it.
+    bool inExpectedPlace(const AutoDragImage *piece) const
+    {
+        const qsizetype i = pieces().indexOf(piece);
+        return i >= 0 && m_expected.value(2 * i) == qRound(Twips::left(piece))
+            && m_expected.value(2 * i + 1) == qRound(Twips::top(piece));
+    }
+
+    // A piece moved during a catch-up; true when it was the last one out of place. Only the piece
+    // that moved is looked at, so that watching adds little to the entry.
+    bool arrived(const AutoDragImage *piece)
+    {
+        if (inExpectedPlace(piece))
+            m_outOfPlace.remove(piece);
+        else
+            m_outOfPlace.insert(piece);
+        return m_outOfPlace.isEmpty();
     }
 
     void run(const QList<QByteArray> &words)
@@ -357,6 +377,11 @@ private:
             ControlChannel::say("error the peer's board is the starting layout");
             return;
         }
+        m_outOfPlace.clear();
+        for (const AutoDragImage *p : pieces()) {
+            if (!inExpectedPlace(p))
+                m_outOfPlace.insert(p);
+        }
         const qint64 start = ProcessProbe::nowNs();
         m_catchUpStart = start;
         QTimer::singleShot(CatchUpTimeoutMs, this, [this, start] {
@@ -495,6 +520,7 @@ private:
     QList<QByteArray> m_pending;
     qsizetype m_pendingTraces = 0; // the "trace" reports at the front of m_pending
     QList<int> m_expected;
+    QSet<const AutoDragImage *> m_outOfPlace; // during a catch-up
 };
 
 } // namespace
