@@ -157,6 +157,11 @@ IrcChatControl::IrcChatControl(QWidget *parent)
     setFocusProxy(m_input);
 
     connect(m_input, &QLineEdit::returnPressed, this, &IrcChatControl::submitInput);
+    // A timer, not a queued call: the event loop hands the sockets their notices before it runs
+    // timers, so the pane's layout waits behind what the network has for us.
+    m_pendingTimer.setSingleShot(true);
+    m_pendingTimer.setInterval(0);
+    connect(&m_pendingTimer, &QTimer::timeout, this, &IrcChatControl::showPendingLines);
 
     connect(m_session, &IrcSession::stateChanged, this, &ChatControl::StateChanged);
     connect(m_session, &IrcSession::entryReset, this, [this] {
@@ -501,8 +506,8 @@ void IrcChatControl::appendLine(const IrcPaneLine &line)
         pending.runs.append({words.text, look});
     }
     m_pendingLines.append(std::move(pending));
-    if (m_pendingLines.size() == 1)
-        QMetaObject::invokeMethod(this, &IrcChatControl::showPendingLines, Qt::QueuedConnection);
+    if (!m_pendingTimer.isActive())
+        m_pendingTimer.start();
 }
 
 void IrcChatControl::showPendingLines() const

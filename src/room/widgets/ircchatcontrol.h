@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QList>
 #include <QSslCertificate>
+#include <QTimer>
 #include <QTextCharFormat>
 
 class IrcSession;
@@ -102,7 +103,9 @@ private:
     QLineEdit *m_input;
     QListWidget *m_list;
     QColor m_backColor;
-    // Lines reach the pane together, once per turn of the event loop: a burst of them (entering
-    // a room) is laid out once. Whoever reads the conversation sees them at once.
+    // Lines reach the pane together, when the event loop has done what it has at hand: a burst
+    // of them (entering a room) is laid out once, and after the replies that the burst's lines
+    // sent have left. Whoever reads the conversation sees them at once.
     mutable QList<PendingLine> m_pendingLines;
+    QTimer m_pendingTimer;
 };
