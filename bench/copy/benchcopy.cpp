@@ -437,6 +437,10 @@ private:
                 later("written " + number(ProcessProbe::nowNs()));
             });
         }
+        // A drop lands only in the window in front, and the copies' windows lie on top of each
+        // other: the window comes to the front first, as the one a user drags in is, and has
+        // painted what that uncovered before the piece is let go.
+        m_window->raise();
         m_dropping = true;
         QTest::mousePress(piece, Qt::LeftButton, {}, QPoint(11, 11));
         QTest::mouseMove(piece, piece->mapFrom(m_window.get(), target));
