@@ -8,6 +8,7 @@
 // figure runs the real program on an Xvfb of its own and drives its join dialog with xdotool.
 #include "child.h"
 #include "room/irc/ircsendqueue.h"
+#include "shell/boardkeeper.h"
 #include "irctestserver.h"
 #include "processprobe.h"
 #include "rawircclient.h"
@@ -162,8 +163,10 @@ public:
             startIdle();
         if (wanted("protocol"))
             protocol();
-        if (wanted("startup"))
+        if (wanted("startup")) {
             startUp();
+            startUpWithText();
+        }
         if (wanted("latency"))
             latency();
         if (wanted("spectators"))
@@ -354,7 +357,9 @@ private:
             problem(QStringLiteral("idle: the program did not join #idle"));
             return;
         }
-        pause(1000); // the name list and the catch-up request pass
+        // The name list and the catch-up request pass; the watcher never answers the request, so
+        // the program waits for the answer, then tells its pane that nobody sent the board.
+        pause(BoardKeeper::kAnswerWaitMs + 1000);
         m_idleEngine = ProcessProbe::engineSigns(pid_t(m_program->processId()));
 
         const pid_t p = pid_t(m_program->processId());
@@ -523,7 +528,7 @@ private:
         m_ratio.startUp = median(copyStart) / median(emptyStart);
         m_rows.append({QStringLiteral("start-up to first frame (median of %1)").arg(copyStart.size()),
                        ms(median(copyStart)), ms(median(emptyStart)), m_ratio.startUp,
-                       QStringLiteral("<= 1.5"), yesNo(m_ratio.startUp <= 1.5)});
+                       QStringLiteral("<= 1.3"), yesNo(m_ratio.startUp <= 1.3)});
         m_rows.append({QStringLiteral("  same, from /proc start time (10 ms ticks)"),
                        ms(median(copyProcStart)), ms(median(emptyProcStart)),
                        median(copyProcStart) / median(emptyProcStart), QString(), QString()});
@@ -537,6 +542,33 @@ private:
                        yesNo(dialogs == m_options.starts && dialogEngines == 0 && engineAfterDialog == 0)});
         if (dialogEngines || engineAfterDialog)
             problem(QStringLiteral("the web engine was loaded on the join dialog's path in %1 of %2 runs").arg(qMax(dialogEngines, engineAfterDialog)).arg(dialogs));
+    }
+
+    // The empty window loads no fonts at all: the same window with one line of text, started in
+    // turn with the empty one, shows what any window that shows a word pays for its fonts.
+    void startUpWithText()
+    {
+        QList<double> text, empty;
+        for (int i = 0; i < m_options.starts; ++i) {
+            for (int which = 0; which < 2; ++which) {
+                const bool withText = (which == 0) == (i % 2 == 0);
+                Child child(withText ? QStringLiteral("window with text") : QStringLiteral("empty window"));
+                if (!child.start(QStringLiteral(BENCH_EMPTYWINDOW), withText ? QStringList{QStringLiteral("text")} : QStringList{},
+                                 m_environment)) {
+                    problem(child.errorString());
+                    return;
+                }
+                const auto frame = child.waitFor("frame", 30000);
+                if (!frame) {
+                    problem(child.errorString());
+                    return;
+                }
+                (withText ? text : empty).append(double(frame->value(1).toLongLong() - child.startedAtNs()));
+                child.finish();
+            }
+        }
+        m_rows.append({QStringLiteral("  an empty window with one line of text, to its first frame (median of %1)").arg(text.size()),
+                       ms(median(text)), ms(median(empty)), median(text) / median(empty), QString(), QString()});
     }
 
     // ---- Move latency ----
