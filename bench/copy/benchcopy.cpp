@@ -17,6 +17,7 @@
 //   move <n>                    -> sent <colour> <index> <left> <top> <ns at the drop>
 //                                  <ns when the drop's mouse event was handled>, and
 //                                  written <ns> when the chat control's socket has written it
+//                                  (-1: the socket cannot be watched)
 //   places                      -> places <left top of black 0-11, white 0-11>
 //   catchup <room path> <alias> <48 numbers>
 //                               -> caughtup <ns from EnterRoom until the board shows them>
@@ -41,6 +42,7 @@
 #include "toolkit/twips.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -124,7 +126,6 @@ public:
                 return;
             if (m_leaving) {
                 m_leaving = false;
-                prepareJoinDialog();
                 ControlChannel::say("left");
             }
             if (m_entering || m_catchUpStart >= 0) {
@@ -285,24 +286,41 @@ private:
         }
     }
 
+    // As a user enters: OK in the join dialog, which tells the window of a new entry (a new game
+    // count there, not a return after a lost link) and then calls EnterRoom. The entry's time
+    // starts when the window has heard of it, right before EnterRoom. The dialog is made and
+    // hidden again before, outside the entry's time.
     void enter(const QByteArray &path, const QByteArray &alias)
     {
-        // The window learns of a user's entry from the join dialog's choice, before the chat
-        // control enters: the board's count of moves starts again, and the answer to the
-        // positions request is taken as it is. The first entry needs no dialog (a new window
-        // counts as a user's entry); the dialog for later ones is made on leaving.
-        if (EnterOptions *dialog = m_window->enterOptions())
-            emit dialog->entryChosen(QString::fromUtf8(alias), QString::fromUtf8(path));
-        m_enterStart = ProcessProbe::nowNs();
-        if (!m_window->ChatControl1->EnterRoom(QString::fromUtf8(path), QString(),
-                                               QString::fromUtf8(alias), EnterRoomArgs::access(),
-                                               EnterRoomArgs::Flags, EnterRoomArgs::Mode)) {
+        EnterOptions *dialog = joinDialog();
+        dialog->ComboAlias->setEditText(QString::fromUtf8(alias));
+        dialog->ComboRoomPath->setEditText(QString::fromUtf8(path));
+        dialog->cmdOK->click();
+        if (m_window->ChatControl1->ConnectionState() == std::optional<qint16>(ChatState::Disconnected)) {
             m_entering = false;
             m_catchUpStart = -1;
             ControlChannel::say("error EnterRoom refused");
             return;
         }
         traceEntry();
+    }
+
+    EnterOptions *joinDialog()
+    {
+        if (!m_window->enterOptions()) {
+            m_window->cmdEnterRoom->click();
+            EnterOptions *dialog = m_window->enterOptions();
+            dialog->cmdCancel->click();
+            connect(dialog, &EnterOptions::entryChosen, this, [this] {
+                m_enterStart = ProcessProbe::nowNs();
+                if (m_catchingUp) {
+                    m_catchingUp = false;
+                    m_catchUpStart = m_enterStart;
+                }
+            });
+            QCoreApplication::processEvents();
+        }
+        return m_window->enterOptions();
     }
 
     // The stages of an entry: the connection, the first bytes from the server, the confirmed
@@ -382,10 +400,10 @@ private:
             if (!inExpectedPlace(p))
                 m_outOfPlace.insert(p);
         }
-        const qint64 start = ProcessProbe::nowNs();
-        m_catchUpStart = start;
-        QTimer::singleShot(CatchUpTimeoutMs, this, [this, start] {
-            if (m_catchUpStart == start) {
+        m_catchingUp = true;
+        const int attempt = ++m_catchUps;
+        QTimer::singleShot(CatchUpTimeoutMs, this, [this, attempt] {
+            if (m_catchUps == attempt && m_catchUpStart >= 0) {
                 m_catchUpStart = -1;
                 ControlChannel::say("caughtup -1");
             }
@@ -436,6 +454,8 @@ private:
                 disconnect(*written);
                 later("written " + number(ProcessProbe::nowNs()));
             });
+        } else {
+            later("written -1"); // the socket is out of sight: the driver need not wait for it
         }
         // A drop lands only in the window in front, and the copies' windows lie on top of each
         // other: the window comes to the front first, as the one a user drags in is, and has
@@ -455,16 +475,6 @@ private:
                                 + number(qRound(Twips::top(piece))) + ' ' + number(dropped) + ' '
                                 + number(handled));
         });
-    }
-
-    // The join dialog, made and put away at once, so that the next entry can be a user's.
-    void prepareJoinDialog()
-    {
-        if (m_window->enterOptions() || !m_window->cmdEnterRoom->isEnabled())
-            return;
-        m_window->cmdEnterRoom->click();
-        if (EnterOptions *dialog = m_window->enterOptions())
-            dialog->cmdCancel->click();
     }
 
     void openJoinDialog()
@@ -516,6 +526,8 @@ private:
     bool m_reportMoves = false;
     bool m_tracing = false; // an entry is traced, until its answer
     bool m_dropping = false;
+    bool m_catchingUp = false; // the next entry is a catch-up: m_catchUpStart is set with it
+    int m_catchUps = 0;
     qint64 m_catchUpStart = -1;
     qint64 m_enterStart = 0;
     qint64 m_lastReadable = 0;

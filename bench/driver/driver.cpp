@@ -1,8 +1,10 @@
 // Runs every benchmark of the program on this machine and prints one table, each figure beside
 // its baseline taken in the same run: machines are shared and noisy, so only the ratios mean much.
 //
-//   bench_driver [--moves N] [--slot-ms N] [--starts N] [--catchups N] [--idle-seconds N]
-//                [--spectator-moves N] [--only idle,protocol,startup,latency,spectators,catchup,help]
+//   bench_driver [--moves N] [--slot-ms N] [--starts N] [--catchups N] [--idle-seconds N] [--heals N]
+//                [--spectator-moves N] [--only protocol,startup,latency,spectators,catchup,idle,heal]
+//
+// --only runs some of the figures (the web engine's after Help comes with catchup).
 //
 // GUI programs run on $DISPLAY (bench/run starts an Xvfb), or offscreen without one. The idle
 // figure runs the real program on an Xvfb of its own and drives its join dialog with xdotool.
@@ -20,6 +22,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTimer>
@@ -50,7 +53,8 @@ struct Options
     int starts = 10;
     int catchUps = 10;
     int idleSeconds = 60;
-    QStringList only; // the groups of rows to run; empty for all
+    int heals = 10;
+    QStringList only; // empty: every figure
 };
 
 // A figure of the table.
@@ -92,6 +96,8 @@ double percentile(QList<double> values, double p)
 
 QString ms(double nanoseconds)
 {
+    if (std::isnan(nanoseconds))
+        return QStringLiteral("-"); // nothing was measured
     return QStringLiteral("%1 ms").arg(nanoseconds / 1e6, 0, 'f', nanoseconds < 1e7 ? 3 : 1);
 }
 
@@ -159,6 +165,9 @@ public:
         }
         progress(QStringLiteral("ngircd on %1:%2").arg(m_server.host()).arg(m_server.port()));
 
+        const auto wanted = [this](const char *figure) {
+            return m_options.only.isEmpty() || m_options.only.contains(QLatin1String(figure));
+        };
         if (wanted("idle"))
             startIdle();
         if (wanted("protocol"))
@@ -173,32 +182,27 @@ public:
             spectators();
         if (wanted("catchup"))
             catchUp();
-        if (wanted("idle"))
-            finishIdle();
-        if (wanted("help"))
-            helpEngine();
+        finishIdle();
+        helpEngine();
         shutDown();
+        if (wanted("heal"))
+            heal();
 
         printTable();
         for (const QString &problem : std::as_const(m_problems))
             std::printf("problem: %s\n", qPrintable(problem));
-        std::printf("ratios: latency_median=%s latency_p99=%s spectators_median=%s spectators_p99=%s catchup=%s startup=%s rss=%s idle_cpu_pct=%s parse=%s\n",
+        std::printf("ratios: latency_median=%s latency_p99=%s spectators_median=%s spectators_p99=%s catchup=%s startup=%s rss=%s idle_cpu_pct=%s parse=%s heal_beyond_backoff_s=%s\n",
                     qPrintable(ratioText(m_ratio.latencyMedian)), qPrintable(ratioText(m_ratio.latencyP99)),
                     qPrintable(ratioText(m_ratio.spectatorsMedian)), qPrintable(ratioText(m_ratio.spectatorsP99)),
                     qPrintable(ratioText(m_ratio.catchUp)), qPrintable(ratioText(m_ratio.startUp)),
                     qPrintable(ratioText(m_ratio.rss)),
                     qPrintable(std::isnan(m_ratio.idleCpuPct) ? QStringLiteral("-") : QString::number(m_ratio.idleCpuPct, 'f', 4)),
-                    qPrintable(ratioText(m_ratio.parse)));
+                    qPrintable(ratioText(m_ratio.parse)), qPrintable(std::isnan(m_ratio.healBeyondBackOffS) ? QStringLiteral("-") : QString::number(m_ratio.healBeyondBackOffS, 'f', 3)));
         std::fflush(stdout);
         return m_problems.isEmpty() ? 0 : 1;
     }
 
 private:
-    bool wanted(const char *group) const
-    {
-        return m_options.only.isEmpty() || m_options.only.contains(QLatin1String(group));
-    }
-
     static QString roomPath(const IrcTestServer &server, const QString &channel)
     {
         return QStringLiteral("//%1:%2/%3").arg(server.host()).arg(server.port()).arg(channel);
@@ -625,7 +629,7 @@ private:
                 const qint64 dropped = sent->value(5).toLongLong();
                 program.append(double(moved->value(5).toLongLong() - dropped));
                 senderPart.append(double(observed->value(1).toLongLong() - dropped));
-                if (written)
+                if (written && written->value(1).toLongLong() >= 0)
                     writePart.append(double(written->value(1).toLongLong() - dropped));
                 handlerPart.append(double(sent->value(6).toLongLong() - dropped));
                 receiverPart.append(double(moved->value(5).toLongLong() - observed->value(1).toLongLong()));
@@ -1007,6 +1011,72 @@ private:
             m_rows.last().value += QStringLiteral(" in %1 ms").arg(QString::fromUtf8(after->value(1)));
     }
 
+    // ---- Heal time ----
+
+    // bench_heal runs two copies in its own process through cuts, stalls and netsplits and
+    // reports each: the time from the fault's end until the boards are alike, the back-off the
+    // copy waited, and the time until it was back in the room.
+    void heal()
+    {
+        progress(QStringLiteral("heal time: %1 cuts, stalls and netsplits, two copies in one process").arg(m_options.heals));
+        QProcess p;
+        p.setProcessEnvironment(m_environment);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QStringLiteral(BENCH_HEAL), {QStringLiteral("--samples"), QString::number(m_options.heals)});
+        // The netsplits wait for ngircd to link again, every 5 s.
+        if (!p.waitForFinished(m_options.heals * 60000)) {
+            p.kill();
+            p.waitForFinished();
+            problem(QStringLiteral("bench_heal did not finish"));
+        }
+        struct Heal
+        {
+            QList<double> heal, backOff, inRoom, beyond;
+        };
+        QMap<QString, Heal> faults;
+        for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> words = line.trimmed().split(' ');
+            if (words.value(0) == "problem") {
+                problem(QStringLiteral("bench_heal: ") + QString::fromUtf8(line.mid(8)));
+            } else if (words.value(0) == "heal" && words.size() == 5) {
+                Heal &h = faults[QString::fromUtf8(words.at(1))];
+                h.heal.append(words.at(2).toDouble());
+                h.backOff.append(words.at(3).toDouble());
+                h.inRoom.append(words.at(4).toDouble());
+                h.beyond.append(h.heal.last() - h.backOff.last());
+            }
+        }
+        if (p.exitStatus() != QProcess::NormalExit || (p.exitCode() != 0 && faults.isEmpty()))
+            problem(QStringLiteral("bench_heal failed"));
+        auto seconds = [](const QList<double> &ms) {
+            return QStringLiteral("%1 / %2 s").arg(median(ms) / 1000, 0, 'f', 3).arg(percentile(ms, 100) / 1000, 0, 'f', 3);
+        };
+        const QList<std::pair<QString, QString>> kinds = {
+            {QStringLiteral("cut"), QStringLiteral("a cut link (from the cut)")},
+            {QStringLiteral("stall"), QStringLiteral("a stall past the keep-alive (from its end)")},
+            {QStringLiteral("netsplit"), QStringLiteral("a netsplit (from the servers' link back)")},
+        };
+        for (const auto &[kind, what] : kinds) {
+            if (!faults.contains(kind))
+                continue;
+            const Heal &h = faults.value(kind);
+            const double worstBeyond = percentile(h.beyond, 100);
+            m_ratio.healBeyondBackOffS = std::isnan(m_ratio.healBeyondBackOffS) ? worstBeyond / 1000
+                                                                                : qMax(m_ratio.healBeyondBackOffS, worstBeyond / 1000);
+            const bool split = kind == u"netsplit"; // the copies keep their servers: no back-off
+            m_rows.append({QStringLiteral("heal time after %1 until both boards are alike, median / worst of %2").arg(what).arg(h.heal.size()),
+                           seconds(h.heal), split ? QStringLiteral("no back-off") : QStringLiteral("back-off ") + seconds(h.backOff),
+                           qQNaN(), QStringLiteral("<= back-off + 2 s"), yesNo(worstBeyond <= 2000)});
+            if (!split) {
+                m_rows.append({QStringLiteral("  of it: beyond the back-off, median / worst"), seconds(h.beyond),
+                               QString(), qQNaN(), QString(), QString()});
+            }
+            m_rows.append({QStringLiteral("  of it: %1, median / worst").arg(split ? QStringLiteral("the copies see each other again")
+                                                                                 : QStringLiteral("back in the room")),
+                           seconds(h.inRoom), QString(), qQNaN(), QString(), QString()});
+        }
+    }
+
     void printTable()
     {
         const QStringList header = {QStringLiteral("figure"), QStringLiteral("program"), QStringLiteral("baseline"),
@@ -1024,7 +1094,9 @@ private:
             QString text;
             for (int i = 0; i < l.size(); ++i)
                 text += i + 1 < l.size() ? l.at(i).leftJustified(widths[i] + 2) : l.at(i);
-            std::printf("%s\n", qPrintable(text.trimmed()));
+            while (text.endsWith(u' '))
+                text.chop(1); // the leading spaces of a row that breaks the one above down stay
+            std::printf("%s\n", qPrintable(text));
         }
     }
 
@@ -1045,6 +1117,7 @@ private:
         double parse = qQNaN();
         double spectatorsMedian = qQNaN();
         double spectatorsP99 = qQNaN();
+        double healBeyondBackOffS = qQNaN(); // the worst of every fault
     } m_ratio;
 
     double m_startPeakKiB = 0;
@@ -1083,10 +1156,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption starts(QStringLiteral("starts"), QStringLiteral("Starts of each program."), QStringLiteral("n"), QStringLiteral("10"));
     const QCommandLineOption catchUps(QStringLiteral("catchups"), QStringLiteral("Newcomers."), QStringLiteral("n"), QStringLiteral("10"));
     const QCommandLineOption idle(QStringLiteral("idle-seconds"), QStringLiteral("Length of the idle measurement."), QStringLiteral("s"), QStringLiteral("60"));
+    const QCommandLineOption heals(QStringLiteral("heals"), QStringLiteral("Faults of each kind for the heal time."), QStringLiteral("n"), QStringLiteral("10"));
     const QCommandLineOption only(QStringLiteral("only"),
-                                  QStringLiteral("Run only these groups of rows, comma-separated: idle, protocol, startup, latency, spectators, catchup, help."),
-                                  QStringLiteral("groups"));
-    parser.addOptions({moves, slot, starts, catchUps, idle, only, spectatorMoves});
+                                  QStringLiteral("Only these figures: protocol, startup, latency, spectators, catchup, idle, heal."),
+                                  QStringLiteral("list"));
+    parser.addOptions({moves, slot, starts, catchUps, idle, heals, only, spectatorMoves});
     parser.process(app);
 
     Options options;
@@ -1096,6 +1170,16 @@ int main(int argc, char *argv[])
     options.starts = qMax(1, parser.value(starts).toInt());
     options.catchUps = qMax(1, parser.value(catchUps).toInt());
     options.idleSeconds = qMax(5, parser.value(idle).toInt());
-    options.only = parser.value(only).split(u',', Qt::SkipEmptyParts);
+    options.heals = qMax(1, parser.value(heals).toInt());
+    const QStringList figures = {QStringLiteral("protocol"), QStringLiteral("startup"), QStringLiteral("latency"),
+                                 QStringLiteral("spectators"), QStringLiteral("catchup"), QStringLiteral("idle"),
+                                 QStringLiteral("heal")};
+    for (const QString &figure : parser.value(only).split(u',', Qt::SkipEmptyParts)) {
+        if (!figures.contains(figure)) {
+            std::fprintf(stderr, "bench_driver: no figure \"%s\" (%s)\n", qPrintable(figure), qPrintable(figures.join(u", ")));
+            return 2;
+        }
+        options.only.append(figure);
+    }
     return BenchRun(options).run();
 }

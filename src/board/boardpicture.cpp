@@ -1,11 +1,12 @@
 #include "board/boardpicture.h"
 
 #include "board/boardpictures.h"
+#include "toolkit/ratiopicture.h"
 
 BoardPicture::BoardPicture(QWidget *parent)
     : QLabel(parent)
 {
-    setPixmap(QPixmap::fromImage(BoardPictures::board()));
+    RatioPicture::keep(this, [](qreal ratio) { return BoardPictures::board(ratio); });
     setFocusPolicy(Qt::NoFocus);
 }
 

@@ -3,6 +3,11 @@
 #include <QImage>
 
 // The board picture and the two piece pictures, drawn at run time pixel for pixel.
+//
+// On a high-density screen each is drawn for the screen's device pixel ratio: `ratio` device pixels
+// to a pixel of the layout, the image that many times larger and carrying the ratio, so that the
+// grid lines stay sharp and the discs round where a picture of the layout's pixels would be blown up.
+// At ratio 1 the pictures are exactly the layout's pixels.
 namespace BoardPictures {
 
 // Colours as 0xRRGGBB.
@@ -14,10 +19,10 @@ constexpr QRgb BlackDisc = 0xff000000;
 constexpr QRgb WhiteDisc = 0xffffffff;
 
 // 431 x 289 pixels, 24 bits a pixel: the 8 x 8 board with the dead-piece strip to its right.
-QImage board();
+QImage board(qreal ratio = 1);
 
 // 22 x 22 pixels: a filled disc of the given colour on a dark square.
-QImage piece(QRgb disc);
+QImage piece(QRgb disc, qreal ratio = 1);
 
 // Width in pixels of the disc's row y (0-21).
 int discRowWidth(int y);

@@ -12,11 +12,14 @@
 #include "room/widgets/chatcontrol.h"
 #include "room/widgets/enteroptions.h"
 #include "shell/connectionlook.h"
+#include "shell/desktopnotifier.h"
+#include "shell/turnalert.h"
 #include "sync/gamemessages.h"
 #include "toolkit/accessibility.h"
 #include "toolkit/autodragimage.h"
 #include "toolkit/commandbutton.h"
 #include "toolkit/olecolor.h"
+#include "toolkit/ratiopicture.h"
 #include "toolkit/repainthold.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/twips.h"
@@ -147,22 +150,21 @@ void Main::createBoard()
                           PictureWidthPixels * Twips::PerPixel,
                           PictureHeightPixels * Twips::PerPixel);
 
-    const QPixmap black = QPixmap::fromImage(BoardPictures::piece(BoardPictures::BlackDisc));
-    const QPixmap white = QPixmap::fromImage(BoardPictures::piece(BoardPictures::WhiteDisc));
-    auto makePiece = [this](const QPixmap &picture, Pieces::Colour colour, int index) {
+    auto makePiece = [this](Pieces::Colour colour, int index) {
         auto *piece = Twips::placed(new AutoDragImage(this), 0, 0, PieceTwips, PieceTwips);
-        piece->setPixmap(picture);
+        const QRgb disc = colour == Pieces::Black ? BoardPictures::BlackDisc : BoardPictures::WhiteDisc;
+        RatioPicture::keep(piece, [disc](qreal ratio) { return BoardPictures::piece(disc, ratio); });
         piece->setProperty("Tag", QString::number(colour));
         piece->setProperty("Index", index);
         return piece;
     };
     // Front to back: white 11..1, black 11..1, white 0, black 0.
-    imgBlack[0] = makePiece(black, Pieces::Black, 0);
-    imgWhite[0] = makePiece(white, Pieces::White, 0);
+    imgBlack[0] = makePiece(Pieces::Black, 0);
+    imgWhite[0] = makePiece(Pieces::White, 0);
     for (int i = 1; i < Pieces::PerColour; ++i)
-        imgBlack[size_t(i)] = makePiece(black, Pieces::Black, i);
+        imgBlack[size_t(i)] = makePiece(Pieces::Black, i);
     for (int i = 1; i < Pieces::PerColour; ++i)
-        imgWhite[size_t(i)] = makePiece(white, Pieces::White, i);
+        imgWhite[size_t(i)] = makePiece(Pieces::White, i);
 
     Label3 = label(this, tr("Dead Black Checkers"), 4470, 690, 1935, 255);
     Label3->setAlignment(Qt::AlignCenter);
@@ -299,6 +301,12 @@ void Main::connectHandlers()
              BroadcastMove(move.colour, qint16(move.index), move.place.left, move.place.top);
          }},
         this);
+    m_turnAlert = new TurnAlert(
+        this,
+        new DesktopNotifier({QStringLiteral("Tessarin"), QStringLiteral("tessarin"),
+                             QStringLiteral("io.github.tessarin.Tessarin")},
+                            this),
+        this);
     connect(ChatControl1, &ChatControl::EntryReset, this, [this] { m_catchUp.EntryReset(); });
     connect(ChatControl1, &ChatControl::ParticipantAdded, this, [this](qint32 participant) {
         m_catchUp.ParticipantAdded(participant);
@@ -427,12 +435,16 @@ void Main::ChatControl1_DataReceived(qint32 sender, const DataValue &data, const
     using GameMessages::Received;
     const Received received = GameMessages::classify(data);
     switch (received.kind) {
-    case Received::Kind::Move:
+    case Received::Kind::Move: {
         placePiece(received.move);
         Toolkit::setAutoSizeCaption(lblYourTurn, tr("Yes"));
         OleColor::setBackColor(lblYourTurn, OleColor::StateGreen);
         m_keeper->moveApplied(sender, received.move, received.stamp);
+        const auto &pieces = received.move.colour == Pieces::Black ? imgBlack : imgWhite;
+        m_turnAlert->moveArrived(ChatControl1->ParticipantAlias(sender).value_or(QString()),
+                                 PieceNames::identity(pieces[size_t(received.move.index)]));
         break;
+    }
     case Received::Kind::Positions:
         if (m_keeper->shouldApplyPositions(received.stamp)) {
             for (Pieces::Colour colour : {Pieces::Black, Pieces::White}) {

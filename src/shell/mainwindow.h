@@ -16,6 +16,8 @@ class BoardPicture;
 class ChatControl;
 class DataValue;
 
+class DesktopNotifier;
+class TurnAlert;
 class RepaintHold;
 
 class QAction;
@@ -106,6 +108,7 @@ public:
 
     const CatchUp &catchUp() const { return m_catchUp; }
     const BoardKeeper &boardKeeper() const { return *m_keeper; }
+    TurnAlert &turnAlert() const { return *m_turnAlert; }
 
 signals:
     // Exit was pressed: the program ends at once.
@@ -150,6 +153,7 @@ private:
 
     CatchUp m_catchUp;
     BoardKeeper *m_keeper = nullptr;
+    TurnAlert *m_turnAlert = nullptr;
     // An entry, ours or another member's, is painted once it is through (see connectHandlers).
     RepaintHold *m_entryPaint = nullptr;
     QPointer<EnterOptions> m_enterOptions;

@@ -16,6 +16,8 @@ private slots:
     void squareInteriorsAlternate();
     void discShape_data();
     void discShape();
+    void highDensity_data();
+    void highDensity();
 };
 
 void tst_BoardPictures::boardSize()
@@ -111,6 +113,51 @@ void tst_BoardPictures::discShape()
         }
     }
     QCOMPARE(discPixels, 392);
+}
+
+void tst_BoardPictures::highDensity_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::newRow("1.5") << qreal(1.5);
+    QTest::newRow("2") << qreal(2);
+    QTest::newRow("3") << qreal(3);
+}
+
+void tst_BoardPictures::highDensity()
+{
+    QFETCH(qreal, ratio);
+    // Drawn at the ratio, carrying it: the layout's size in device-independent pixels.
+    const QImage picture = board(ratio);
+    QCOMPARE(picture.devicePixelRatio(), ratio);
+    QCOMPARE(picture.deviceIndependentSize().toSize(), QSize(431, 289));
+    const QImage disc = piece(BlackDisc, ratio);
+    QCOMPARE(disc.devicePixelRatio(), ratio);
+    QCOMPARE(disc.deviceIndependentSize().toSize(), QSize(22, 22));
+
+    // Every area of the board keeps its colour: the middle of each layout pixel shows it.
+    const QImage layout = board();
+    for (int y = 0; y < 289; y += 3)
+        for (int x = 0; x < 431; x += 3) {
+            const QPoint middle = (QPointF(x + 0.5, y + 0.5) * ratio).toPoint();
+            QVERIFY2(picture.pixel(middle) == layout.pixel(x, y),
+                     qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
+        }
+
+    // The disc is round at the finer pixels: as wide as the piece across its middle, dark in the
+    // corners that the layout's stepped rows fill at the top, and smoothed at its edge.
+    const int size = disc.width();
+    QCOMPARE(disc.pixel(size / 2, size / 2), BlackDisc);
+    QCOMPARE(disc.pixel(1, size / 2), BlackDisc);
+    QCOMPARE(disc.pixel(size - 2, size / 2), BlackDisc);
+    QCOMPARE(disc.pixel(0, 0), DarkSquare);
+    // The top-left corner of layout pixel (7, 0) is in the top row's disc; the true circle has
+    // not reached it yet.
+    QVERIFY(disc.pixel((QPointF(7.1, 0.1) * ratio).toPoint()) != BlackDisc);
+    int smoothed = 0;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            smoothed += disc.pixel(x, y) != BlackDisc && disc.pixel(x, y) != DarkSquare;
+    QVERIFY(smoothed > size);
 }
 
 QTEST_APPLESS_MAIN(tst_BoardPictures)

@@ -34,7 +34,7 @@ QPoint cellCentre(int row, int column)
 }
 
 X11Session::Window enterRoom(X11Session &x, QProcess *program, const QString &alias,
-                             const QString &room, RawIrcClient &watcher)
+                             const QString &room, RawIrcClient &watcher, int scale)
 {
     const X11Session::Window main = x.windowOf(program->processId(), QStringLiteral("Tessarin"));
     if (!main || !x.key(main, QStringLiteral("Return")))
@@ -52,10 +52,11 @@ X11Session::Window enterRoom(X11Session &x, QProcess *program, const QString &al
     // The JOIN is the start of the entry, not its end: the copy still reads the name list, then
     // enters the room, which turns its chat pane green and sends its catch-up request in the
     // same step. Until its own screen shows that, a drag would fall into the entry.
+    const QRect pane(ChatPane.topLeft() * scale, ChatPane.size() * scale);
     QDeadlineTimer deadline(15000);
     while (!deadline.hasExpired()) {
         const QImage shot = x.grab(main);
-        if (!shot.isNull() && X11Session::countColour(shot, ChatPane, Green) > ChatPane.width() * 4)
+        if (!shot.isNull() && X11Session::countColour(shot, pane, Green) > pane.width() * 4)
             return main;
         QTest::qWait(100);
     }

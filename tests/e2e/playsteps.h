@@ -32,9 +32,10 @@ QPoint cellCentre(int row, int column);
 // Presses Enter on the main window of `program` (the focus starts on Enter Room), fills in the
 // join dialog with the keyboard and presses OK; returns the main window once the room's JOIN
 // reached `watcher` and the copy's own chat pane turned green (it has entered the room and sent
-// its catch-up request). 0 when any step fails.
+// its catch-up request). 0 when any step fails. `scale` is the copy's QT_SCALE_FACTOR: its window
+// has that many screen pixels to a pixel of the layout.
 X11Session::Window enterRoom(X11Session &x, QProcess *program, const QString &alias,
-                             const QString &room, RawIrcClient &watcher);
+                             const QString &room, RawIrcClient &watcher, int scale = 1);
 
 // Presses the primary button at `from` in the window and releases it at `to`, moving through a
 // point halfway, as a hand does.

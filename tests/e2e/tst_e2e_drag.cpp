@@ -1,6 +1,9 @@
 // A move as people make it: two copies of the built program on one X display, both in a room of
-// a real ngircd on loopback; a piece dragged with the X mouse on one copy moves on the other.
+// a real ngircd on loopback; a piece dragged with the X mouse on one copy moves on the other. The
+// dragging copy runs at Qt's scale factor 1 and 2 (a high-density screen): the drop lands on the
+// same square either way, and at 2 the pieces are drawn at the screen's pixels, not blown up.
 
+#include "board/boardpictures.h"
 #include "irctestserver.h"
 #include "playsteps.h"
 #include "rawircclient.h"
@@ -11,16 +14,37 @@
 
 using namespace PlaySteps;
 
+namespace {
+// How many pixels of `picture` differ from the screen shot where it should lie at `at`.
+int differences(const QImage &shot, const QPoint &at, const QImage &picture)
+{
+    int count = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            count += (shot.pixel(at + QPoint(x, y)) & 0xffffff) != (picture.pixel(x, y) & 0xffffff);
+    return count;
+}
+} // namespace
+
 class TestE2eDrag : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void dragAPieceOnOneCopyMovesItOnTheOther_data();
     void dragAPieceOnOneCopyMovesItOnTheOther();
 };
 
+void TestE2eDrag::dragAPieceOnOneCopyMovesItOnTheOther_data()
+{
+    QTest::addColumn<int>("scale");
+    QTest::newRow("scale 1") << 1;
+    QTest::newRow("scale 2") << 2;
+}
+
 void TestE2eDrag::dragAPieceOnOneCopyMovesItOnTheOther()
 {
+    QFETCH(int, scale);
     IrcTestServer server(IrcTestServer::Kind::Ngircd);
     QString error;
     QVERIFY2(server.start(&error), qPrintable(error));
@@ -30,6 +54,7 @@ void TestE2eDrag::dragAPieceOnOneCopyMovesItOnTheOther()
     const QString room = QStringLiteral("//%1:%2/#Checkers").arg(server.host()).arg(server.port());
 
     X11Session x;
+    x.setScreenSize({1600, 1000}); // room beside the first window for a second one at scale 2
     QVERIFY2(x.start(), qPrintable(x.errorString()));
     // The copy that watches the move may be an older build (TESSARIN_E2E_WATCHING_EXECUTABLE), to
     // check that copies that read only the first five elements of a move still follow ours.
@@ -39,19 +64,23 @@ void TestE2eDrag::dragAPieceOnOneCopyMovesItOnTheOther()
     const X11Session::Window alice = enterRoom(x, first, QStringLiteral("alice"), room, watcher);
     QVERIFY2(alice, qPrintable(x.errorString()));
 
-    QProcess *second = x.launch(QStringLiteral(TESSARIN_EXECUTABLE));
+    QProcessEnvironment scaled;
+    scaled.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
+    QProcess *second = x.launch(QStringLiteral(TESSARIN_EXECUTABLE), {}, scaled);
     QVERIFY2(second, qPrintable(x.errorString()));
     const X11Session::Window bobWindow = x.windowOf(second->processId(), QStringLiteral("Tessarin"));
     QVERIFY(bobWindow);
     QVERIFY(x.move(bobWindow, 600, 21)); // side by side: no window manager places them
-    const X11Session::Window bob = enterRoom(x, second, QStringLiteral("bob"), room, watcher);
+    const X11Session::Window bob = enterRoom(x, second, QStringLiteral("bob"), room, watcher, scale);
     QVERIFY2(bob == bobWindow, qPrintable(x.errorString()));
+    // The whole window scales: scale screen pixels to a pixel of the layout.
+    QCOMPARE(x.geometry(bob).size(), x.geometry(alice).size() * scale);
 
     // Bob drags black piece 9 from its starting place (1230, 1650) to the square in row 3,
     // column 3, whose centre lies at (30 + 1620 + 270, 450 + 1620 + 270) twips.
     const QPoint from = pieceCentre(1230, 1650);
     const QPoint to = pixels(30 + 1620 + 270, 450 + 1620 + 270);
-    QVERIFY(drag(x, bob, from, to));
+    QVERIFY(drag(x, bob, from * scale, to * scale));
 
     QVERIFY2(!watcher.waitForLine(QRegularExpression(
                                       QStringLiteral("^:bob!\\S+ PRIVMSG #Checkers :\\x01DATA 8194 0 0 0 9 1755 2175 \\d+ -?\\d+\\x01$")),
@@ -68,6 +97,22 @@ void TestE2eDrag::dragAPieceOnOneCopyMovesItOnTheOther()
                              15000);
     QCOMPARE(shot.pixel(from) & 0xffffff, DarkSquare & 0xffffff);
     QVERIFY(X11Session::countColour(shot, QRect(90, 0, 80, 20), Green) > 20);
+
+    // Bob's own board at his scale: the piece stands in the square he dropped it on.
+    const QImage own = x.grab(bob);
+    QVERIFY(!own.isNull());
+    QCOMPARE(own.size(), shot.size() * scale);
+    QCOMPARE(own.pixel(arrived * scale) & 0xffffff, Black & 0xffffff);
+    QCOMPARE(own.pixel(from * scale) & 0xffffff, DarkSquare & 0xffffff);
+    // Drawn at the screen's pixels: the piece and an empty row of the board (left of the strip,
+    // whose captions lie over it) are on the screen exactly as drawn for the scale, not a picture
+    // of the layout's pixels blown up.
+    QCOMPARE(differences(own, pixels(1755, 2175) * scale,
+                         BoardPictures::piece(BoardPictures::BlackDisc, scale)),
+             0);
+    const QImage board = BoardPictures::board(scale);
+    const QRect row4(QPoint(0, 4 * 36) * scale, QSize(8 * 36, 36) * scale);
+    QCOMPARE(differences(own, Board.topLeft() * scale + row4.topLeft(), board.copy(row4)), 0);
 
     QCOMPARE(first->state(), QProcess::Running);
     QCOMPARE(second->state(), QProcess::Running);

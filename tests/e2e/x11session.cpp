@@ -51,7 +51,8 @@ bool X11Session::start()
     m_server->setProcessChannelMode(QProcess::SeparateChannels);
     m_server->start(QStringLiteral("Xvfb"),
                     {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                     QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                     QStringLiteral("0"),
+                     QStringLiteral("%1x%2x24").arg(m_screenSize.width()).arg(m_screenSize.height()),
                      QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     if (!m_server->waitForStarted(ServerStartMs))
         return fail(QStringLiteral("Xvfb does not start: ") + m_server->errorString());

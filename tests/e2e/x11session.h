@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QProcessEnvironment>
+#include <QSize>
 #include <QString>
 
 #include <memory>
@@ -12,7 +13,7 @@ class QProcess;
 class QTemporaryDir;
 
 // An X display of its own for tests that use the program as a person would: a private Xvfb
-// (1280 x 1024, 24 bits, no TCP), programs started on it with the xcb platform, and xdotool for
+// (1280 x 1024 unless set otherwise, 24 bits, no TCP), programs started on it with the xcb platform, and xdotool for
 // the keyboard and the mouse. There is no window manager: windows are focused with
 // `xdotool windowfocus`, never activated, and stay where the program puts them.
 //
@@ -41,6 +42,8 @@ public:
     explicit X11Session(QObject *parent = nullptr);
     ~X11Session() override; // stop()
 
+    // The screen's size in pixels; set before start().
+    void setScreenSize(const QSize &size) { m_screenSize = size; }
     // Starts Xvfb on a display number that no other X server uses; returns once it accepts clients.
     bool start();
     // Ends every launched program (SIGTERM, then SIGKILL), then the X server.
@@ -94,6 +97,7 @@ private:
              int timeoutMs);
     bool fail(const QString &why);
 
+    QSize m_screenSize{1280, 1024};
     QProcess *m_server = nullptr;
     int m_display = -1;
     std::unique_ptr<QTemporaryDir> m_runtimeDir;

@@ -2,6 +2,7 @@
 
 #include "room/widgets/chatcontrol.h"
 
+#include <QHash>
 #include <QSet>
 #include <QVariantList>
 
@@ -76,6 +77,15 @@ public:
     {
         notices.append(text);
         return true;
+    }
+
+    // Aliases by participant, for ParticipantAlias.
+    QHash<qint32, QString> aliases;
+    std::optional<QString> ParticipantAlias(qint32 participant) const override
+    {
+        if (!aliases.contains(participant))
+            return std::nullopt;
+        return aliases.value(participant);
     }
 
     std::optional<qint16> ConnectionState() const override;

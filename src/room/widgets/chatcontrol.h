@@ -52,6 +52,11 @@ public:
     // nothing to do.
     virtual bool StopReconnecting() { return false; } // ends the wait to enter the room again
     virtual bool ShowNotice(const QString &text) { Q_UNUSED(text) return false; } // a line in the pane
+    // The alias a participant goes by now, for telling the user who did something.
+    virtual std::optional<QString> ParticipantAlias(qint32 participant) const
+    {
+        Q_UNUSED(participant) return std::nullopt;
+    }
 
 signals:
     void StateChanged(qint16 newState);

@@ -477,6 +477,14 @@ bool IrcChatControl::ShowNotice(const QString &text)
     return true;
 }
 
+std::optional<QString> IrcChatControl::ParticipantAlias(qint32 participant) const
+{
+    const std::optional<IrcSession::Participant> p = m_session->participant(participant);
+    if (!p)
+        return std::nullopt;
+    return IrcFormatting::strip(p->nick);
+}
+
 void IrcChatControl::appendLine(const IrcPaneLine &line)
 {
     const bool html = hasFormattingCodes(line.text);

@@ -58,6 +58,7 @@ public:
     bool SendData(qint32 recipient, qint16 scope, const DataValue &data) override;
     bool StopReconnecting() override;
     bool ShowNotice(const QString &text) override;
+    std::optional<QString> ParticipantAlias(qint32 participant) const override;
 
     // Certificate authorities trusted for TLS besides the system's, from the next entry on.
     void addCaCertificates(const QList<QSslCertificate> &certificates);
