@@ -1,6 +1,9 @@
 // The start-up and memory baseline: the least a Qt Widgets program does to show a window of the
 // main window's size (437 x 432 pixels), measured the way bench_copy measures the program.
 //
+// With the argument "text" the window shows one line of text: the fonts are then loaded and a
+// line is shaped and drawn, as in any window that shows a word.
+//
 // Reports "frame <first frame ns> <process start ns>"; answers "rss" with "rss <peak KiB>
 // <current KiB>"; "quit" or the end of standard input ends it.
 #include "controlchannel.h"
@@ -8,7 +11,10 @@
 #include "processprobe.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QWidget>
+
+#include <cstring>
 
 #include <unistd.h>
 
@@ -20,6 +26,8 @@ int main(int argc, char *argv[])
 
     QWidget window;
     window.resize(437, 432);
+    if (argc > 1 && std::strcmp(argv[1], "text") == 0)
+        (new QLabel(QStringLiteral("Your turn to play?"), &window))->move(6, 10);
     window.show();
 
     probe.watch(&window);

@@ -48,11 +48,15 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QSocketNotifier>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QtTest/QTest>
+
+#include <functional>
 
 #include <unistd.h>
 
@@ -66,6 +70,30 @@ QByteArray number(qint64 n)
 {
     return QByteArray::number(n);
 }
+
+// The event loop's notices to the sockets of the program, watched across the application: the
+// chat control's socket belongs to a part of the session that hangs under no object the copy can
+// reach, so it is recognised by its notifiers as they get their notices, before anything reads.
+class SocketWatch : public QObject
+{
+public:
+    std::function<void(QTcpSocket *, QSocketNotifier::Type)> notice;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::SockAct)
+            return false;
+        auto *notifier = qobject_cast<QSocketNotifier *>(watched);
+        for (QObject *o = notifier ? notifier->parent() : nullptr; o; o = o->parent()) {
+            if (auto *socket = qobject_cast<QTcpSocket *>(o)) {
+                notice(socket, notifier->type());
+                break;
+            }
+        }
+        return false;
+    }
+};
 
 class BenchCopy : public QObject
 {
@@ -83,6 +111,10 @@ public:
         connect(&m_channel, &ControlChannel::closed, &m_app, &QCoreApplication::quit);
         for (AutoDragImage *piece : pieces())
             piece->installEventFilter(this);
+        m_socketWatch.notice = [this](QTcpSocket *socket, QSocketNotifier::Type type) {
+            socketNotice(socket, type);
+        };
+        m_app.installEventFilter(&m_socketWatch);
 
         ChatControl *chat = m_window->ChatControl1;
         connect(chat, &ChatControl::RoomEntered, this, [this] {
@@ -113,17 +145,11 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::SockAct) {
-            m_lastReadable = ProcessProbe::nowNs();
-            if (m_tracing)
-                traceAt("first-read", m_lastReadable);
-            return false;
-        }
         if (event->type() != QEvent::Move)
             return false;
         auto *piece = static_cast<AutoDragImage *>(watched);
         const qint64 now = ProcessProbe::nowNs();
-        if (m_catchUpStart >= 0 && boardShows(m_expected)) {
+        if (m_catchUpStart >= 0 && arrived(piece)) {
             const qint64 elapsed = now - m_catchUpStart;
             m_catchUpStart = -1;
             later("caughtup " + number(elapsed));
@@ -138,6 +164,26 @@ protected:
     }
 
 private:
+    // The chat control's socket is the one that connects or is connected; a socket still saying
+    // its farewell to the last room is closing.
+    void socketNotice(QTcpSocket *socket, QSocketNotifier::Type type)
+    {
+        if (socket != m_socket) {
+            const auto state = socket->state();
+            if (state != QAbstractSocket::ConnectingState && state != QAbstractSocket::ConnectedState)
+                return;
+            m_socket = socket;
+            if (m_tracing)
+                traceSocket(socket);
+        }
+        if (type != QSocketNotifier::Read)
+            return;
+        // Where receiving starts inside the program.
+        m_lastReadable = ProcessProbe::nowNs();
+        if (m_tracing)
+            traceAt("first-read", m_lastReadable);
+    }
+
     // Reports about what is being timed leave once the event loop has finished the work at hand:
     // writing them on the spot would put a write and a wake-up of the driver into the road. The
     // stages of a road go before the result they break down, so that the driver, which collects
@@ -182,6 +228,25 @@ private:
         return places() == expected;
     }
 
+    // Whether the piece stands where the catch-up expects it.
+    bool inExpectedPlace(const AutoDragImage *piece) const
+    {
+        const qsizetype i = pieces().indexOf(piece);
+        return i >= 0 && m_expected.value(2 * i) == qRound(Twips::left(piece))
+            && m_expected.value(2 * i + 1) == qRound(Twips::top(piece));
+    }
+
+    // A piece moved during a catch-up; true when it was the last one out of place. Only the piece
+    // that moved is looked at, so that watching adds little to the entry.
+    bool arrived(const AutoDragImage *piece)
+    {
+        if (inExpectedPlace(piece))
+            m_outOfPlace.remove(piece);
+        else
+            m_outOfPlace.insert(piece);
+        return m_outOfPlace.isEmpty();
+    }
+
     void run(const QList<QByteArray> &words)
     {
         const QByteArray &verb = words.at(0);
@@ -201,15 +266,6 @@ private:
             enter(words.at(1), words.at(2));
         } else if (verb == "report-moves") {
             m_reportMoves = true;
-            // The event loop's notice that the chat control's socket has data: where receiving
-            // starts inside the program.
-            auto *chat = qobject_cast<IrcChatControl *>(m_window->ChatControl1);
-            if (chat) {
-                for (QSocketNotifier *n : chat->session()->findChildren<QSocketNotifier *>()) {
-                    if (n->type() == QSocketNotifier::Read)
-                        n->installEventFilter(this);
-                }
-            }
             ControlChannel::say("reporting");
         } else if (verb == "move" && words.size() == 2) {
             move(words.at(1).toInt());
@@ -281,13 +337,12 @@ private:
     //
     // Signals of the session and its socket reach this copy after the chat control's handlers,
     // which connected first: a stage stamped in one would come after all the work they do. Where
-    // bytes arrive, the stage is therefore the moment the event loop saw them: the read notifier
-    // of the socket, watched with an event filter, fires before anything reads them.
+    // bytes arrive, the stage is therefore the moment the event loop saw them: the read notice
+    // of the socket, watched with an event filter, comes before anything reads them.
     void traceEntry()
     {
         auto *chat = qobject_cast<IrcChatControl *>(m_window->ChatControl1);
-        auto *socket = chat ? chat->session()->findChild<QTcpSocket *>() : nullptr;
-        if (!socket)
+        if (!chat)
             return;
         m_traced.clear();
         for (const QMetaObject::Connection &c : std::as_const(m_traceConnections))
@@ -296,18 +351,8 @@ private:
         m_tracing = true;
         auto stage = [this](const char *name) { traceAt(name, ProcessProbe::nowNs()); };
         IrcSession *session = chat->session();
-        // The read notifier exists once the socket has a connection.
-        auto watchReads = [this, session] {
-            for (QSocketNotifier *n : session->findChildren<QSocketNotifier *>()) {
-                if (n->type() == QSocketNotifier::Read)
-                    n->installEventFilter(this);
-            }
-        };
+        // The socket's own stages are watched from its first notice on (traceSocket).
         m_traceConnections
-            << connect(socket, &QAbstractSocket::connected, this, [stage, watchReads] {
-                   stage("connected");
-                   watchReads();
-               })
             << connect(session, &IrcSession::entryReset, this, [stage] { stage("joined"); })
             // The chat control hears of the end of the name list first and sends the catch-up
             // request from there; the state change comes before that.
@@ -315,15 +360,25 @@ private:
                    if (state == ChatState::Connected)
                        stage("in-room");
                })
-            << connect(socket, &QIODevice::bytesWritten, this, [this, stage] {
-                   if (m_traced.contains("joined"))
-                       stage("request-written");
-               })
             // Decoded and applied by now; the bytes that carried it came with the last notice.
             << connect(session, &IrcSession::dataReceived, this, [this] {
                    if (m_lastReadable > m_enterStart)
                        traceAt("answer-read", m_lastReadable);
                    m_tracing = false;
+               });
+    }
+
+    // The first notice of a new socket is the one for its connection, before the socket says so.
+    void traceSocket(QTcpSocket *socket)
+    {
+        auto stage = [this](const char *name) { traceAt(name, ProcessProbe::nowNs()); };
+        if (socket->state() == QAbstractSocket::ConnectedState)
+            stage("connected");
+        m_traceConnections
+            << connect(socket, &QAbstractSocket::connected, this, [stage] { stage("connected"); })
+            << connect(socket, &QIODevice::bytesWritten, this, [this, stage] {
+                   if (m_traced.contains("joined"))
+                       stage("request-written");
                });
     }
 
@@ -385,6 +440,11 @@ private:
             ControlChannel::say("error the peer's board is the starting layout");
             return;
         }
+        m_outOfPlace.clear();
+        for (const AutoDragImage *p : pieces()) {
+            if (!inExpectedPlace(p))
+                m_outOfPlace.insert(p);
+        }
         m_catchingUp = true;
         const int attempt = ++m_catchUps;
         QTimer::singleShot(CatchUpTimeoutMs, this, [this, attempt] {
@@ -433,8 +493,7 @@ private:
                             Twips::toPixels(pictureTop + CellTwips * to.row + CellTwips / 2));
 
         // When the move leaves for the server: the chat control's socket reports the bytes written.
-        auto *chat = qobject_cast<IrcChatControl *>(m_window->ChatControl1);
-        if (QTcpSocket *socket = chat ? chat->session()->findChild<QTcpSocket *>() : nullptr) {
+        if (QTcpSocket *socket = m_socket) {
             auto written = std::make_shared<QMetaObject::Connection>();
             *written = connect(socket, &QIODevice::bytesWritten, this, [this, written] {
                 disconnect(*written);
@@ -443,8 +502,9 @@ private:
         } else {
             later("written -1"); // the socket is out of sight: the driver need not wait for it
         }
-        // A drop lands only where its window is the one in front, and the copies' windows lie on
-        // top of each other: this one comes to the front first, as a user's click would bring it.
+        // A drop lands only in the window in front, and the copies' windows lie on top of each
+        // other: the window comes to the front first, as the one a user drags in is, and has
+        // painted what that uncovered before the piece is let go.
         m_window->raise();
         m_dropping = true;
         QTest::mousePress(piece, Qt::LeftButton, {}, QPoint(11, 11));
@@ -502,6 +562,8 @@ private:
     QApplication &m_app;
     FirstFrameProbe &m_probe;
     ControlChannel m_channel;
+    SocketWatch m_socketWatch;
+    QPointer<QTcpSocket> m_socket; // the chat control's
     std::unique_ptr<Main> m_window;
 
     bool m_entering = false;
@@ -524,6 +586,7 @@ private:
     QList<QByteArray> m_pending;
     qsizetype m_pendingTraces = 0; // the "trace" reports at the front of m_pending
     QList<int> m_expected;
+    QSet<const AutoDragImage *> m_outOfPlace; // during a catch-up
 };
 
 } // namespace

@@ -2,15 +2,17 @@
 // its baseline taken in the same run: machines are shared and noisy, so only the ratios mean much.
 //
 //   bench_driver [--moves N] [--slot-ms N] [--starts N] [--catchups N] [--idle-seconds N] [--heals N]
-//                [--only SECTION,...]
+//                [--spectator-moves N] [--only SECTION,...]
 //
-// --only runs some sections: idle, protocol, startup, latency, catchup, help, crowd, flood, heal.
+// --only runs some sections: idle, protocol, startup, latency, spectators, catchup, help, crowd,
+// flood, heal.
 //
 // GUI programs run on $DISPLAY (bench/run starts an Xvfb), or offscreen without one. The idle
 // figure runs the real program on an Xvfb of its own and drives its join dialog with xdotool.
 #include "child.h"
 #include "crowdedroomserver.h"
 #include "room/irc/ircsendqueue.h"
+#include "shell/boardkeeper.h"
 #include "irctestserver.h"
 #include "processprobe.h"
 #include "rawircclient.h"
@@ -32,6 +34,7 @@
 #include <cstdio>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -46,6 +49,7 @@ int defaultSlotMs()
 struct Options
 {
     int moves = 200;
+    int spectatorMoves = 100;
     int warmUpMoves = 4;
     int slotMs = defaultSlotMs();
     int starts = 10;
@@ -56,7 +60,7 @@ struct Options
 };
 
 // The sections of the run, in their order; --only picks some.
-const QStringList kSections = {"idle", "protocol", "startup", "latency", "catchup", "help", "crowd", "flood", "heal"};
+const QStringList kSections = {"idle", "protocol", "startup", "latency", "catchup", "help", "spectators", "crowd", "flood", "heal"};
 
 // A figure of the table.
 struct Row
@@ -173,10 +177,14 @@ public:
             startIdle();
         if (wants("protocol"))
             protocol();
-        if (wants("startup"))
+        if (wants("startup")) {
             startUp();
+            startUpWithText();
+        }
         if (wants("latency"))
             latency();
+        if (wants("spectators"))
+            spectators();
         if (wants("catchup"))
             catchUp();
         finishIdle();
@@ -193,8 +201,9 @@ public:
         printTable();
         for (const QString &problem : std::as_const(m_problems))
             std::printf("problem: %s\n", qPrintable(problem));
-        std::printf("ratios: latency_median=%s latency_p99=%s catchup=%s startup=%s rss=%s idle_cpu_pct=%s parse=%s heal_beyond_backoff_s=%s\n",
+        std::printf("ratios: latency_median=%s latency_p99=%s spectators_median=%s spectators_p99=%s catchup=%s startup=%s rss=%s idle_cpu_pct=%s parse=%s heal_beyond_backoff_s=%s\n",
                     qPrintable(ratioText(m_ratio.latencyMedian)), qPrintable(ratioText(m_ratio.latencyP99)),
+                    qPrintable(ratioText(m_ratio.spectatorsMedian)), qPrintable(ratioText(m_ratio.spectatorsP99)),
                     qPrintable(ratioText(m_ratio.catchUp)), qPrintable(ratioText(m_ratio.startUp)),
                     qPrintable(ratioText(m_ratio.rss)),
                     qPrintable(std::isnan(m_ratio.idleCpuPct) ? QStringLiteral("-") : QString::number(m_ratio.idleCpuPct, 'f', 4)),
@@ -362,7 +371,9 @@ private:
             problem(QStringLiteral("idle: the program did not join #idle"));
             return;
         }
-        pause(1000); // the name list and the catch-up request pass
+        // The name list and the catch-up request pass; the watcher never answers the request, so
+        // the program waits for the answer, then tells its pane that nobody sent the board.
+        pause(BoardKeeper::kAnswerWaitMs + 1000);
         m_idleEngine = ProcessProbe::engineSigns(pid_t(m_program->processId()));
 
         const pid_t p = pid_t(m_program->processId());
@@ -531,7 +542,7 @@ private:
         m_ratio.startUp = median(copyStart) / median(emptyStart);
         m_rows.append({QStringLiteral("start-up to first frame (median of %1)").arg(copyStart.size()),
                        ms(median(copyStart)), ms(median(emptyStart)), m_ratio.startUp,
-                       QStringLiteral("<= 1.5"), yesNo(m_ratio.startUp <= 1.5)});
+                       QStringLiteral("<= 1.3"), yesNo(m_ratio.startUp <= 1.3)});
         m_rows.append({QStringLiteral("  same, from /proc start time (10 ms ticks)"),
                        ms(median(copyProcStart)), ms(median(emptyProcStart)),
                        median(copyProcStart) / median(emptyProcStart), QString(), QString()});
@@ -545,6 +556,33 @@ private:
                        yesNo(dialogs == m_options.starts && dialogEngines == 0 && engineAfterDialog == 0)});
         if (dialogEngines || engineAfterDialog)
             problem(QStringLiteral("the web engine was loaded on the join dialog's path in %1 of %2 runs").arg(qMax(dialogEngines, engineAfterDialog)).arg(dialogs));
+    }
+
+    // The empty window loads no fonts at all: the same window with one line of text, started in
+    // turn with the empty one, shows what any window that shows a word pays for its fonts.
+    void startUpWithText()
+    {
+        QList<double> text, empty;
+        for (int i = 0; i < m_options.starts; ++i) {
+            for (int which = 0; which < 2; ++which) {
+                const bool withText = (which == 0) == (i % 2 == 0);
+                Child child(withText ? QStringLiteral("window with text") : QStringLiteral("empty window"));
+                if (!child.start(QStringLiteral(BENCH_EMPTYWINDOW), withText ? QStringList{QStringLiteral("text")} : QStringList{},
+                                 m_environment)) {
+                    problem(child.errorString());
+                    return;
+                }
+                const auto frame = child.waitFor("frame", 30000);
+                if (!frame) {
+                    problem(child.errorString());
+                    return;
+                }
+                (withText ? text : empty).append(double(frame->value(1).toLongLong() - child.startedAtNs()));
+                child.finish();
+            }
+        }
+        m_rows.append({QStringLiteral("  an empty window with one line of text, to its first frame (median of %1)").arg(text.size()),
+                       ms(median(text)), ms(median(empty)), median(text) / median(empty), QString(), QString()});
     }
 
     // ---- Move latency ----
@@ -657,6 +695,114 @@ private:
         const qint64 left = atMs - clock.elapsed();
         if (left > 0)
             pause(int(left));
+    }
+
+    // ---- A room with spectators ----
+
+    // Two players take turns and eight spectators watch, every one a copy of its own: a move's
+    // latency is from the drop until the last of the nine other copies has moved the piece.
+    // Against two bare players and eight bare listeners in a room of their own on the same
+    // server, its moves interleaved with the copies'.
+    void spectators()
+    {
+        constexpr int Copies = 10;
+        const QString room = QStringLiteral("#crowd");
+        const QString bareRoom = QStringLiteral("#crowdrelay");
+        progress(QStringLiteral("spectators: %1 moves in a room of %2 copies, against %2 bare clients").arg(m_options.spectatorMoves).arg(Copies));
+        std::vector<std::unique_ptr<Child>> copies, bare;
+        for (int i = 0; i < Copies; ++i) {
+            const QString alias = QStringLiteral("crowd%1").arg(i);
+            copies.push_back(startCopy(alias));
+            if (!copies.back() || !enter(*copies.back(), room, alias))
+                return;
+            bare.push_back(startRelay(QStringLiteral("bare%1").arg(i), bareRoom));
+            if (!bare.back())
+                return;
+        }
+        for (auto &c : copies) {
+            c->send("report-moves");
+            if (!c->waitFor("reporting")) {
+                problem(c->errorString());
+                return;
+            }
+        }
+        // The copies' send queues earn back their burst after the catch-ups.
+        pause(int(IrcSendQueue::Pacing().intervalMs * IrcSendQueue::Pacing().burst));
+
+        QList<double> program, relay, firstProgram, firstRelay;
+        QElapsedTimer clock;
+        clock.start();
+        const int total = m_options.warmUpMoves + m_options.spectatorMoves;
+        for (int i = 0; i < total; ++i) {
+            const bool counted = i >= m_options.warmUpMoves;
+            const int player = i % 2;
+            Child &sender = *copies.at(size_t(player));
+            sender.send("move " + QByteArray::number(i));
+            const auto sent = sender.waitFor("sent", 5000);
+            if (!sent) {
+                problem(sender.errorString());
+                return;
+            }
+            const Child::Words piece = sent->mid(1, 4);
+            const qint64 dropped = sent->value(5).toLongLong();
+            qint64 first = -1, last = -1;
+            for (int k = 0; k < Copies; ++k) {
+                if (k == player)
+                    continue;
+                const auto moved = copies.at(size_t(k))->waitFor("moved", 5000, [&](const Child::Words &w) { return w.mid(1, 4) == piece; });
+                if (!moved) {
+                    problem(QStringLiteral("spectators: move %1 did not reach copy %2: %3").arg(i).arg(k).arg(copies.at(size_t(k))->errorString()));
+                    return;
+                }
+                const qint64 at = moved->value(5).toLongLong();
+                first = first < 0 ? at : qMin(first, at);
+                last = qMax(last, at);
+            }
+            if (counted) {
+                program.append(double(last - dropped));
+                firstProgram.append(double(first - dropped));
+            }
+
+            waitUntil(clock, qint64(i) * m_options.slotMs + m_options.slotMs / 2);
+            Child &from = *bare.at(size_t(player));
+            from.send("send " + bareRoom.toUtf8() + " 8194 0 0 " + piece.join(' '));
+            const auto relaySent = from.waitFor("sent", 5000);
+            if (!relaySent) {
+                problem(from.errorString());
+                return;
+            }
+            first = -1;
+            last = -1;
+            for (int k = 0; k < Copies; ++k) {
+                if (k == player)
+                    continue;
+                const auto got = bare.at(size_t(k))->waitFor("got", 5000);
+                if (!got) {
+                    problem(QStringLiteral("spectators: bare line %1 did not reach client %2: %3").arg(i).arg(k).arg(bare.at(size_t(k))->errorString()));
+                    return;
+                }
+                const qint64 at = got->value(1).toLongLong();
+                first = first < 0 ? at : qMin(first, at);
+                last = qMax(last, at);
+            }
+            if (counted) {
+                relay.append(double(last - relaySent->value(1).toLongLong()));
+                firstRelay.append(double(first - relaySent->value(1).toLongLong()));
+            }
+            waitUntil(clock, qint64(i + 1) * m_options.slotMs);
+        }
+        m_ratio.spectatorsMedian = median(program) / median(relay);
+        m_ratio.spectatorsP99 = percentile(program, 99) / percentile(relay, 99);
+        m_rows.append({QStringLiteral("room of %1 copies: drop until the last of the other %2 moved, median of %3").arg(Copies).arg(Copies - 1).arg(program.size()),
+                       ms(median(program)), ms(median(relay)), m_ratio.spectatorsMedian, QStringLiteral("<= 2"), yesNo(m_ratio.spectatorsMedian <= 2)});
+        m_rows.append({QStringLiteral("  the same, 99th percentile"), ms(percentile(program, 99)), ms(percentile(relay, 99)),
+                       m_ratio.spectatorsP99, QStringLiteral("<= 3"), yesNo(m_ratio.spectatorsP99 <= 3)});
+        m_rows.append({QStringLiteral("  the same, until the first of them moved (median)"), ms(median(firstProgram)), ms(median(firstRelay)),
+                       median(firstProgram) / median(firstRelay), QString(), QString()});
+        for (auto &c : copies)
+            c->finish();
+        for (auto &b : bare)
+            b->finish();
     }
 
     // ---- Catch-up ----
@@ -825,7 +971,7 @@ private:
         }
         m_rows.append({QStringLiteral("  the same newcomers' second entries"), ms(median(series.warm)), ms(median(series.bareWarm)),
                        median(series.warm) / median(series.bareWarm), QString(), QString()});
-        if (m_roomPeakKiB > 0) {
+        if (m_roomPeakKiB > 0 && m_emptyPeakKiB > 0) {
             m_ratio.rss = qMax(m_startPeakKiB, m_roomPeakKiB) / m_emptyPeakKiB;
             m_rows.append({QStringLiteral("peak resident memory in a room"), mib(m_roomPeakKiB), mib(m_emptyPeakKiB),
                            m_roomPeakKiB / m_emptyPeakKiB, QStringLiteral("<= 1.5"), yesNo(m_roomPeakKiB / m_emptyPeakKiB <= 1.5)});
@@ -1115,6 +1261,8 @@ private:
         double rss = qQNaN();
         double idleCpuPct = qQNaN();
         double parse = qQNaN();
+        double spectatorsMedian = qQNaN();
+        double spectatorsP99 = qQNaN();
         double healBeyondBackOffS = qQNaN(); // the worst of every fault
     } m_ratio;
 
@@ -1148,6 +1296,8 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral("Runs Tessarin's benchmarks and prints the table."));
     parser.addHelpOption();
     const QCommandLineOption moves(QStringLiteral("moves"), QStringLiteral("Moves measured."), QStringLiteral("n"), QStringLiteral("200"));
+    const QCommandLineOption spectatorMoves(QStringLiteral("spectator-moves"), QStringLiteral("Moves measured in the room with spectators."),
+                                            QStringLiteral("n"), QStringLiteral("100"));
     const QCommandLineOption slot(QStringLiteral("slot-ms"), QStringLiteral("Milliseconds between moves."), QStringLiteral("ms"), QString::number(defaultSlotMs()));
     const QCommandLineOption starts(QStringLiteral("starts"), QStringLiteral("Starts of each program."), QStringLiteral("n"), QStringLiteral("10"));
     const QCommandLineOption catchUps(QStringLiteral("catchups"), QStringLiteral("Newcomers."), QStringLiteral("n"), QStringLiteral("10"));
@@ -1155,11 +1305,12 @@ int main(int argc, char *argv[])
     const QCommandLineOption heals(QStringLiteral("heals"), QStringLiteral("Faults of each kind for the heal time."), QStringLiteral("n"), QStringLiteral("10"));
     const QCommandLineOption only(QStringLiteral("only"), QStringLiteral("Sections to run, comma-separated: %1.").arg(kSections.join(QStringLiteral(", "))),
                                   QStringLiteral("sections"));
-    parser.addOptions({moves, slot, starts, catchUps, idle, heals, only});
+    parser.addOptions({moves, slot, starts, catchUps, idle, heals, only, spectatorMoves});
     parser.process(app);
 
     Options options;
     options.moves = qMax(1, parser.value(moves).toInt());
+    options.spectatorMoves = qMax(1, parser.value(spectatorMoves).toInt());
     options.slotMs = qMax(50, parser.value(slot).toInt());
     options.starts = qMax(1, parser.value(starts).toInt());
     options.catchUps = qMax(1, parser.value(catchUps).toInt());

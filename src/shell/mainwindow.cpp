@@ -20,6 +20,7 @@
 #include "toolkit/commandbutton.h"
 #include "toolkit/olecolor.h"
 #include "toolkit/ratiopicture.h"
+#include "toolkit/repainthold.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/twips.h"
 
@@ -37,6 +38,12 @@
 #include <QRadioButton>
 
 namespace {
+
+// How long the window may wait with painting while a room is entered: on a near server the whole
+// entry, from the connection to the board from the answer, takes a few milliseconds, and a
+// paint halfway would hold up the rest; on a far one the window shows each step as it comes, at
+// most this much later. Well under what a person notices.
+constexpr int EntryPaintHoldMs = 50;
 
 QLabel *label(QWidget *parent, const QString &text, float left, float top, float width,
               float height)
@@ -275,6 +282,18 @@ void Main::connectHandlers()
     connect(imgBackGround, &BoardPicture::dropped, this, &Main::imgBackGround_DragDrop);
 
     connect(ChatControl1, &ChatControl::StateChanged, this, &Main::SetState);
+    // Entering a room is a burst of changes: the state, the pane's lines, the member list, then
+    // the board from the positions answer. The window paints it once, when it is through, so
+    // that the request for the positions leaves and the answer is applied without waiting on a
+    // paint. A member who comes in while we are in the room asks for the positions a moment
+    // after the join: our answer goes out before the join is painted.
+    m_entryPaint = new RepaintHold(this, this);
+    connect(ChatControl1, &ChatControl::StateChanged, this, [this](qint16 state) {
+        if (state == ChatState::Connecting)
+            m_entryPaint->hold(EntryPaintHoldMs);
+        else if (state == ChatState::Disconnected)
+            m_entryPaint->release();
+    });
     m_keeper = new BoardKeeper(
         ChatControl1,
         {[this] { return board(); }, [this](const GameMessages::Move &move) { placePiece(move); },
@@ -289,8 +308,12 @@ void Main::connectHandlers()
                             this),
         this);
     connect(ChatControl1, &ChatControl::EntryReset, this, [this] { m_catchUp.EntryReset(); });
-    connect(ChatControl1, &ChatControl::ParticipantAdded, this,
-            [this](qint32 participant) { m_catchUp.ParticipantAdded(participant); });
+    connect(ChatControl1, &ChatControl::ParticipantAdded, this, [this](qint32 participant) {
+        m_catchUp.ParticipantAdded(participant);
+        const auto state = ChatControl1->ConnectionState();
+        if (state && *state == ChatState::Connected)
+            m_entryPaint->hold(EntryPaintHoldMs);
+    });
     connect(ChatControl1, &ChatControl::RoomEntered, this, &Main::ChatControl1_RoomEntered);
     connect(ChatControl1, &ChatControl::DataReceived, this, &Main::ChatControl1_DataReceived);
     connect(ChatControl1, &ChatControl::DataRefused, this, &Main::ChatControl1_DataRefused);
@@ -340,14 +363,12 @@ void Main::InitializeChkPositions()
     using namespace BoardGeometry;
     for (int i = 0; i < Pieces::PerColour; ++i) {
         const Placement p = blackStart(i, Twips::left(imgBackGround), Twips::top(imgBackGround));
-        Twips::setLeft(imgBlack[size_t(i)], float(p.left));
-        Twips::setTop(imgBlack[size_t(i)], float(p.top));
+        Twips::setPlace(imgBlack[size_t(i)], float(p.left), float(p.top));
     }
     for (int i = 0; i < Pieces::PerColour; ++i) {
         const Placement p = whiteStart(i, Twips::left(imgBackGround), Twips::top(imgBackGround),
                                        Twips::height(imgBackGround), Twips::height(imgWhite[0]));
-        Twips::setLeft(imgWhite[size_t(i)], float(p.left));
-        Twips::setTop(imgWhite[size_t(i)], float(p.top));
+        Twips::setPlace(imgWhite[size_t(i)], float(p.left), float(p.top));
     }
 }
 
@@ -368,8 +389,7 @@ void Main::imgBackGround_DragDrop(QWidget *source, float X, float Y)
     const PiecePlace from = GameMessages::toPlace(Twips::left(source), Twips::top(source));
     const QString turnCaption = lblYourTurn->text();
     const quint32 turnColour = OleColor::backColor(lblYourTurn);
-    Twips::setLeft(source, float(placement->left));
-    Twips::setTop(source, float(placement->top));
+    Twips::setPlace(source, float(placement->left), float(placement->top));
     const PiecePlace place = GameMessages::toPlace(Twips::left(source), Twips::top(source));
     const qint16 tag = qint16(source->property("Tag").toString().toInt());
     const qint16 index = qint16(source->property("Index").toInt());
@@ -457,8 +477,7 @@ Positions Main::board() const
 void Main::placePiece(const GameMessages::Move &move)
 {
     AutoDragImage *piece = (move.colour == Pieces::Black ? imgBlack : imgWhite)[size_t(move.index)];
-    Twips::setLeft(piece, move.place.left);
-    Twips::setTop(piece, move.place.top);
+    Twips::setPlace(piece, move.place.left, move.place.top);
 }
 
 void Main::ChatControl1_DataReceived(qint32 sender, const DataValue &data, const QVariant &scope)
@@ -477,21 +496,22 @@ void Main::ChatControl1_DataReceived(qint32 sender, const DataValue &data, const
         break;
     }
     case Received::Kind::Positions:
-        if (!m_keeper->shouldApplyPositions(received.stamp))
-            break;
-        for (Pieces::Colour colour : {Pieces::Black, Pieces::White}) {
-            const auto &pieces = colour == Pieces::Black ? imgBlack : imgWhite;
-            for (int i = 0; i < Pieces::PerColour; ++i) {
-                const PiecePlace &place = received.positions.at(colour, i);
-                Twips::setLeft(pieces[size_t(i)], place.left);
-                Twips::setTop(pieces[size_t(i)], place.top);
+        if (m_keeper->shouldApplyPositions(received.stamp)) {
+            for (Pieces::Colour colour : {Pieces::Black, Pieces::White}) {
+                const auto &pieces = colour == Pieces::Black ? imgBlack : imgWhite;
+                for (int i = 0; i < Pieces::PerColour; ++i) {
+                    const PiecePlace &place = received.positions.at(colour, i);
+                    Twips::setPlace(pieces[size_t(i)], place.left, place.top);
+                }
             }
+            m_keeper->positionsApplied(received.stamp);
         }
-        m_keeper->positionsApplied(received.stamp);
+        m_entryPaint->release(); // the entry is through
         break;
     case Received::Kind::Request:
         // Answered through the keeper, which keeps a flood of requests from delaying our moves.
         m_keeper->requestReceived(sender, scope.isValid() && scope.toInt() == DataScope::Room);
+        m_entryPaint->release();
         break;
     case Received::Kind::Announcement:
         m_keeper->announced(sender, *received.stamp);
@@ -511,8 +531,12 @@ void Main::ChatControl1_RoomEntered()
         lblRoomPath->setText(*path);
     const auto target = m_catchUp.RoomEntered(ChatControl1->ParticipantCount(),
                                               ChatControl1->OwnParticipantID());
-    if (target && ChatControl1->SendData(*target, DataScope::Participant, GameMessages::positionsRequest()))
+    if (target && ChatControl1->SendData(*target, DataScope::Participant, GameMessages::positionsRequest())) {
         m_keeper->requestSent(*target);
+        m_entryPaint->hold(EntryPaintHoldMs); // until the answer comes
+    } else {
+        m_entryPaint->release();
+    }
 }
 
 // ---- Connection state ----

@@ -18,6 +18,7 @@ class DataValue;
 
 class DesktopNotifier;
 class TurnAlert;
+class RepaintHold;
 
 class QAction;
 class QGroupBox;
@@ -167,6 +168,8 @@ private:
     };
     static constexpr int kMaxSentMoves = 32;
     QList<SentMove> m_sentMoves;
+    // An entry, ours or another member's, is painted once it is through (see connectHandlers).
+    RepaintHold *m_entryPaint = nullptr;
     QPointer<EnterOptions> m_enterOptions;
     QPointer<Form1> m_helpWindow;
 };

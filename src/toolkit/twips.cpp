@@ -54,6 +54,13 @@ void Twips::setTop(QWidget *widget, float top)
     widget->move(widget->x(), toPixels(top));
 }
 
+void Twips::setPlace(QWidget *widget, float left, float top)
+{
+    widget->setProperty(LeftKey, left);
+    widget->setProperty(TopKey, top);
+    widget->move(toPixels(left), toPixels(top));
+}
+
 void Twips::setSize(QWidget *widget, float width, float height)
 {
     widget->setProperty(WidthKey, width);

@@ -28,6 +28,8 @@ W *placed(W *widget, float left, float top, float width, float height)
 }
 void setLeft(QWidget *widget, float left);
 void setTop(QWidget *widget, float top);
+// setLeft and setTop in one move of the widget.
+void setPlace(QWidget *widget, float left, float top);
 void setSize(QWidget *widget, float width, float height);
 
 float left(const QWidget *widget);

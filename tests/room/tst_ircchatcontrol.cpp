@@ -33,6 +33,8 @@ private slots:
     void inputAnswers_data();
     void inputAnswers();
     void networkTextIsEscaped();
+    void paneLooks_data();
+    void paneLooks();
     void longInputIsSplit();
     void slashCommands();
     void selectionStandsForMinusOne();
@@ -269,6 +271,55 @@ void TestIrcChatControl::networkTextIsEscaped()
         }
     }
     QVERIFY(sawBold);
+}
+
+// Each kind of line keeps its look, whether the pane takes it as plain text or, for text with
+// formatting codes, as rich text; lines reach the pane at the next turn of the event loop, and
+// whoever reads the conversation sees them at once.
+void TestIrcChatControl::paneLooks_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("received");
+    QTest::addColumn<QString>("fragment");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("italic");
+
+    QTest::newRow("own message: the nick") << "so  it goes" << QByteArray() << "<anna>" << true << false;
+    QTest::newRow("own message: the text") << "so  it goes" << QByteArray() << " so  it goes" << false << false;
+    QTest::newRow("another's message") << "" << QByteArray(":bob!b@h PRIVMSG #Room :hi  there") << "<bob> hi  there" << false << false;
+    QTest::newRow("markup from the network") << "" << QByteArray(":bob!b@h PRIVMSG #Room :<b>x</b>") << "<bob> <b>x</b>" << false << false;
+    QTest::newRow("whisper") << "" << QByteArray(":bob!b@h PRIVMSG anna :psst") << "*bob* psst" << false << true;
+    QTest::newRow("whisper with codes") << "" << QByteArray(":bob!b@h PRIVMSG anna :\x02psst\x02 now") << " now" << false << true;
+    QTest::newRow("own action") << "/me waves" << QByteArray() << "* anna waves" << false << false;
+}
+
+void TestIrcChatControl::paneLooks()
+{
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, received);
+    QFETCH(QString, fragment);
+    QFETCH(bool, bold);
+    QFETCH(bool, italic);
+    QVERIFY(enterRoom());
+    if (!typed.isEmpty())
+        type(typed);
+    else
+        m_server->send(received);
+    const QString shown = QString(fragment).trimmed();
+    QTRY_VERIFY2(m_control->historyText().contains(shown), qPrintable(m_control->historyText()));
+
+    auto *history = m_control->findChild<QTextBrowser *>("history");
+    const QTextBlock last = history->document()->lastBlock();
+    bool found = false;
+    for (auto it = last.begin(); !it.atEnd(); ++it) {
+        const QTextFragment f = it.fragment();
+        if (!f.text().endsWith(fragment))
+            continue;
+        found = true;
+        QCOMPARE(f.charFormat().fontWeight() >= QFont::Bold, bold);
+        QCOMPARE(f.charFormat().fontItalic(), italic);
+    }
+    QVERIFY2(found, qPrintable(last.text()));
 }
 
 void TestIrcChatControl::longInputIsSplit()

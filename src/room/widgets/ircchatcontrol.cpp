@@ -21,6 +21,9 @@
 #include <QTime>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 // The pane sits at the bottom of a fixed window: 6450 x 1560 twips.
@@ -32,14 +35,75 @@ constexpr int kMaxInputLength = 2000;
 // most this long for it.
 constexpr int kListFillSliceMs = 15;
 
-QString html(const QString &networkText)
+// Formatting codes and other control characters, which only rich text can render.
+bool hasFormattingCodes(QStringView text)
 {
-    return IrcFormatting::toHtml(networkText);
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
 }
 
-QString nickHtml(const QString &nick)
+// The words of a pane line: a lead in bold (one's own nick), then the rest in one look. As plain
+// text, or as HTML when the network text needs rich text to show its formatting.
+struct Sentence
 {
-    return IrcFormatting::strip(nick).toHtmlEscaped();
+    enum class Look { Plain, Bold, Italic };
+    QString boldLead;
+    QString text;
+    Look look = Look::Plain;
+};
+
+Sentence sentence(const IrcPaneLine &line, bool html)
+{
+    using Kind = IrcPaneLine::Kind;
+    using Look = Sentence::Look;
+    // The sentence's own words are escaped before the names and the text go in.
+    auto words = [html](const QString &pattern) { return html ? pattern.toHtmlEscaped() : pattern; };
+    auto name = [html](const QString &nick) {
+        const QString plain = IrcFormatting::strip(nick);
+        return html ? plain.toHtmlEscaped() : plain;
+    };
+    const QString nick = name(line.nick);
+    const QString other = name(line.other);
+    const QString text = html ? IrcFormatting::toHtml(line.text) : line.text;
+    const QString reason = line.text.isEmpty() ? QString() : words(QStringLiteral(" (%1)")).arg(text);
+    switch (line.kind) {
+    case Kind::Message:
+        if (line.own)
+            return {words(QStringLiteral("<%1>")).arg(nick), u' ' + text};
+        return {{}, words(QStringLiteral("<%1> %2")).arg(nick, text)};
+    case Kind::Action:
+        return {{}, words(QStringLiteral("* %1 %2")).arg(nick, text)};
+    case Kind::Notice:
+        return {{}, words(QStringLiteral("-%1- %2")).arg(nick, text)};
+    case Kind::WhisperIn:
+        return {{}, words(QStringLiteral("*%1* %2")).arg(nick, text), Look::Italic};
+    case Kind::WhisperOut:
+        return {{}, words(QStringLiteral("-> *%1* %2")).arg(other, text), Look::Italic};
+    case Kind::ActionIn:
+        return {{}, words(IrcChatControl::tr("* %1 %2 (private)")).arg(nick, text), Look::Italic};
+    case Kind::Join:
+        return {{}, words(IrcChatControl::tr("%1 joined")).arg(nick)};
+    case Kind::Part:
+        return {{}, words(IrcChatControl::tr("%1 left%2")).arg(nick, reason)};
+    case Kind::Quit:
+        return {{}, words(IrcChatControl::tr("%1 quit%2")).arg(nick, reason)};
+    case Kind::NickChange:
+        return {{}, line.own ? words(IrcChatControl::tr("You are now known as %1")).arg(other)
+                             : words(IrcChatControl::tr("%1 is now known as %2")).arg(nick, other)};
+    case Kind::Topic:
+        if (line.nick.isEmpty())
+            return {{}, line.text.isEmpty() ? words(IrcChatControl::tr("No topic is set"))
+                                            : words(IrcChatControl::tr("Topic: %1")).arg(text)};
+        return {{}, words(IrcChatControl::tr("%1 set the topic: %2")).arg(nick, text)};
+    case Kind::Kick:
+        return {{}, words(IrcChatControl::tr("%1 removed %2 from the room%3")).arg(nick, other, reason)};
+    case Kind::Mode:
+        return {{}, words(IrcChatControl::tr("%1 set mode %2")).arg(nick, text)};
+    case Kind::Info:
+        return {{}, text};
+    case Kind::Error:
+        return {{}, text, Look::Bold};
+    }
+    return {{}, text};
 }
 
 } // namespace
@@ -111,6 +175,11 @@ IrcChatControl::IrcChatControl(QWidget *parent)
     connect(m_input, &QLineEdit::returnPressed, this, &IrcChatControl::submitInput);
     m_fillTimer.setSingleShot(true);
     connect(&m_fillTimer, &QTimer::timeout, this, [this] { fillList(kListFillSliceMs); });
+    // A timer, not a queued call: the event loop hands the sockets their notices before it runs
+    // timers, so the pane's layout waits behind what the network has for us.
+    m_pendingTimer.setSingleShot(true);
+    m_pendingTimer.setInterval(0);
+    connect(&m_pendingTimer, &QTimer::timeout, this, &IrcChatControl::showPendingLines);
 
     connect(m_session, &IrcSession::stateChanged, this, &ChatControl::StateChanged);
     connect(m_session, &IrcSession::entryReset, this, [this] {
@@ -254,6 +323,7 @@ bool IrcChatControl::RequestRealName(qint32 participant, const QString &alias, b
 
 bool IrcChatControl::ClearHistory()
 {
+    m_pendingLines.clear();
     m_history->clear();
     return true;
 }
@@ -405,6 +475,7 @@ std::optional<qint32> IrcChatControl::resolveParticipant(qint32 participant) con
 
 QString IrcChatControl::historyText() const
 {
+    showPendingLines();
     return m_history->toPlainText();
 }
 
@@ -537,77 +608,55 @@ std::optional<QString> IrcChatControl::ParticipantAlias(qint32 participant) cons
 
 void IrcChatControl::appendLine(const IrcPaneLine &line)
 {
-    using Kind = IrcPaneLine::Kind;
-    const QString nick = nickHtml(line.nick);
-    const QString other = nickHtml(line.other);
-    const QString text = html(line.text);
-    const QString reason = line.text.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(text);
-    QString body;
-    switch (line.kind) {
-    case Kind::Message:
-        body = line.own ? QStringLiteral("<b>&lt;%1&gt;</b> %2").arg(nick, text)
-                        : QStringLiteral("&lt;%1&gt; %2").arg(nick, text);
-        break;
-    case Kind::Action:
-        body = QStringLiteral("* %1 %2").arg(nick, text);
-        break;
-    case Kind::Notice:
-        body = QStringLiteral("-%1- %2").arg(nick, text);
-        break;
-    case Kind::WhisperIn:
-        body = QStringLiteral("<i>*%1* %2</i>").arg(nick, text);
-        break;
-    case Kind::WhisperOut:
-        body = QStringLiteral("<i>-&gt; *%1* %2</i>").arg(other, text);
-        break;
-    case Kind::ActionIn:
-        body = QStringLiteral("<i>%1</i>").arg(tr("* %1 %2 (private)").arg(nick, text));
-        break;
-    case Kind::Join:
-        body = tr("%1 joined").arg(nick);
-        break;
-    case Kind::Part:
-        body = tr("%1 left%2").arg(nick, reason);
-        break;
-    case Kind::Quit:
-        body = tr("%1 quit%2").arg(nick, reason);
-        break;
-    case Kind::NickChange:
-        body = line.own ? tr("You are now known as %1").arg(other)
-                        : tr("%1 is now known as %2").arg(nick, other);
-        break;
-    case Kind::Topic:
-        if (line.nick.isEmpty())
-            body = line.text.isEmpty() ? tr("No topic is set") : tr("Topic: %1").arg(text);
-        else
-            body = tr("%1 set the topic: %2").arg(nick, text);
-        break;
-    case Kind::Kick:
-        body = tr("%1 removed %2 from the room%3").arg(nick, other, reason);
-        break;
-    case Kind::Mode:
-        body = tr("%1 set mode %2").arg(nick, text);
-        break;
-    case Kind::Info:
-        body = text;
-        break;
-    case Kind::Error:
-        body = QStringLiteral("<b>%1</b>").arg(text);
-        break;
+    const bool html = hasFormattingCodes(line.text);
+    const Sentence words = sentence(line, html);
+    const QString stamp = QTime::currentTime().toString(QStringLiteral("HH:mm")) + u' ';
+    PendingLine pending;
+    if (html) {
+        QString body = words.text;
+        if (words.look == Sentence::Look::Bold)
+            body = QStringLiteral("<b>%1</b>").arg(body);
+        else if (words.look == Sentence::Look::Italic)
+            body = QStringLiteral("<i>%1</i>").arg(body);
+        if (!words.boldLead.isEmpty())
+            body.prepend(QStringLiteral("<b>%1</b>").arg(words.boldLead));
+        pending.html = stamp + body;
+    } else {
+        QTextCharFormat bold;
+        bold.setFontWeight(QFont::Bold);
+        QTextCharFormat look;
+        if (words.look == Sentence::Look::Bold)
+            look = bold;
+        else if (words.look == Sentence::Look::Italic)
+            look.setFontItalic(true);
+        pending.runs.append({stamp, QTextCharFormat()});
+        if (!words.boldLead.isEmpty())
+            pending.runs.append({words.boldLead, bold});
+        pending.runs.append({words.text, look});
     }
-    const QString stamp = QTime::currentTime().toString(QStringLiteral("HH:mm"));
-    appendHtml(stamp + QStringLiteral(" ") + body);
+    m_pendingLines.append(std::move(pending));
+    if (!m_pendingTimer.isActive())
+        m_pendingTimer.start();
 }
 
-void IrcChatControl::appendHtml(const QString &htmlLine)
+void IrcChatControl::showPendingLines() const
 {
+    if (m_pendingLines.isEmpty())
+        return;
     QScrollBar *bar = m_history->verticalScrollBar();
     const bool atBottom = bar->value() >= bar->maximum() - 2;
     QTextCursor cursor(m_history->document());
+    cursor.beginEditBlock();
     cursor.movePosition(QTextCursor::End);
-    if (!m_history->document()->isEmpty())
-        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
-    cursor.insertHtml(htmlLine);
+    for (const PendingLine &line : std::exchange(m_pendingLines, {})) {
+        if (!m_history->document()->isEmpty())
+            cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        if (line.runs.isEmpty())
+            cursor.insertHtml(line.html);
+        for (const auto &[text, format] : line.runs)
+            cursor.insertText(text, format);
+    }
+    cursor.endEditBlock();
     if (atBottom)
         bar->setValue(bar->maximum());
 }

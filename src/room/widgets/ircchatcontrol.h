@@ -10,6 +10,7 @@
 #include <QSslCertificate>
 #include <QTimer>
 #include <QVector>
+#include <QTextCharFormat>
 
 class IrcSession;
 class LoginDialog;
@@ -91,8 +92,16 @@ public:
     QSize minimumSizeHint() const override;
 
 private:
+    // A line waiting for the pane: plain runs of text, or HTML where the network text carries
+    // formatting codes.
+    struct PendingLine
+    {
+        QList<std::pair<QString, QTextCharFormat>> runs;
+        QString html;
+    };
+
     void appendLine(const IrcPaneLine &line);
-    void appendHtml(const QString &html);
+    void showPendingLines() const;
     void submitInput();
     bool runCommand(const QString &input);
     void info(const QString &sentence);
@@ -123,4 +132,9 @@ private:
     QString m_lastRoomPath;
     QString m_lastKey;
     QString m_lastAlias;
+    // Lines reach the pane together, when the event loop has done what it has at hand: a burst
+    // of them (entering a room) is laid out once, and after the replies that the burst's lines
+    // sent have left. Whoever reads the conversation sees them at once.
+    mutable QList<PendingLine> m_pendingLines;
+    QTimer m_pendingTimer;
 };
