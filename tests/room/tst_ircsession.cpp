@@ -646,8 +646,12 @@ void TestIrcSession::refusedLinesAreSaidAtOnce()
 
     m_server->send("PING :after");
     QVERIFY(!m_server->waitForLine("^PONG :after").isEmpty());
+    // Besides the answers to PINGs, only what every entry sends after it: the catch-up request,
+    // the delivery check that follows game data, and the question for the room's modes.
     for (const QByteArray &line : m_server->receivedLines().mid(linesBefore))
-        QVERIFY2(line.startsWith("PONG ") || line == "PRIVMSG #Room :\x01" "DATA 2 1\x01", line.constData());
+        QVERIFY2(line.startsWith("PONG ") || line == "PRIVMSG #Room :\x01" "DATA 2 1\x01"
+                     || line.startsWith("PING :tessarin-data-") || line == "MODE #Room",
+                 line.constData());
     QCOMPARE(m_session->state(), qint16(ChatState::Connected));
     QVERIFY(m_trace->ends.isEmpty());
 }
