@@ -1,3 +1,4 @@
+#include "boardsteps.h"
 #include "board/boardgeometry.h"
 #include "board/boardpicture.h"
 #include "board/pieces.h"
@@ -24,6 +25,8 @@
 // a stalled one, a server restart, a netsplit, a room with someone who runs no copy. Whatever the
 // fault, once it ends every board is the same again, no move is lost, and the state display said
 // "disconnected" while a copy was out of the room. A long game goes through one fault after another.
+using BoardSteps::dropOnCell;
+
 class tst_Faults : public QObject
 {
     Q_OBJECT
@@ -55,7 +58,6 @@ private:
     // `configure` changes the session's settings before it enters.
     Copy *enter(const QString &host, quint16 port, const QString &alias, bool throughRelay,
                 bool waitForAnswer = true, const std::function<void(IrcSession *)> &configure = {});
-    static void dropOnCell(Main *main, AutoDragImage *piece, int row, int column);
     static QList<QPointF> places(const Copy *copy);
     static bool connected(const Copy *copy);
 
@@ -113,33 +115,10 @@ bool tst_Faults::connected(const Copy *copy)
     return copy->chat->ConnectionState() == std::optional<qint16>(ChatState::Connected);
 }
 
-void tst_Faults::dropOnCell(Main *main, AutoDragImage *piece, int row, int column)
-{
-    const QPoint target(Twips::toPixels(30 + 540 * column + 270), Twips::toPixels(450 + 540 * row + 270));
-    // The copies' windows lie on top of each other, and a drop lands only where its own window is
-    // the one in front: the others step aside while this one drags, as on a player's screen.
-    QList<QWidget *> others;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w != main && w->isVisible()) {
-            others.append(w);
-            w->hide();
-        }
-    }
-    QTest::mousePress(piece, Qt::LeftButton, {}, QPoint(11, 11));
-    QTest::mouseMove(piece, piece->mapFrom(main, target));
-    QTest::mouseRelease(piece, Qt::LeftButton, {}, piece->mapFrom(main, target));
-    for (QWidget *w : others)
-        w->show();
-}
 
 QList<QPointF> tst_Faults::places(const Copy *copy)
 {
-    QList<QPointF> result;
-    for (auto *p : copy->main->imgBlack)
-        result.append({Twips::left(p), Twips::top(p)});
-    for (auto *p : copy->main->imgWhite)
-        result.append({Twips::left(p), Twips::top(p)});
-    return result;
+    return BoardSteps::places(copy->main.get());
 }
 
 void tst_Faults::healsAfter_data()

@@ -1,3 +1,4 @@
+#include "boardsteps.h"
 #include "board/boardcursor.h"
 #include "toolkit/autodragimage.h"
 #include "room/widgets/ircchatcontrol.h"
@@ -17,6 +18,9 @@
 
 // Copies of the program, each a main window with the real chat control, playing in one room of a
 // real IRC server on loopback.
+using BoardSteps::dropOnCell;
+using BoardSteps::places;
+
 class tst_PlayingOnServer : public QObject
 {
     Q_OBJECT
@@ -34,8 +38,6 @@ private slots:
 
 private:
     Main *enter(IrcTestServer &server, const QString &alias);
-    static void dropOnCell(Main *main, AutoDragImage *piece, int row, int column);
-    static QList<QPointF> places(Main *main);
 
     std::vector<std::unique_ptr<Main>> m_copies;
 };
@@ -73,34 +75,7 @@ Main *tst_PlayingOnServer::enter(IrcTestServer &server, const QString &alias)
     return main;
 }
 
-void tst_PlayingOnServer::dropOnCell(Main *main, AutoDragImage *piece, int row, int column)
-{
-    const QPoint target(Twips::toPixels(30 + 540 * column + 270), Twips::toPixels(450 + 540 * row + 270));
-    // The copies' windows lie on top of each other, and a drop lands only where its own window is
-    // the one in front: the others step aside while this one drags, as on a player's screen.
-    QList<QWidget *> others;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w != main && w->isVisible()) {
-            others.append(w);
-            w->hide();
-        }
-    }
-    QTest::mousePress(piece, Qt::LeftButton, {}, QPoint(11, 11));
-    QTest::mouseMove(piece, piece->mapFrom(main, target));
-    QTest::mouseRelease(piece, Qt::LeftButton, {}, piece->mapFrom(main, target));
-    for (QWidget *w : others)
-        w->show();
-}
 
-QList<QPointF> tst_PlayingOnServer::places(Main *main)
-{
-    QList<QPointF> result;
-    for (auto *p : main->imgBlack)
-        result.append({Twips::left(p), Twips::top(p)});
-    for (auto *p : main->imgWhite)
-        result.append({Twips::left(p), Twips::top(p)});
-    return result;
-}
 
 void tst_PlayingOnServer::moveEachWay_data()
 {

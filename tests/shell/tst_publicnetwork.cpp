@@ -2,6 +2,7 @@
 #include "room/irc/ircsession.h"
 #include "room/widgets/ircchatcontrol.h"
 #include "room/widgets/logindialog.h"
+#include "boardsteps.h"
 #include "irctestserver.h"
 #include "publictestnetwork.h"
 #include "rawircclient.h"
@@ -21,6 +22,9 @@
 // Copies of the program on a network set up as large public ones are (new rooms +nostC, caller-ID,
 // services with accounts and SASL): rooms that block game data, moves the server refuses, members
 // who refuse private messages.
+using BoardSteps::dropOnCell;
+using BoardSteps::places;
+
 class tst_PublicNetwork : public QObject
 {
     Q_OBJECT
@@ -39,8 +43,6 @@ private slots:
 private:
     Main *enter(const IrcTestServer &server, const QString &room, const QString &alias);
     static IrcChatControl *chatOf(Main *main) { return static_cast<IrcChatControl *>(main->ChatControl1); }
-    static void dropOnCell(Main *main, AutoDragImage *piece, int row, int column);
-    static QList<QPointF> places(Main *main);
     // Returns once every reply to what `main` sent so far has come back: a WHOIS asked now is
     // answered after them.
     static bool roundTrip(Main *main, const QString &someone);
@@ -81,32 +83,7 @@ Main *tst_PublicNetwork::enter(const IrcTestServer &server, const QString &room,
     return main;
 }
 
-void tst_PublicNetwork::dropOnCell(Main *main, AutoDragImage *piece, int row, int column)
-{
-    const QPoint target(Twips::toPixels(30 + 540 * column + 270), Twips::toPixels(450 + 540 * row + 270));
-    QList<QWidget *> others;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w != main && w->isVisible()) {
-            others.append(w);
-            w->hide();
-        }
-    }
-    QTest::mousePress(piece, Qt::LeftButton, {}, QPoint(11, 11));
-    QTest::mouseMove(piece, piece->mapFrom(main, target));
-    QTest::mouseRelease(piece, Qt::LeftButton, {}, piece->mapFrom(main, target));
-    for (QWidget *w : others)
-        w->show();
-}
 
-QList<QPointF> tst_PublicNetwork::places(Main *main)
-{
-    QList<QPointF> result;
-    for (auto *p : main->imgBlack)
-        result.append({Twips::left(p), Twips::top(p)});
-    for (auto *p : main->imgWhite)
-        result.append({Twips::left(p), Twips::top(p)});
-    return result;
-}
 
 bool tst_PublicNetwork::roundTrip(Main *main, const QString &someone)
 {

@@ -1,0 +1,39 @@
+#include "boardsteps.h"
+
+#include "shell/mainwindow.h"
+#include "toolkit/autodragimage.h"
+#include "toolkit/twips.h"
+
+#include <QApplication>
+#include <QtTest>
+
+namespace BoardSteps {
+
+void dropOnCell(Main *main, AutoDragImage *piece, int row, int column)
+{
+    const QPoint target(Twips::toPixels(30 + 540 * column + 270), Twips::toPixels(450 + 540 * row + 270));
+    QList<QWidget *> others;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w != main && w->isVisible()) {
+            others.append(w);
+            w->hide();
+        }
+    }
+    QTest::mousePress(piece, Qt::LeftButton, {}, QPoint(11, 11));
+    QTest::mouseMove(piece, piece->mapFrom(main, target));
+    QTest::mouseRelease(piece, Qt::LeftButton, {}, piece->mapFrom(main, target));
+    for (QWidget *w : others)
+        w->show();
+}
+
+QList<QPointF> places(const Main *main)
+{
+    QList<QPointF> result;
+    for (auto *p : main->imgBlack)
+        result.append({Twips::left(p), Twips::top(p)});
+    for (auto *p : main->imgWhite)
+        result.append({Twips::left(p), Twips::top(p)});
+    return result;
+}
+
+} // namespace BoardSteps
