@@ -140,7 +140,13 @@ bool IrcLink::sendComposed(const QByteArray &line)
 bool IrcLink::sendOutsidePace(const QString &command, const QStringList &middle)
 {
     const IrcComposeResult composed = composeIrcLine(command, middle);
-    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState || composed.status != IrcComposeStatus::Ok)
+    if (composed.status != IrcComposeStatus::Ok)
+        return false;
+    if (m_detachedOpen) {
+        emit written(composed.line);
+        return true;
+    }
+    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
         return false;
     m_socket->write(composed.line);
     m_socket->flush();
@@ -321,8 +327,12 @@ void IrcLink::pump()
     }
     if (wrote && m_queue.isEmpty() && m_drainedHook) {
         const QByteArray after = m_drainedHook();
-        if (!after.isEmpty())
-            m_socket->write(after);
+        if (!after.isEmpty()) {
+            if (detached)
+                emit written(after);
+            else
+                m_socket->write(after);
+        }
     }
     // Out now, not when the event loop next polls the socket: a move would otherwise wait for the
     // repaint that the drop posted.
