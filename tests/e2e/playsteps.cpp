@@ -18,6 +18,23 @@ const QRgb Green = qRgb(0, 0xC0, 0);
 const QRgb Black = qRgb(0, 0, 0);
 const QRgb DarkSquare = qRgb(0x80, 0, 0);
 
+bool WatchedRoom::start()
+{
+    if (!m_server.start(&m_error))
+        return false;
+    if (!m_watcher.connectAndRegister(m_server.host(), m_server.port(), QStringLiteral("watcher"))
+        || !m_watcher.join(QStringLiteral("#Checkers"))) {
+        m_error = QStringLiteral("the watcher did not get into #Checkers");
+        return false;
+    }
+    return true;
+}
+
+QString WatchedRoom::path() const
+{
+    return QStringLiteral("//%1:%2/#Checkers").arg(m_server.host()).arg(m_server.port());
+}
+
 QPoint pixels(int xTwips, int yTwips)
 {
     return {xTwips / Twips::PerPixel, yTwips / Twips::PerPixel};

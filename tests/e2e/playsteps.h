@@ -1,5 +1,7 @@
 #pragma once
 
+#include "irctestserver.h"
+#include "rawircclient.h"
 #include "x11session.h"
 
 #include <QPoint>
@@ -7,11 +9,27 @@
 #include <QRgb>
 
 class QProcess;
-class RawIrcClient;
 
-// What end-to-end tests of play share: places on the main window in pixels, and entering a room
-// with the keyboard as a person would.
+// What end-to-end tests of play share: a room to play in, places on the main window in pixels,
+// and entering a room with the keyboard as a person would.
 namespace PlaySteps {
+
+// #Checkers on a real ngircd of its own on loopback, with a bare client, "watcher", in it that
+// sees every line the copies send to the room.
+class WatchedRoom
+{
+public:
+    // Starts the server and puts the watcher in the room; false with errorString() on failure.
+    bool start();
+    QString errorString() const { return m_error; }
+    QString path() const; // "//127.0.0.1:PORT/#Checkers", as typed in the join dialog
+    RawIrcClient &watcher() { return m_watcher; }
+
+private:
+    IrcTestServer m_server{IrcTestServer::Kind::Ngircd};
+    RawIrcClient m_watcher;
+    QString m_error;
+};
 
 // The chat pane of the main window, in window pixels (45, 4860, 6450 x 1560 twips).
 extern const QRect ChatPane;

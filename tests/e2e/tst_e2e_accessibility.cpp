@@ -4,7 +4,6 @@
 // and a move from the room and the turn indicator's change are reported as they happen.
 
 #include "../board/startinglayout.h"
-#include "irctestserver.h"
 #include "playsteps.h"
 #include "rawircclient.h"
 #include "x11session.h"
@@ -79,13 +78,10 @@ private slots:
 
 void TestE2eAccessibility::screenReaderFollowsTheGame()
 {
-    IrcTestServer server(IrcTestServer::Kind::Ngircd);
-    QString error;
-    QVERIFY2(server.start(&error), qPrintable(error));
-    RawIrcClient watcher;
-    QVERIFY(watcher.connectAndRegister(server.host(), server.port(), QStringLiteral("watcher")));
-    QVERIFY(watcher.join(QStringLiteral("#Checkers")));
-    const QString room = QStringLiteral("//%1:%2/#Checkers").arg(server.host()).arg(server.port());
+    WatchedRoom checkers;
+    QVERIFY2(checkers.start(), qPrintable(checkers.errorString()));
+    RawIrcClient &watcher = checkers.watcher();
+    const QString room = checkers.path();
 
     X11Session x;
     QVERIFY2(x.start(), qPrintable(x.errorString()));

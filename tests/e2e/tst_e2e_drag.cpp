@@ -2,9 +2,9 @@
 // a real ngircd on loopback; a piece dragged with the X mouse on one copy moves on the other. The
 // dragging copy runs at Qt's scale factor 1 and 2 (a high-density screen): the drop lands on the
 // same square either way, and at 2 the pieces are drawn at the screen's pixels, not blown up.
+// Then the dragging copy starts a new game with Ctrl+N, and the other copy's board follows.
 
 #include "board/boardpictures.h"
-#include "irctestserver.h"
 #include "playsteps.h"
 #include "rawircclient.h"
 #include "x11session.h"
@@ -45,19 +45,17 @@ void TestE2eDrag::dragAPieceOnOneCopyMovesItOnTheOther_data()
 void TestE2eDrag::dragAPieceOnOneCopyMovesItOnTheOther()
 {
     QFETCH(int, scale);
-    IrcTestServer server(IrcTestServer::Kind::Ngircd);
-    QString error;
-    QVERIFY2(server.start(&error), qPrintable(error));
-    RawIrcClient watcher;
-    QVERIFY(watcher.connectAndRegister(server.host(), server.port(), QStringLiteral("watcher")));
-    QVERIFY(watcher.join(QStringLiteral("#Checkers")));
-    const QString room = QStringLiteral("//%1:%2/#Checkers").arg(server.host()).arg(server.port());
+    WatchedRoom checkers;
+    QVERIFY2(checkers.start(), qPrintable(checkers.errorString()));
+    RawIrcClient &watcher = checkers.watcher();
+    const QString room = checkers.path();
 
     X11Session x;
     x.setScreenSize({1600, 1000}); // room beside the first window for a second one at scale 2
     QVERIFY2(x.start(), qPrintable(x.errorString()));
     // The copy that watches the move may be an older build (TESSARIN_E2E_WATCHING_EXECUTABLE), to
-    // check that copies that read only the first five elements of a move still follow ours.
+    // check that copies that read only the first five elements of a move and the first 49 of the
+    // positions, and know nothing of a new game, still follow ours.
     QProcess *first = x.launch(
         qEnvironmentVariable("TESSARIN_E2E_WATCHING_EXECUTABLE", QStringLiteral(TESSARIN_EXECUTABLE)));
     QVERIFY2(first, qPrintable(x.errorString()));
@@ -113,6 +111,31 @@ void TestE2eDrag::dragAPieceOnOneCopyMovesItOnTheOther()
     const QImage board = BoardPictures::board(scale);
     const QRect row4(QPoint(0, 4 * 36) * scale, QSize(8 * 36, 36) * scale);
     QCOMPARE(differences(own, Board.topLeft() * scale + row4.topLeft(), board.copy(row4)), 0);
+
+    // A new game: Ctrl+N on Bob's window, Enter for the question's Yes. His board and Alice's go
+    // back to the starting layout: piece 9 stands on its starting place again, the square it was
+    // dropped on is empty, and Alice's turn indicator keeps its "Yes".
+    QVERIFY(x.key(bob, QStringLiteral("ctrl+n")));
+    const X11Session::Window question =
+        x.windowOf(second->processId(), QStringLiteral("New game"), 10000);
+    QVERIFY2(question, qPrintable(x.errorString()));
+    QVERIFY(x.key(question, QStringLiteral("Return")));
+    QVERIFY2(!watcher.waitForLine(QRegularExpression(QStringLiteral(
+                                      "^:bob!\\S+ PRIVMSG #Checkers :\\x01DATA 8194 0 2 150 570 ")),
+                                  30000)
+                  .isEmpty(),
+             "the new game did not reach the room");
+    QTRY_VERIFY_WITH_TIMEOUT(!(shot = x.grab(alice)).isNull()
+                                 && (shot.pixel(from) & 0xffffff) == (Black & 0xffffff)
+                                 && (shot.pixel(arrived) & 0xffffff) == (DarkSquare & 0xffffff),
+                             15000);
+    QVERIFY(X11Session::countColour(shot, QRect(90, 0, 80, 20), Green) > 20);
+    QImage ownNow;
+    QTRY_VERIFY_WITH_TIMEOUT(!(ownNow = x.grab(bob)).isNull()
+                                 && (ownNow.pixel(from * scale) & 0xffffff) == (Black & 0xffffff)
+                                 && (ownNow.pixel(arrived * scale) & 0xffffff)
+                                     == (DarkSquare & 0xffffff),
+                             15000);
 
     QCOMPARE(first->state(), QProcess::Running);
     QCOMPARE(second->state(), QProcess::Running);

@@ -4,7 +4,6 @@
 // them. Nothing moves and nothing reaches the room; the same drag with nothing in front moves the
 // piece and is sent.
 
-#include "irctestserver.h"
 #include "playsteps.h"
 #include "rawircclient.h"
 #include "toolkit/twipsunit.h"
@@ -102,13 +101,10 @@ void TestE2eDropElsewhere::releaseOverTheJoinDialog()
 
 void TestE2eDropElsewhere::releaseOverTheHelpWindowAndAnotherProgram()
 {
-    IrcTestServer server(IrcTestServer::Kind::Ngircd);
-    QString error;
-    QVERIFY2(server.start(&error), qPrintable(error));
-    RawIrcClient watcher;
-    QVERIFY(watcher.connectAndRegister(server.host(), server.port(), QStringLiteral("watcher")));
-    QVERIFY(watcher.join(QStringLiteral("#Checkers")));
-    const QString room = QStringLiteral("//%1:%2/#Checkers").arg(server.host()).arg(server.port());
+    WatchedRoom checkers;
+    QVERIFY2(checkers.start(), qPrintable(checkers.errorString()));
+    RawIrcClient &watcher = checkers.watcher();
+    const QString room = checkers.path();
 
     X11Session x;
     QVERIFY2(x.start(), qPrintable(x.errorString()));

@@ -2,21 +2,14 @@
 // the mouse through xdotool, a real ngircd on loopback, and a bare IRC client in the room that
 // sees the program arrive and speak.
 
-#include "irctestserver.h"
+#include "playsteps.h"
 #include "rawircclient.h"
-#include "toolkit/twipsunit.h"
 #include "x11session.h"
 
 #include <QProcess>
 #include <QtTest>
 
-namespace {
-
-// The chat pane of the main window, in window pixels (45, 4860, 6450 x 1560 twips).
-const QRect ChatPane(45 / Twips::PerPixel, 4860 / Twips::PerPixel, 6450 / Twips::PerPixel,
-                     1560 / Twips::PerPixel);
-
-} // namespace
+using namespace PlaySteps;
 
 class TestE2eEnterRoom : public QObject
 {
@@ -28,12 +21,9 @@ private slots:
 
 void TestE2eEnterRoom::enterRoomWithTheKeyboardAndSpeak()
 {
-    IrcTestServer server(IrcTestServer::Kind::Ngircd);
-    QString error;
-    QVERIFY2(server.start(&error), qPrintable(error));
-    RawIrcClient watcher;
-    QVERIFY(watcher.connectAndRegister(server.host(), server.port(), QStringLiteral("watcher")));
-    QVERIFY(watcher.join(QStringLiteral("#Checkers")));
+    WatchedRoom checkers;
+    QVERIFY2(checkers.start(), qPrintable(checkers.errorString()));
+    RawIrcClient &watcher = checkers.watcher();
 
     X11Session x;
     QVERIFY2(x.start(), qPrintable(x.errorString()));
@@ -50,7 +40,7 @@ void TestE2eEnterRoom::enterRoomWithTheKeyboardAndSpeak()
     QVERIFY2(dialog, qPrintable(x.errorString()));
 
     // The focus is in the alias box; Tab leads to the room box; Enter presses OK.
-    const QString room = QStringLiteral("//%1:%2/#Checkers").arg(server.host()).arg(server.port());
+    const QString room = checkers.path();
     QVERIFY(x.key(dialog, QStringLiteral("ctrl+a")));
     QVERIFY(x.type(dialog, QStringLiteral("e2eplayer")));
     QVERIFY(x.key(dialog, QStringLiteral("Tab ctrl+a")));

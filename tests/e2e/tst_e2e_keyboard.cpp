@@ -2,7 +2,6 @@
 // of its own, keys pressed through xdotool, a real ngircd on loopback and a bare client in the
 // room that sees the moves arrive.
 
-#include "irctestserver.h"
 #include "playsteps.h"
 #include "rawircclient.h"
 #include "x11session.h"
@@ -22,13 +21,10 @@ private slots:
 
 void TestE2eKeyboard::moveAPieceAndStartANewGameWithKeysAlone()
 {
-    IrcTestServer server(IrcTestServer::Kind::Ngircd);
-    QString error;
-    QVERIFY2(server.start(&error), qPrintable(error));
-    RawIrcClient watcher;
-    QVERIFY(watcher.connectAndRegister(server.host(), server.port(), QStringLiteral("watcher")));
-    QVERIFY(watcher.join(QStringLiteral("#Checkers")));
-    const QString room = QStringLiteral("//%1:%2/#Checkers").arg(server.host()).arg(server.port());
+    WatchedRoom checkers;
+    QVERIFY2(checkers.start(), qPrintable(checkers.errorString()));
+    RawIrcClient &watcher = checkers.watcher();
+    const QString room = checkers.path();
 
     X11Session x;
     QVERIFY2(x.start(), qPrintable(x.errorString()));

@@ -5,7 +5,6 @@
 // watches on the root window with xev) and one notification names the move; Bob's own copy, in
 // front, shows nothing. Alice coming back to her window closes the notification.
 
-#include "irctestserver.h"
 #include "notificationlistener.h"
 #include "playsteps.h"
 #include "rawircclient.h"
@@ -48,13 +47,10 @@ void TestE2eTurnAlert::moveInTheBackgroundAlertsTheOtherPlayer()
     NotificationListener service(QDBusConnection::connectToBus(bus.address(), QStringLiteral("service")));
     QVERIFY(service.registerService());
 
-    IrcTestServer server(IrcTestServer::Kind::Ngircd);
-    QString error;
-    QVERIFY2(server.start(&error), qPrintable(error));
-    RawIrcClient watcher;
-    QVERIFY(watcher.connectAndRegister(server.host(), server.port(), QStringLiteral("watcher")));
-    QVERIFY(watcher.join(QStringLiteral("#Checkers")));
-    const QString room = QStringLiteral("//%1:%2/#Checkers").arg(server.host()).arg(server.port());
+    WatchedRoom checkers;
+    QVERIFY2(checkers.start(), qPrintable(checkers.errorString()));
+    RawIrcClient &watcher = checkers.watcher();
+    const QString room = checkers.path();
 
     X11Session x;
     QVERIFY2(x.start(), qPrintable(x.errorString()));
