@@ -120,11 +120,14 @@ bool BoardKeeper::shouldApplyPositions(std::optional<BoardStamp> stamp)
     return false;
 }
 
-void BoardKeeper::positionsApplied(std::optional<BoardStamp> stamp)
+void BoardKeeper::positionsApplied(std::optional<BoardStamp> stamp, bool toWholeRoom)
 {
     m_answerTimer.stop();
     m_version.positionsApplied(stamp);
-    for (const GameMessages::Move &move : m_resync.answered())
+    const QVector<GameMessages::Move> movesWhileWaiting = m_resync.answered();
+    if (toWholeRoom)
+        return;
+    for (const GameMessages::Move &move : movesWhileWaiting)
         m_board.place(move);
 }
 

@@ -58,7 +58,12 @@ public:
     // Whether positions that arrived should be applied: not when they are older than ours after
     // a re-entry (then the room is told of our board instead).
     bool shouldApplyPositions(std::optional<BoardStamp> stamp);
-    void positionsApplied(std::optional<BoardStamp> stamp);
+    // Positions were applied, an answer sent to us alone or positions sent to the whole room (a
+    // new game). Either ends a wait for the board. The moves that came while waiting are applied
+    // again on top of an answer, which may have been read off its sender's board before them;
+    // positions to the whole room came through the room after those moves, as to every copy,
+    // and stand as they are.
+    void positionsApplied(std::optional<BoardStamp> stamp, bool toWholeRoom);
     void announced(qint32 sender, BoardStamp stamp);
     // A member asked for the positions. A request sent to the whole room is not answered: only
     // a copy that is catching up asks, and it asks one member.

@@ -504,7 +504,8 @@ void Main::ChatControl1_DataReceived(qint32 sender, const DataValue &data, const
                     Twips::setPlace(pieces[size_t(i)], place.left, place.top);
                 }
             }
-            m_keeper->positionsApplied(received.stamp);
+            m_keeper->positionsApplied(received.stamp,
+                                       scope.isValid() && scope.toInt() == DataScope::Room);
         }
         m_entryPaint->release(); // the entry is through
         break;
@@ -716,20 +717,7 @@ void Main::NewGame()
         return;
     // To the whole room, as an unasked positions message: every copy lays out its board from it.
     ChatControl1->SendData(ParticipantRef::WholeRoom, DataScope::Room,
-                           GameMessages::positionsMessage(piecePositions()));
-}
-
-Positions Main::piecePositions() const
-{
-    auto placeOf = [](const QWidget *piece) {
-        return GameMessages::toPlace(Twips::left(piece), Twips::top(piece));
-    };
-    Positions positions;
-    for (int i = 0; i < Pieces::PerColour; ++i) {
-        positions.at(Pieces::Black, i) = placeOf(imgBlack[size_t(i)]);
-        positions.at(Pieces::White, i) = placeOf(imgWhite[size_t(i)]);
-    }
-    return positions;
+                           GameMessages::positionsMessage(board()));
 }
 
 // ---- Screen readers ----

@@ -135,6 +135,7 @@ private:
     void ChatControl1_TopicChanged(const QString &topic);
     void ChatControl1_RealNameReceived(const QString &alias, const QString &realName);
 
+    // Where the pieces stand now, as they travel.
     Positions board() const;
     void placePiece(const GameMessages::Move &move);
     // Sends one of our moves; false when it did not leave (then the turn indicator is unchanged).
@@ -146,9 +147,6 @@ private:
     void cmdWhisperNoWhisper_Click();
     void Command1_Click();
     void mnuNewGame_Click();
-
-    // Where the pieces stand now, as they travel.
-    Positions piecePositions() const;
 
     // The whisper button's two captions; the one shown names the action of the next click.
     static QString denyWhispers() { return tr("Deny Whispers"); }

@@ -67,6 +67,8 @@ private slots:
     void twoRequestsInARow();
     void floodOfRequestsIsCoalesced();
     void requestToTheWholeRoomIsNotAnswered();
+    void positionsWhileWaitingForTheBoard_data();
+    void positionsWhileWaitingForTheBoard();
     void roomEntered();
     void roomEnteredAlone();
     void roomEnteredWithUnreadableFields();
@@ -427,6 +429,47 @@ void tst_Playing::requestToTheWholeRoomIsNotAnswered()
     QVERIFY(m_chat->callsTo(ChatMember::SendData).isEmpty());
     emit m_chat->DataReceived(42, DataValue::int16(1), QVariant(qint16(DataScope::Participant)));
     QCOMPARE(m_chat->callsTo(ChatMember::SendData).size(), 1);
+}
+
+void tst_Playing::positionsWhileWaitingForTheBoard_data()
+{
+    QTest::addColumn<qint32>("sender");
+    QTest::addColumn<int>("scope");
+    QTest::addColumn<bool>("moveStands");
+    // The member asked answers with its board, read before the move reached it: the move that
+    // came meanwhile is applied again on top.
+    QTest::newRow("the answer, to us alone") << 11 << int(DataScope::Participant) << true;
+    // A member starts a new game after the move: every copy lays out the starting layout, and
+    // the move is over.
+    QTest::newRow("a new game, to the room") << 12 << int(DataScope::Room) << false;
+}
+
+void tst_Playing::positionsWhileWaitingForTheBoard()
+{
+    QFETCH(qint32, sender);
+    QFETCH(int, scope);
+    QFETCH(bool, moveStands);
+    const QList<QPointF> start = allPlaces();
+    m_chat->participantCount = 3;
+    m_chat->ownParticipantID = 7;
+    m_chat->raiseEntryReset();
+    for (qint32 id : {7, 11, 12})
+        m_chat->raiseParticipantAdded(id);
+    m_chat->raiseRoomEntered(); // asks 11
+    QVERIFY(m_main->boardKeeper().waitingForAnswer());
+
+    m_chat->raiseDataReceived(12, DataValue::int16Array({0, 1, 0, 2295, 2715}));
+    QCOMPARE(place(piece(1, 0)), QPointF(2295, 2715));
+    QVector<qint16> layout{2};
+    for (const QPointF &p : start)
+        layout << qint16(p.x()) << qint16(p.y());
+    emit m_chat->DataReceived(sender, DataValue::int16Array(layout), QVariant(qint16(scope)));
+
+    QList<QPointF> expected = start;
+    if (moveStands)
+        expected[Pieces::PerColour] = QPointF(2295, 2715);
+    QCOMPARE(allPlaces(), expected);
+    QVERIFY(!m_main->boardKeeper().waitingForAnswer());
 }
 
 void tst_Playing::roomEntered()
