@@ -80,6 +80,9 @@ public:
     void setChannelDefaultModes(const QString &modes);
     // inspircd only: appended to the configuration as it is (modules, links, their settings).
     void setExtraConfiguration(const QString &text);
+    // inspircd only: how many clients the server takes at once; 1000 unless set. The server
+    // inherits this process's RLIMIT_NOFILE and needs a descriptor for each.
+    void setClientLimit(int clients);
 
     // Returns once a client can register on port(). On failure *error holds the reason and the
     // server's output.
@@ -133,6 +136,7 @@ private:
     QList<Peer> m_peers;
     QString m_channelDefaultModes = QStringLiteral("not");
     QString m_extraConfiguration;
+    int m_clientLimit = 1000;
     quint16 m_port = 0;
     quint16 m_tlsPort = 0;
     quint16 m_linkPort = 0;
