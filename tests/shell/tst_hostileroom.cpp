@@ -492,9 +492,11 @@ void tst_HostileRoom::nameListOfThousands()
     QVERIFY(entered.wait(30000));
     QTRY_COMPARE_WITH_TIMEOUT(list->count(), members + 1, 30000);
     qInfo("the longest wait of the event loop while entering was %lld ms", stalls.longestMs());
-    // Generous: the lines are handled in slices of about 20 ms and the list filled in slices of
-    // about 15 ms; a window that took the list in one piece would stand still for seconds.
-    QVERIFY2(stalls.longestMs() < 1000, qPrintable(QString::number(stalls.longestMs())));
+    // Generous: a real server's name list comes in over many reads, so that even a list filled
+    // in one piece (rather than in slices of about 15 ms) stops the loop for less than 100 ms;
+    // this catches a window that stands still over the members, not the slices themselves, which
+    // tst_crowdedroom's scripted server and the benchmarks measure.
+    QVERIFY2(stalls.longestMs() < 500, qPrintable(QString::number(stalls.longestMs())));
 
     QCOMPARE(chat->ParticipantCount(), std::optional<qint32>(members + 1));
     QSet<QString> expected{QStringLiteral("anna")};

@@ -14,6 +14,8 @@ class QTemporaryDir;
 // folder, the server in the foreground as a child process. Clients from 127.0.0.1 register without
 // a password, any channel can be created by joining it (the first member becomes its operator),
 // and flood limits are as loose as the server allows; no DNS or ident lookups leave the machine.
+// On inspircd, "OPER tests tests" makes a client a server operator (SAPART and the like), and a
+// channel operator may REMOVE members.
 //
 // @code
 //   IrcTestServer server(IrcTestServer::Kind::Ngircd);
