@@ -5,37 +5,14 @@
 #include "room/irc/ircsession.h"
 #include "room/widgets/ircchatcontrol.h"
 #include "shell/mainwindow.h"
+#include "stallmeter.h"
 #include "toolkit/toolkit.h"
 
-#include <QElapsedTimer>
 #include <QListWidget>
 #include <QSignalSpy>
-#include <QTimer>
 #include <QtTest>
 
 #include <memory>
-
-// The longest wait between two turns of the event loop while it runs; for information only, as
-// speed is measured by the benchmarks.
-class StallMeter : public QObject
-{
-public:
-    StallMeter()
-    {
-        m_timer.setInterval(1);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_longestMs = qMax(m_longestMs, m_clock.restart());
-        });
-        m_clock.start();
-        m_timer.start();
-    }
-    qint64 longestMs() const { return m_longestMs; }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_longestMs = 0;
-};
 
 class tst_CrowdedRoom : public QObject
 {

@@ -171,6 +171,11 @@ void IrcTestServer::setExtraConfiguration(const QString &text)
     m_extraConfiguration = text;
 }
 
+void IrcTestServer::setClientLimit(int clients)
+{
+    m_clientLimit = clients;
+}
+
 QString IrcTestServer::serverName() const
 {
     return m_serverName.isEmpty() ? kindName(m_kind) + QStringLiteral(".tessarin.test") : m_serverName;
@@ -357,6 +362,7 @@ bool IrcTestServer::writeConfiguration(QString *error)
     text.replace(QStringLiteral("@HYBRID_ROOT@"), hybridRoot());
     text.replace(QStringLiteral("@SERVERNAME@"), serverName());
     text.replace(QStringLiteral("@DEFAULTMODES@"), m_channelDefaultModes);
+    text.replace(QStringLiteral("@CLIENTS@"), QString::number(m_clientLimit));
     text += peerConfiguration();
     text += m_extraConfiguration;
     return writeFile(configPath(), text.toUtf8(), error);

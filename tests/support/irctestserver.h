@@ -14,6 +14,8 @@ class QTemporaryDir;
 // folder, the server in the foreground as a child process. Clients from 127.0.0.1 register without
 // a password, any channel can be created by joining it (the first member becomes its operator),
 // and flood limits are as loose as the server allows; no DNS or ident lookups leave the machine.
+// On inspircd, "OPER tests tests" makes a client a server operator (SAPART and the like), and a
+// channel operator may REMOVE members.
 //
 // @code
 //   IrcTestServer server(IrcTestServer::Kind::Ngircd);
@@ -80,6 +82,9 @@ public:
     void setChannelDefaultModes(const QString &modes);
     // inspircd only: appended to the configuration as it is (modules, links, their settings).
     void setExtraConfiguration(const QString &text);
+    // inspircd only: how many clients the server takes at once; 1000 unless set. The server
+    // inherits this process's RLIMIT_NOFILE and needs a descriptor for each.
+    void setClientLimit(int clients);
 
     // Returns once a client can register on port(). On failure *error holds the reason and the
     // server's output.
@@ -133,6 +138,7 @@ private:
     QList<Peer> m_peers;
     QString m_channelDefaultModes = QStringLiteral("not");
     QString m_extraConfiguration;
+    int m_clientLimit = 1000;
     quint16 m_port = 0;
     quint16 m_tlsPort = 0;
     quint16 m_linkPort = 0;

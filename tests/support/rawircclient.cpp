@@ -31,6 +31,11 @@ RawIrcClient::~RawIrcClient()
     m_socket->abort();
 }
 
+void RawIrcClient::setRealName(const QByteArray &realName)
+{
+    m_realName = realName;
+}
+
 bool RawIrcClient::connectToServer(const QString &host, quint16 port, int timeoutMs)
 {
     m_socket->abort();
@@ -57,7 +62,7 @@ bool RawIrcClient::connectAndRegister(const QString &host, quint16 port, const Q
         return false;
     m_nick = nick;
     sendLine("NICK " + nick.toUtf8());
-    sendLine("USER " + nick.toUtf8() + " 0 * :" + nick.toUtf8());
+    sendLine("USER " + nick.toUtf8() + " 0 * :" + (m_realName.isEmpty() ? nick.toUtf8() : m_realName));
 
     // 001 welcomes; 376/422 end the burst that follows it; 43x refuse the nickname.
     static const QRegularExpression welcome(QStringLiteral("^:\\S+ 001 "));

@@ -29,6 +29,10 @@ public:
     explicit RawIrcClient(QObject *parent = nullptr);
     ~RawIrcClient() override;
 
+    // The real name the next registration sends, as it is (markup, formatting codes); the nickname
+    // when empty.
+    void setRealName(const QByteArray &realName);
+
     // TCP connection only; no registration.
     bool connectToServer(const QString &host, quint16 port, int timeoutMs = 10000);
     // Connects, sends NICK and USER (real name = nick) and waits for the end of the MOTD (or its
@@ -71,5 +75,6 @@ private:
     QList<QByteArray> m_lines;
     QList<int> m_pending; // indexes into m_lines not yet returned by waitForLine
     QString m_nick;
+    QByteArray m_realName;
     QString m_error;
 };
