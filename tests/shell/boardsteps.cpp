@@ -1,5 +1,7 @@
 #include "boardsteps.h"
 
+#include "room/data/chatcodes.h"
+#include "room/widgets/chatcontrol.h"
 #include "shell/mainwindow.h"
 #include "toolkit/autodragimage.h"
 #include "toolkit/twips.h"
@@ -8,6 +10,20 @@
 #include <QtTest>
 
 namespace BoardSteps {
+
+bool enterRoom(Main *main, const QString &roomPath, const QString &alias, bool waitForAnswer)
+{
+    ChatControl *chat = main->ChatControl1;
+    QSignalSpy data(chat, &ChatControl::DataReceived);
+    if (!chat->EnterRoom(roomPath, QString(), alias, EnterRoomArgs::access(), EnterRoomArgs::Flags,
+                         EnterRoomArgs::Mode))
+        return false;
+    if (!QTest::qWaitFor([chat] { return chat->ConnectionState() == std::optional<qint16>(ChatState::Connected); },
+                         20000))
+        return false;
+    return !waitForAnswer || chat->ParticipantCount().value_or(0) <= 1
+        || QTest::qWaitFor([&data] { return !data.isEmpty(); }, 10000);
+}
 
 void dropOnCell(Main *main, AutoDragImage *piece, int row, int column)
 {

@@ -2,12 +2,19 @@
 
 #include <QList>
 #include <QPointF>
+#include <QString>
 
 class AutoDragImage;
 class Main;
 
 // What tests with several copies of the main window in one process do to and read from a board.
 namespace BoardSteps {
+
+// Enters the room at roomPath (//HOST:PORT/#ROOM) as alias through `main`'s chat control and
+// returns once the copy is connected and, with waitForAnswer and others in the room, once the
+// answer to its catch-up request has come: a move made before it would be overwritten by it.
+// False when a step did not happen in time.
+bool enterRoom(Main *main, const QString &roomPath, const QString &alias, bool waitForAnswer = true);
 
 // Drags `piece` with the mouse and drops it on the middle of the cell at row, column of `main`'s
 // board. The copies' windows lie on top of each other, and a drop lands only where its own window

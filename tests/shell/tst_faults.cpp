@@ -98,13 +98,7 @@ tst_Faults::Copy *tst_Faults::enter(const QString &host, quint16 port, const QSt
     const QString path = QStringLiteral("//%1:%2/#Checkers")
                              .arg(throughRelay ? copy->relay->host() : host)
                              .arg(throughRelay ? copy->relay->port() : port);
-    QSignalSpy data(copy->chat, &ChatControl::DataReceived);
-    if (!copy->chat->EnterRoom(path, QString(), alias, EnterRoomArgs::access(), EnterRoomArgs::Flags, EnterRoomArgs::Mode))
-        return nullptr;
-    if (!QTest::qWaitFor([&] { return connected(raw); }, 20000))
-        return nullptr;
-    if (waitForAnswer && copy->chat->ParticipantCount().value_or(0) > 1
-        && !QTest::qWaitFor([&] { return !data.isEmpty(); }, 10000))
+    if (!BoardSteps::enterRoom(copy->main.get(), path, alias, waitForAnswer))
         return nullptr;
     m_copies.push_back(std::move(copy));
     return raw;

@@ -140,16 +140,9 @@ tst_HostileRoom::Copy *tst_HostileRoom::enter(const IrcTestServer &server, const
     copy->main = std::make_unique<Main>(copy->chat);
     copy->main->show();
     const QString path = QStringLiteral("//%1:%2/%3").arg(server.host()).arg(server.port()).arg(kRoom);
-    QSignalSpy data(copy->chat, &ChatControl::DataReceived);
-    if (!copy->chat->EnterRoom(path, QString(), alias, EnterRoomArgs::access(), EnterRoomArgs::Flags,
-                               EnterRoomArgs::Mode))
+    if (!BoardSteps::enterRoom(copy->main.get(), path, alias, waitForAnswer))
         return nullptr;
     Copy *raw = copy.get();
-    if (!QTest::qWaitFor([raw] { return raw->connected(); }, 20000))
-        return nullptr;
-    if (waitForAnswer && copy->chat->ParticipantCount().value_or(0) > 1
-        && !QTest::qWaitFor([&] { return !data.isEmpty(); }, 10000))
-        return nullptr;
     m_copies.push_back(std::move(copy));
     return raw;
 }

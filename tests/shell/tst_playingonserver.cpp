@@ -61,18 +61,7 @@ Main *tst_PlayingOnServer::enter(IrcTestServer &server, const QString &alias)
     main->move(main->x() + int(m_copies.size() - 1) * (main->frameGeometry().width() + 10), main->y());
     main->show();
     const QString path = QStringLiteral("//%1:%2/#Checkers").arg(server.host()).arg(server.port());
-    QSignalSpy data(chat, &ChatControl::DataReceived);
-    if (!chat->EnterRoom(path, QString(), alias,
-                         EnterRoomArgs::access(), EnterRoomArgs::Flags, EnterRoomArgs::Mode))
-        return nullptr;
-    if (!QTest::qWaitFor([&] { return chat->ConnectionState() == ChatState::Connected; }, 20000))
-        return nullptr;
-    // With others in the room, the answer to the catch-up request comes next: a move made before
-    // it arrives would be overwritten by it.
-    if (chat->ParticipantCount().value_or(0) > 1
-        && !QTest::qWaitFor([&] { return !data.isEmpty(); }, 10000))
-        return nullptr;
-    return main;
+    return BoardSteps::enterRoom(main, path, alias) ? main : nullptr;
 }
 
 

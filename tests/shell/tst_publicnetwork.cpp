@@ -73,9 +73,7 @@ Main *tst_PublicNetwork::enter(const IrcTestServer &server, const QString &room,
     Main *main = m_copies.back().get();
     main->show();
     const QString path = QStringLiteral("//%1:%2/%3").arg(server.host()).arg(server.port()).arg(room);
-    if (!chat->EnterRoom(path, QString(), alias, EnterRoomArgs::access(), EnterRoomArgs::Flags, EnterRoomArgs::Mode))
-        return nullptr;
-    if (!QTest::qWaitFor([&] { return chat->ConnectionState() == ChatState::Connected; }, 20000))
+    if (!BoardSteps::enterRoom(main, path, alias, false))
         return nullptr;
     // The room's modes come right after the entry.
     if (!QTest::qWaitFor([&] { return chat->session()->roomModes().known(); }, 10000))
