@@ -40,6 +40,7 @@ private slots:
 
     void healsAfter_data();
     void healsAfter();
+    void netsplitWithAMoveOnEitherSide_data();
     void netsplitWithAMoveOnEitherSide();
     void lurkerInTheRoom_data();
     void lurkerInTheRoom();
@@ -231,9 +232,17 @@ void tst_Faults::healsAfter()
     QTRY_VERIFY_WITH_TIMEOUT(places(a) == places(b), 10000);
 }
 
+void tst_Faults::netsplitWithAMoveOnEitherSide_data()
+{
+    QTest::addColumn<IrcTestServer::Kind>("kind");
+    QTest::newRow("ngircd") << IrcTestServer::Kind::Ngircd;
+    QTest::newRow("inspircd") << IrcTestServer::Kind::Inspircd;
+}
+
 void tst_Faults::netsplitWithAMoveOnEitherSide()
 {
-    IrcTestNetwork network(IrcTestServer::Kind::Ngircd);
+    QFETCH(IrcTestServer::Kind, kind);
+    IrcTestNetwork network(kind);
     QString error;
     QVERIFY2(network.start(&error), qPrintable(error));
     QVERIFY2(network.waitUntilLinked(30000, &error), qPrintable(error));
