@@ -31,7 +31,7 @@ class tst_Faults : public QObject
 {
     Q_OBJECT
 public:
-    enum class Fault { Cut, Stall, Restart, CutWithMovesQueued, Spectator };
+    enum class Fault { Cut, Stall, Restart, CutDuringEntry, CutWithMovesQueued, Spectator };
     Q_ENUM(Fault)
 
 private slots:
@@ -125,6 +125,7 @@ void tst_Faults::healsAfter_data()
         QTest::addRow("%s: link cut mid-game", qPrintable(name)) << kind << Fault::Cut;
         QTest::addRow("%s: stall until the keep-alive gives up", qPrintable(name)) << kind << Fault::Stall;
         QTest::addRow("%s: server restart", qPrintable(name)) << kind << Fault::Restart;
+        QTest::addRow("%s: cut during entry", qPrintable(name)) << kind << Fault::CutDuringEntry;
         QTest::addRow("%s: cut with moves queued", qPrintable(name)) << kind << Fault::CutWithMovesQueued;
         QTest::addRow("%s: three copies, the spectator cut", qPrintable(name)) << kind << Fault::Spectator;
     }
@@ -185,6 +186,25 @@ void tst_Faults::healsAfter()
         QTRY_VERIFY_WITH_TIMEOUT(connected(a) && connected(b), kHealMs);
         dropOnCell(a->main.get(), a->main->imgWhite[8], 4, 2);
         break;
+    case Fault::CutDuringEntry: {
+        // Bob's link is cut, and cut again while he enters the room anew: the server's lines reach
+        // him two seconds late, so that he has its first answer but not yet the room when the
+        // second cut comes.
+        lost->relay->refuseFor(1000);
+        lost->relay->cutAll();
+        QTRY_VERIFY_WITH_TIMEOUT(!connected(lost), 10000);
+        const qint64 answered = lost->relay->bytesFromTarget();
+        lost->relay->setDelay(0, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(lost->relay->bytesFromTarget() > answered, kHealMs);
+        QTest::qWait(2500);
+        QCOMPARE(lost->chat->ConnectionState(), std::optional<qint16>(ChatState::Connecting));
+        lost->relay->cutAll();
+        lost->relay->setDelay(0, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(lost->chat->ConnectionState() == std::optional<qint16>(ChatState::Disconnected),
+                                 10000);
+        dropOnCell(a->main.get(), a->main->imgWhite[8], 4, 2); // while it is out
+        break;
+    }
     case Fault::CutWithMovesQueued: {
         // Bob's lines wait in his queue: a pace of one line every four seconds after the first.
         IrcSendQueue::Pacing slow = b->chat->session()->pacing();
