@@ -79,6 +79,7 @@ private slots:
     void fullQueueStillAnswersPing();
     void roomDataPassesAnswers();
     void lateIsupportRekeysTheMembers();
+    void netsplitHealsUnderALateCaseMapping();
     void garbageChangesNothing();
     void noticesCarryNoData();
     void ctcpAnswers();
@@ -337,6 +338,20 @@ void TestIrcSession::lateIsupportRekeysTheMembers()
                                     [](const QString &l) { return l.contains("(x-new)"); });
     QCOMPARE(said, 1);
     QCOMPARE(m_session->state(), qint16(ChatState::Connected));
+}
+
+// A member left with a netsplit while nicknames folded by rfc1459 ("[bob]" as "{bob}"); the
+// server then says it folds as ascii. The member's return is still seen as the split's end.
+void TestIrcSession::netsplitHealsUnderALateCaseMapping()
+{
+    QVERIFY(enterRoom({"anna", "[bob]"}));
+    QSignalSpy began(m_session, &IrcSession::netsplitBegan);
+    QSignalSpy healed(m_session, &IrcSession::netsplitHealed);
+    m_server->send(":[bob]!b@h QUIT :hub.irc.test leaf.irc.test");
+    QVERIFY(began.wait(5000));
+    m_server->send(":irc.test 005 anna CASEMAPPING=ascii :are supported by this server");
+    m_server->send(":[bob]!b@h JOIN #Room");
+    QVERIFY(healed.wait(5000));
 }
 
 void TestIrcSession::garbageChangesNothing()

@@ -382,6 +382,7 @@ void IrcSession::handleNumeric(const IrcMessage &m)
             tokens.removeLast();
         m_features.parse(tokens);
         m_roster.featuresChanged();
+        refoldSplitNicks();
         const QString unknown = m_features.unknownCaseMapping();
         if (!unknown.isEmpty() && unknown != m_caseMappingSaid) {
             m_caseMappingSaid = unknown;
@@ -545,7 +546,7 @@ void IrcSession::watchMembers(const IrcMessage &m)
     if (m.command == u"QUIT" && inRoom && m_roster.idOf(m.nick) && !m_roster.isOwnNick(m.nick)
         && isNetsplitQuit(m.param(0))) {
         const bool first = m_splitNicks.isEmpty();
-        m_splitNicks.insert(folded);
+        m_splitNicks.insert(folded, m.nick);
         if (first)
             emit netsplitBegan();
     } else if (m.command == u"JOIN" && inRoom && m_splitNicks.remove(folded)) {
@@ -555,6 +556,17 @@ void IrcSession::watchMembers(const IrcMessage &m)
     if ((m.command == u"QUIT" || m.command == u"NICK") && isRegistered()
         && m_features.sameNick(m.nick, m_alias) && !m_roster.isOwnNick(m_alias))
         m_link.send(QStringLiteral("NICK"), {m_alias});
+}
+
+// A late CASEMAPPING folds nicknames anew: the members still gone with a netsplit are found by
+// the new folding when they come back.
+void IrcSession::refoldSplitNicks()
+{
+    QHash<QString, QString> refolded;
+    refolded.reserve(m_splitNicks.size());
+    for (const QString &nick : std::as_const(m_splitNicks))
+        refolded.insert(m_features.fold(nick), nick);
+    m_splitNicks.swap(refolded);
 }
 
 void IrcSession::handleTopic(const IrcMessage &m)

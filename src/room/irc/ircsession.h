@@ -16,9 +16,9 @@
 #include "room/irc/reconnectpolicy.h"
 #include "room/irc/roompath.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QSslCertificate>
 #include <QTimer>
 #include <QVector>
@@ -171,6 +171,7 @@ private:
     bool stopRetrying();
     void onEntered();
     void watchMembers(const IrcMessage &m);
+    void refoldSplitNicks();
 
     void handleLine(const QByteArray &line);
     void handleNumeric(const IrcMessage &m);
@@ -202,7 +203,7 @@ private:
     bool m_rejoin = false; // the server answered once since enterRoom: a lost link is tried again
     QString m_caseMappingSaid; // the unknown case mapping the pane was told of
     QList<QByteArray> m_unsent;
-    QSet<QString> m_splitNicks; // folded
+    QHash<QString, QString> m_splitNicks; // folded nickname: the nickname as it left
     QTimer m_healTimer;
 
     // Game data in this room
