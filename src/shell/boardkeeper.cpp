@@ -24,6 +24,7 @@ BoardKeeper::BoardKeeper(ChatControl *chat, Board board, QObject *parent)
         m_userEntry = false;
         m_split = false;
         m_movesDuringSplit.clear();
+        m_lastOwnMove.reset();
     });
     connect(chat, &ChatControl::ParticipantAdded, this,
             [this](qint32 participant) { m_resync.memberAdded(participant); });
@@ -73,7 +74,7 @@ std::optional<BoardStamp> BoardKeeper::stampForOwnMove() const
 
 void BoardKeeper::ownMoveSent(const GameMessages::Move &move)
 {
-    m_version.ownMove(digest());
+    m_lastOwnMove = OwnMove{move, m_version.ownMove(digest()).version};
     m_resync.moveApplied(move);
     if (m_split)
         m_movesDuringSplit.append(move);
@@ -82,6 +83,7 @@ void BoardKeeper::ownMoveSent(const GameMessages::Move &move)
 void BoardKeeper::ownMoveRefused()
 {
     m_version.ownMoveWithdrawn();
+    m_lastOwnMove.reset();
 }
 
 void BoardKeeper::dataRefused(qint32 recipient, GameMessages::Received::Kind kind)
@@ -101,8 +103,22 @@ void BoardKeeper::moveApplied(qint32 sender, const GameMessages::Move &move, std
 {
     m_resync.dataSeenFrom(sender);
     m_resync.moveApplied(move);
-    if (m_version.remoteMove(stamp, digest()) && !m_resync.waiting())
-        ask(sender);
+    if (m_version.remoteMove(stamp, digest())) {
+        if (!m_resync.waiting())
+            ask(sender);
+        return;
+    }
+    // The sender moved the same piece as we did, at the same moment, to another place: each of
+    // us applied the other's move last, so that each board is now what the other's was, and the
+    // stamps cannot tell. We say what our board is, and so does the sender; by the
+    // announcements' rule exactly one of the two asks the other for its board (and so does any
+    // copy that watches, whose board is one of the two).
+    if (stamp && m_lastOwnMove && m_lastOwnMove->move.colour == move.colour
+        && m_lastOwnMove->move.index == move.index && m_lastOwnMove->version == stamp->version
+        && !(m_lastOwnMove->move.place == move.place)) {
+        m_lastOwnMove.reset();
+        m_chat->SendData(ParticipantRef::WholeRoom, DataScope::Room, GameMessages::announcement(stampOfBoard()));
+    }
 }
 
 bool BoardKeeper::shouldApplyPositions(std::optional<BoardStamp> stamp)

@@ -89,6 +89,14 @@ private:
     bool m_reentered = false;
     bool m_split = false;
     QVector<GameMessages::Move> m_movesDuringSplit;
+    // Our last move that left, and the version it made: a move of another copy with the same
+    // piece and the same version was made at the same moment.
+    struct OwnMove
+    {
+        GameMessages::Move move;
+        quint16 version = 0;
+    };
+    std::optional<OwnMove> m_lastOwnMove;
 
     struct Answered
     {

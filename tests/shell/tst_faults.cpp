@@ -45,6 +45,8 @@ private slots:
     void lurkerInTheRoom_data();
     void lurkerInTheRoom();
     void exitRoomEndsTheWait();
+    void samePieceMovedOnBothAtOnce_data();
+    void samePieceMovedOnBothAtOnce();
     void soak();
 
 private:
@@ -286,6 +288,52 @@ void tst_Faults::netsplitWithAMoveOnEitherSide()
         QCOMPARE(Twips::left(copy->main->imgBlack[9]), 1755.f);
         QCOMPARE(Twips::left(copy->main->imgWhite[8]), 1215.f);
     }
+}
+
+void tst_Faults::samePieceMovedOnBothAtOnce_data()
+{
+    QTest::addColumn<bool>("spectator");
+    QTest::newRow("two copies") << false;
+    QTest::newRow("and a spectator") << true;
+}
+
+// Alice and Bob drag white 8 at the same moment, each to a square of their own: each move is on
+// its way before the other arrives (their lines reach the server a second late), so each copy
+// applies the other's move last. Without anyone acting, every board ends the same.
+void tst_Faults::samePieceMovedOnBothAtOnce()
+{
+    QFETCH(bool, spectator);
+    IrcTestServer server(IrcTestServer::Kind::Ngircd);
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+    Copy *a = enter(server.host(), server.port(), QStringLiteral("alice"), true);
+    QVERIFY(a);
+    Copy *b = enter(server.host(), server.port(), QStringLiteral("bob"), true);
+    QVERIFY(b);
+    Copy *sam = spectator ? enter(server.host(), server.port(), QStringLiteral("sam"), false) : nullptr;
+    QVERIFY(!spectator || sam);
+    dropOnCell(a->main.get(), a->main->imgBlack[9], 3, 3);
+    QTRY_VERIFY_WITH_TIMEOUT(places(b) == places(a) && (!sam || places(sam) == places(a)), 10000);
+
+    a->relay->setDelay(1000, 0);
+    b->relay->setDelay(1000, 0);
+    dropOnCell(a->main.get(), a->main->imgWhite[8], 4, 2);
+    dropOnCell(b->main.get(), b->main->imgWhite[8], 4, 4);
+    // Each has the other's move: white 8 stands where the other put it, for a moment.
+    QTRY_COMPARE_WITH_TIMEOUT(Twips::left(a->main->imgWhite[8]), 2295.f, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(Twips::left(b->main->imgWhite[8]), 1215.f, 10000);
+    a->relay->setDelay(0, 0);
+    b->relay->setDelay(0, 0);
+
+    QTRY_VERIFY_WITH_TIMEOUT(places(a) == places(b), kHealMs);
+    if (sam)
+        QTRY_VERIFY_WITH_TIMEOUT(places(sam) == places(a), kHealMs);
+    QVERIFY(Twips::left(a->main->imgWhite[8]) == 1215.f || Twips::left(a->main->imgWhite[8]) == 2295.f);
+    QCOMPARE(Twips::left(a->main->imgBlack[9]), 1755.f);
+
+    // Play goes on.
+    dropOnCell(b->main.get(), b->main->imgBlack[0], 3, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(places(a) == places(b), 10000);
 }
 
 void tst_Faults::lurkerInTheRoom_data()
