@@ -2,6 +2,7 @@
 
 #include "loopbackresolver.h"
 #include "rawircclient.h"
+#include "serverprocess.h"
 #include "testcertificates.h"
 
 #include <QDeadlineTimer>
@@ -10,22 +11,19 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
 
-#include <grp.h>
-#include <pwd.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
 
+using namespace ServerProcess;
+
 constexpr int StartTimeoutMs = 30000;
-constexpr int StopTimeoutMs = 10000;
 constexpr int MaxOutputBytes = 4 * 1024 * 1024;
 // Starting again on fresh ports covers the rare case that another process took a port between
 // choosing it and the server binding it.
@@ -37,75 +35,12 @@ QString hybridRoot()
     return fromEnvironment.isEmpty() ? QStringLiteral(TESSARIN_HYBRID_ROOT) : fromEnvironment;
 }
 
-// Binds listeners to port 0 on loopback and hands back what the kernel chose; all are held
-// open together so that the ports differ.
-QList<quint16> freeLoopbackPorts(int count)
-{
-    QList<quint16> ports;
-    std::vector<std::unique_ptr<QTcpServer>> listeners;
-    for (int i = 0; i < count; ++i) {
-        auto listener = std::make_unique<QTcpServer>();
-        if (!listener->listen(QHostAddress::LocalHost, 0))
-            return {};
-        ports.append(listener->serverPort());
-        listeners.push_back(std::move(listener));
-    }
-    return ports;
-}
-
 bool copyFile(const QString &from, const QString &to, QString *error)
 {
     QFile::remove(to);
     if (!QFile::copy(from, to)) {
         *error = QStringLiteral("cannot copy %1 to %2").arg(from, to);
         return false;
-    }
-    return true;
-}
-
-bool writeFile(const QString &path, const QByteArray &text, QString *error)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size()) {
-        *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
-}
-
-// ircd-hybrid refuses to run as root, and ngircd switches to "nobody" by itself; both then need
-// to write their pid and log files into the server's folder.
-struct Account {
-    uid_t uid = 0;
-    gid_t gid = 0;
-};
-
-Account unprivilegedAccount()
-{
-    Account account;
-    if (const passwd *nobody = getpwnam("nobody")) {
-        account.uid = nobody->pw_uid;
-        account.gid = nobody->pw_gid;
-    } else {
-        account.uid = 65534;
-        account.gid = 65534;
-    }
-    return account;
-}
-
-bool handOver(const QString &dir, const Account &account, QString *error)
-{
-    if (::chown(QFile::encodeName(dir).constData(), account.uid, account.gid) != 0) {
-        *error = QStringLiteral("cannot hand %1 to uid %2").arg(dir).arg(account.uid);
-        return false;
-    }
-    QDirIterator it(dir, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (::chown(QFile::encodeName(path).constData(), account.uid, account.gid) != 0) {
-            *error = QStringLiteral("cannot hand %1 to uid %2").arg(path).arg(account.uid);
-            return false;
-        }
     }
     return true;
 }
@@ -298,28 +233,10 @@ bool IrcTestServer::launch(QString *error, bool *retry)
             return false;
     }
 
-    m_output.clear();
     m_process = new QProcess(this);
-    m_process->setProcessChannelMode(QProcess::MergedChannels);
+    ServerProcess::prepare(m_process, &m_output, dropPrivileges, unprivilegedAccount());
     m_process->setWorkingDirectory(dir);
     m_process->setProcessEnvironment(environment);
-    connect(m_process, &QProcess::readyReadStandardOutput, this, [this] {
-        m_output += m_process->readAllStandardOutput();
-        if (m_output.size() > MaxOutputBytes)
-            m_output.remove(0, m_output.size() - MaxOutputBytes);
-    });
-    const Account account = unprivilegedAccount();
-    m_process->setChildProcessModifier([dropPrivileges, account] {
-        // A server that crashes on its way down (inspircd does at times) leaves no core file.
-        const rlimit noCore = {0, 0};
-        ::setrlimit(RLIMIT_CORE, &noCore);
-        if (dropPrivileges
-            && (::setgroups(0, nullptr) != 0 || ::setgid(account.gid) != 0 || ::setuid(account.uid) != 0)) {
-            static const char message[] = "cannot switch to an unprivileged user\n";
-            (void)!::write(STDERR_FILENO, message, sizeof message - 1);
-            ::_exit(126);
-        }
-    });
     m_process->start(program, arguments);
     if (!m_process->waitForStarted(StartTimeoutMs)) {
         *error = QStringLiteral("cannot run %1: %2").arg(program, m_process->errorString());
@@ -451,18 +368,7 @@ bool IrcTestServer::waitUntilReady(QString *error)
 
 void IrcTestServer::stop()
 {
-    if (!m_process)
-        return;
-    if (m_process->state() != QProcess::NotRunning) {
-        m_process->terminate();
-        if (!m_process->waitForFinished(StopTimeoutMs)) {
-            m_process->kill();
-            m_process->waitForFinished(StopTimeoutMs);
-        }
-    }
-    m_output += m_process->readAllStandardOutput();
-    delete m_process;
-    m_process = nullptr;
+    ServerProcess::stop(m_process, &m_output);
     m_resolver.reset();
 }
 
@@ -492,15 +398,7 @@ bool IrcTestServer::restart(QString *error)
 
 void IrcTestServer::kill()
 {
-    if (!m_process)
-        return;
-    if (m_process->state() != QProcess::NotRunning) {
-        m_process->kill();
-        m_process->waitForFinished(StopTimeoutMs);
-    }
-    m_output += m_process->readAllStandardOutput();
-    delete m_process;
-    m_process = nullptr;
+    ServerProcess::stop(m_process, &m_output, false);
     m_resolver.reset();
 }
 

@@ -1,62 +1,24 @@
 #include "publictestnetwork.h"
 
 #include "rawircclient.h"
+#include "serverprocess.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
-#include <grp.h>
-#include <pwd.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int StartTimeoutMs = 30000;
-constexpr int StopTimeoutMs = 10000;
-constexpr int MaxOutputBytes = 1024 * 1024;
+constexpr int MaxLogBytes = 1024 * 1024;
 const QString ServicesName = QStringLiteral("services.tessarin.test");
 const QString LinkPassword = QStringLiteral("tessarin-services-link");
 const QString ServicesProgram = QStringLiteral("/usr/bin/atheme-services");
-
-quint16 freeLoopbackPort()
-{
-    QTcpServer listener;
-    return listener.listen(QHostAddress::LocalHost, 0) ? listener.serverPort() : 0;
-}
-
-struct Account {
-    uid_t uid = 65534;
-    gid_t gid = 65534;
-};
-
-Account nobody()
-{
-    Account account;
-    if (const passwd *entry = getpwnam("nobody")) {
-        account.uid = entry->pw_uid;
-        account.gid = entry->pw_gid;
-    }
-    return account;
-}
-
-bool handOver(const QString &dir, const Account &account)
-{
-    if (::chown(QFile::encodeName(dir).constData(), account.uid, account.gid) != 0)
-        return false;
-    QDirIterator it(dir, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        if (::chown(QFile::encodeName(it.next()).constData(), account.uid, account.gid) != 0)
-            return false;
-    }
-    return true;
-}
 
 // What the server loads beyond its usual configuration: the modules of a public network and,
 // with services, the link to them.
@@ -123,7 +85,8 @@ bool PublicTestNetwork::start(QString *error)
 {
     stop();
     QString failure;
-    m_linkPort = m_servicesEnabled ? freeLoopbackPort() : 0;
+    const QList<quint16> ports = ServerProcess::freeLoopbackPorts(1);
+    m_linkPort = m_servicesEnabled && !ports.isEmpty() ? ports.first() : 0;
     if (m_servicesEnabled && m_linkPort == 0)
         failure = QStringLiteral("no free loopback port for the services link");
     else {
@@ -152,32 +115,14 @@ bool PublicTestNetwork::startServices(QString *error)
     if (!writeServicesConfiguration(m_linkPort, error))
         return false;
     const bool dropPrivileges = ::geteuid() == 0;
-    const Account account = nobody();
-    if (dropPrivileges && !handOver(m_servicesDir->path(), account)) {
-        *error = QStringLiteral("cannot hand %1 to uid %2").arg(m_servicesDir->path()).arg(account.uid);
+    const ServerProcess::Account account = ServerProcess::unprivilegedAccount();
+    if (dropPrivileges && !ServerProcess::handOver(m_servicesDir->path(), account, error))
         return false;
-    }
 
     const QString dir = m_servicesDir->path();
-    m_servicesOutput.clear();
     m_services = new QProcess(this);
-    m_services->setProcessChannelMode(QProcess::MergedChannels);
+    ServerProcess::prepare(m_services, &m_servicesOutput, dropPrivileges, account);
     m_services->setWorkingDirectory(dir);
-    connect(m_services, &QProcess::readyReadStandardOutput, this, [this] {
-        m_servicesOutput += m_services->readAllStandardOutput();
-        if (m_servicesOutput.size() > MaxOutputBytes)
-            m_servicesOutput.remove(0, m_servicesOutput.size() - MaxOutputBytes);
-    });
-    m_services->setChildProcessModifier([dropPrivileges, account] {
-        const rlimit noCore = {0, 0};
-        ::setrlimit(RLIMIT_CORE, &noCore);
-        if (dropPrivileges
-            && (::setgroups(0, nullptr) != 0 || ::setgid(account.gid) != 0 || ::setuid(account.uid) != 0)) {
-            static const char message[] = "cannot switch to an unprivileged user\n";
-            (void)!::write(STDERR_FILENO, message, sizeof message - 1);
-            ::_exit(126);
-        }
-    });
     // -n: in the foreground, where QProcess can stop it.
     m_services->start(ServicesProgram,
                       {QStringLiteral("-n"),
@@ -264,12 +209,7 @@ general {
                              .arg(ServicesName, m_server.serverName(), LinkPassword)
                              .arg(linkPort)
                              .arg(dir);
-    QFile file(dir + QStringLiteral("/atheme.conf"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) < 0) {
-        *error = QStringLiteral("cannot write the services configuration: %1").arg(file.errorString());
-        return false;
-    }
-    return true;
+    return ServerProcess::writeFile(dir + QStringLiteral("/atheme.conf"), text.toUtf8(), error);
 }
 
 // Polls until the services have linked and burst their clients: SaslServ must be there before a
@@ -323,18 +263,7 @@ bool PublicTestNetwork::registerAccount(const QString &account, const QString &p
 
 void PublicTestNetwork::stop()
 {
-    if (m_services) {
-        if (m_services->state() != QProcess::NotRunning) {
-            m_services->terminate();
-            if (!m_services->waitForFinished(StopTimeoutMs)) {
-                m_services->kill();
-                m_services->waitForFinished(StopTimeoutMs);
-            }
-        }
-        m_servicesOutput += m_services->readAllStandardOutput();
-        delete m_services;
-        m_services = nullptr;
-    }
+    ServerProcess::stop(m_services, &m_servicesOutput);
     m_server.stop();
 }
 
@@ -344,7 +273,7 @@ QString PublicTestNetwork::servicesLogText() const
     if (m_servicesDir) {
         QFile log(m_servicesDir->path() + QStringLiteral("/atheme.log"));
         if (log.open(QIODevice::ReadOnly))
-            text += QStringLiteral("\n--- atheme.log ---\n") + QString::fromLocal8Bit(log.readAll().right(MaxOutputBytes));
+            text += QStringLiteral("\n--- atheme.log ---\n") + QString::fromLocal8Bit(log.readAll().right(MaxLogBytes));
     }
     return text;
 }
