@@ -54,7 +54,7 @@
 #include <QSocketNotifier>
 #include <QTcpSocket>
 #include <QTimer>
-#include <QtTest/QTest>
+#include <QMouseEvent>
 
 #include <functional>
 
@@ -507,11 +507,11 @@ private:
         // painted what that uncovered before the piece is let go.
         m_window->raise();
         m_dropping = true;
-        QTest::mousePress(piece, Qt::LeftButton, {}, QPoint(11, 11));
-        QTest::mouseMove(piece, piece->mapFrom(m_window.get(), target));
+        sendMouse(piece, QEvent::MouseButtonPress, QPoint(11, 11));
+        sendMouse(piece, QEvent::MouseMove, piece->mapFrom(m_window.get(), target));
         QTimer::singleShot(DragHoldMs, this, [this, piece, target] {
             const qint64 dropped = ProcessProbe::nowNs();
-            QTest::mouseRelease(piece, Qt::LeftButton, {}, piece->mapFrom(m_window.get(), target));
+            sendMouse(piece, QEvent::MouseButtonRelease, piece->mapFrom(m_window.get(), target));
             const qint64 handled = ProcessProbe::nowNs();
             m_dropping = false;
             ControlChannel::say("sent " + piece->property("Tag").toByteArray() + ' '
@@ -520,6 +520,17 @@ private:
                                 + number(qRound(Twips::top(piece))) + ' ' + number(dropped) + ' '
                                 + number(handled));
         });
+    }
+
+    // The left button pressed, moved with or let go at a point of the piece. The piece handles
+    // the whole drag itself, so the events go to it as the window would send them; the copy
+    // links nothing that the program does not (Qt Test would be one more library at start).
+    static void sendMouse(QWidget *piece, QEvent::Type type, const QPoint &local)
+    {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, QPointF(local), QPointF(piece->mapToGlobal(local)),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(piece, &event);
     }
 
     void openJoinDialog()

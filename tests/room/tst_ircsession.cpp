@@ -72,6 +72,7 @@ private slots:
     void erroneousNickname();
     void welcomeUnderAnotherNick();
     void joinWaitsForTheEndOfTheWelcome();
+    void modeQueryFollowsWhatEnteringSends();
     void channelPrefixUnknownToTheServer();
     void silentServerIsGivenUp();
     void entryThatNeverEndsIsGivenUp();
@@ -166,6 +167,22 @@ void TestIrcSession::entryWithServerPrefixes()
     QCOMPARE(m_trace->data.at(0).first, dora);
     QCOMPARE(m_session->participant(dora)->nick, QString("Doris"));
     QCOMPARE(m_session->participant(dora)->prefixes, QString("@"));
+}
+
+// A server that charges each command some time before it reads the next (ngircd with its limits:
+// a second for MODE) would hold the request for the board behind the question for the room's
+// modes: what the room-entered handler sends goes first.
+void TestIrcSession::modeQueryFollowsWhatEnteringSends()
+{
+    connect(m_session, &IrcSession::roomEntered, m_session, [this] {
+        m_session->sendData(m_session->participantIdByNick("bob"), DataValue::int16(1));
+    });
+    QVERIFY(enterRoom());
+    QVERIFY(!m_server->waitForLine("^MODE #Room$").isEmpty());
+    const QList<QByteArray> lines = m_server->receivedLines();
+    const qsizetype request = lines.indexOf(QByteArray("PRIVMSG bob :\x01" "DATA 2 1\x01"));
+    QVERIFY2(request >= 0, lines.join('|').constData());
+    QVERIFY(request < lines.indexOf(QByteArray("MODE #Room")));
 }
 
 void TestIrcSession::nicknameAlternativesRunOut()

@@ -6,6 +6,12 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 
+#ifdef Q_OS_LINUX
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#endif
+
 namespace {
 
 constexpr int kReadChunkBytes = 4096;
@@ -14,6 +20,23 @@ constexpr int kFarewellMs = 5000;
 // The longest received lines are handled in one turn of the event loop: a room of thousands
 // sends its name list in one burst, and the window should go on answering meanwhile.
 constexpr int kDeliverSliceMs = 20;
+
+// Most servers hold a short line back while an earlier one to us waits for its acknowledgement
+// (Nagle's rule), and Linux delays that acknowledgement by up to 40 ms when we have nothing to
+// send back. So the reply to our MODE query held back the board that a member sent us right after
+// it by 40 ms. Acknowledging what arrived at once lets whatever follows it come at once.
+void acknowledgeAtOnce(const QTcpSocket *socket)
+{
+#if defined(Q_OS_LINUX) && defined(TCP_QUICKACK)
+    const qintptr descriptor = socket->socketDescriptor();
+    if (descriptor < 0)
+        return;
+    const int on = 1;
+    ::setsockopt(int(descriptor), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+#else
+    Q_UNUSED(socket);
+#endif
+}
 
 } // namespace
 
@@ -190,6 +213,8 @@ void IrcLink::onConnected()
 
 void IrcLink::onReadyRead()
 {
+    if (m_socket)
+        acknowledgeAtOnce(m_socket);
     // Lines left from an earlier slice go first; their timer reads on afterwards. Meanwhile what
     // arrives waits in the socket, so the lines waiting here stay few.
     if (m_deliverTimer.isActive())

@@ -296,8 +296,6 @@ bool IrcSession::stopRetrying()
 void IrcSession::onEntered()
 {
     m_heldTimer.start(kHeldMs);
-    // The room's modes (324) tell whether game data can pass.
-    m_link.sendOutsidePace(QStringLiteral("MODE"), {m_path.channel});
     if (!m_unsent.isEmpty()) {
         const QList<QByteArray> lines = std::exchange(m_unsent, {});
         int sent = 0;
@@ -306,7 +304,13 @@ void IrcSession::onEntered()
         say(IrcPaneLine::Kind::Info,
             tr("%n line(s) that had not left when the link was lost were sent again.", nullptr, sent));
     }
+    const quint64 opened = m_link.openedCount();
     emit roomEntered();
+    // The room's modes (324) tell whether game data can pass. The query goes after what entering
+    // sends (the request for the board): a server that charges each command some time before it
+    // reads the next would otherwise hold the request back behind it.
+    if (m_link.openedCount() == opened && m_entry.phase() == Phase::InRoom)
+        m_link.sendOutsidePace(QStringLiteral("MODE"), {m_path.channel});
 }
 
 bool IrcSession::cancelEntering()
