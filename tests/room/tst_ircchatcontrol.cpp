@@ -39,6 +39,8 @@ private slots:
     void slashCommands();
     void selectionStandsForMinusOne();
     void clearHistory();
+    void linesReachThePane_data();
+    void linesReachThePane();
 
 private:
     bool enterRoom();
@@ -406,6 +408,48 @@ void TestIrcChatControl::clearHistory()
     QVERIFY(m_control->historyText().isEmpty());
     type("/help");
     QCOMPARE(m_control->historyText().count(u'\n'), 0);
+}
+
+
+// Eats the window's paints, as the main window does while it enters a room.
+class PaintHold : public QObject
+{
+public:
+    bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::UpdateRequest; }
+};
+
+void TestIrcChatControl::linesReachThePane_data()
+{
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<bool>("paintsHeld");
+    QTest::newRow("window painting") << true << false;
+    QTest::newRow("window holding its paints") << true << true;
+    QTest::newRow("pane not shown") << false << false;
+}
+
+// A line goes into the pane just before the window paints; a window that does not paint still
+// shows it a moment later. Read off the pane itself, not through historyText(), which takes the
+// waiting lines in.
+void TestIrcChatControl::linesReachThePane()
+{
+    QFETCH(bool, shown);
+    QFETCH(bool, paintsHeld);
+    QWidget window;
+    PaintHold hold;
+    if (shown) {
+        m_control->setParent(&window);
+        window.resize(430, 104);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (paintsHeld)
+            window.installEventFilter(&hold);
+    }
+    auto *history = m_control->findChild<QTextBrowser *>("history");
+    QVERIFY(m_control->ShowNotice("first line"));
+    QVERIFY(m_control->ShowNotice("second line"));
+    QTRY_VERIFY(history->toPlainText().contains("second line"));
+    QVERIFY(history->toPlainText().contains("first line"));
+    m_control->setParent(nullptr);
 }
 
 QTEST_MAIN(TestIrcChatControl)

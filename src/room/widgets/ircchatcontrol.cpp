@@ -34,6 +34,8 @@ constexpr int kMaxInputLength = 2000;
 // The longest the participant list fills in one turn of the event loop: a frame then waits at
 // most this long for it.
 constexpr int kListFillSliceMs = 15;
+// How long a pane line waits at most for the window to paint it.
+constexpr int kPendingLinesMs = 50;
 
 // Formatting codes and other control characters, which only rich text can render.
 bool hasFormattingCodes(QStringView text)
@@ -175,10 +177,10 @@ IrcChatControl::IrcChatControl(QWidget *parent)
     connect(m_input, &QLineEdit::returnPressed, this, &IrcChatControl::submitInput);
     m_fillTimer.setSingleShot(true);
     connect(&m_fillTimer, &QTimer::timeout, this, [this] { fillList(kListFillSliceMs); });
-    // A timer, not a queued call: the event loop hands the sockets their notices before it runs
-    // timers, so the pane's layout waits behind what the network has for us.
+    // The most a line waits for the window to paint: a hidden pane, or a window that holds its
+    // paints while a room is entered, still takes its lines in.
     m_pendingTimer.setSingleShot(true);
-    m_pendingTimer.setInterval(0);
+    m_pendingTimer.setInterval(kPendingLinesMs);
     connect(&m_pendingTimer, &QTimer::timeout, this, &IrcChatControl::showPendingLines);
 
     connect(m_session, &IrcSession::stateChanged, this, &ChatControl::StateChanged);
@@ -637,6 +639,29 @@ void IrcChatControl::appendLine(const IrcPaneLine &line)
     m_pendingLines.append(std::move(pending));
     if (!m_pendingTimer.isActive())
         m_pendingTimer.start();
+    // The window's next paint takes the line in (see eventFilter).
+    m_history->viewport()->update();
+}
+
+void IrcChatControl::showEvent(QShowEvent *event)
+{
+    ChatControl::showEvent(event);
+    QWidget *top = window();
+    if (top == m_paintedWindow)
+        return;
+    if (m_paintedWindow)
+        m_paintedWindow->removeEventFilter(this);
+    m_paintedWindow = top;
+    top->installEventFilter(this);
+}
+
+bool IrcChatControl::eventFilter(QObject *watched, QEvent *event)
+{
+    // Before the window paints what changed, the waiting lines go in, so that the same paint
+    // shows them.
+    if (watched == m_paintedWindow && event->type() == QEvent::UpdateRequest)
+        showPendingLines();
+    return ChatControl::eventFilter(watched, event);
 }
 
 void IrcChatControl::showPendingLines() const

@@ -91,6 +91,10 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     // A line waiting for the pane: plain runs of text, or HTML where the network text carries
     // formatting codes.
@@ -132,9 +136,11 @@ private:
     QString m_lastRoomPath;
     QString m_lastKey;
     QString m_lastAlias;
-    // Lines reach the pane together, when the event loop has done what it has at hand: a burst
-    // of them (entering a room) is laid out once, and after the replies that the burst's lines
-    // sent have left. Whoever reads the conversation sees them at once.
+    // Lines reach the pane together, just before the window paints them (or, when it does not
+    // paint, a moment later): a burst of them (entering a room) is laid out once, and never in
+    // the middle of the entry, where the server's next reply would wait behind the layout.
+    // Whoever reads the conversation sees them at once.
     mutable QList<PendingLine> m_pendingLines;
     QTimer m_pendingTimer;
+    QPointer<QWidget> m_paintedWindow; // the window whose paints take the waiting lines in first
 };
