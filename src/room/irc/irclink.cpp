@@ -3,6 +3,7 @@
 #include "room/irc/ircmessage.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSslConfiguration>
 #include <QSslSocket>
 
@@ -213,8 +214,11 @@ void IrcLink::onConnected()
 
 void IrcLink::onReadyRead()
 {
-    if (m_socket)
-        acknowledgeAtOnce(m_socket);
+    // Once what came is handled, before the event loop sleeps again.
+    const auto acknowledge = qScopeGuard([this] {
+        if (m_socket)
+            acknowledgeAtOnce(m_socket);
+    });
     // Lines left from an earlier slice go first; their timer reads on afterwards. Meanwhile what
     // arrives waits in the socket, so the lines waiting here stay few.
     if (m_deliverTimer.isActive())
