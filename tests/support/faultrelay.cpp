@@ -10,6 +10,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -156,6 +157,7 @@ void FaultRelayEngine::relay(QTcpSocket *client)
                 Pipe &pipe = socket == l->client ? l->up : l->down;
                 read(pipe);
                 deliver(l, pipe);
+                acknowledgeAtOnce(socket);
             }
         });
         connect(socket, &QIODevice::bytesWritten, this, [this, socket] {
@@ -184,6 +186,20 @@ void FaultRelayEngine::relay(QTcpSocket *client)
     });
     client->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     link->server->connectToHost(m_targetHost, m_targetPort);
+}
+
+// A link ends at the two hosts, not in the relay: the relay acknowledges what it reads at once,
+// as the far host would have, instead of delaying the acknowledgement as an endpoint that has
+// nothing to answer does. A sender holding a short segment back until its previous one is
+// acknowledged (Nagle's rule, which servers leave on) would otherwise wait up to 40 ms here, a
+// wait that no real network path adds.
+void FaultRelayEngine::acknowledgeAtOnce(QTcpSocket *socket)
+{
+    const qintptr descriptor = socket->socketDescriptor();
+    if (descriptor < 0)
+        return;
+    const int on = 1;
+    ::setsockopt(int(descriptor), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
 }
 
 void FaultRelayEngine::read(Pipe &pipe)

@@ -76,6 +76,7 @@ private:
 
     void acceptPending();
     void relay(QTcpSocket *client);
+    static void acknowledgeAtOnce(QTcpSocket *socket);
     void read(Pipe &pipe);
     // Writes what is due and may pass, reads more when there is room, and closes `to` behind the
     // last byte of a closed `from`.
