@@ -1,7 +1,8 @@
 #include "testcertificates.h"
 
+#include "serverprocess.h"
+
 #include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -36,16 +37,6 @@ bool runOpenssl(const QString &dir, const QStringList &arguments, QString *error
         || openssl.exitCode() != 0) {
         *error = QStringLiteral("openssl %1 failed: %2")
                      .arg(arguments.join(QLatin1Char(' ')), QString::fromLocal8Bit(openssl.readAll()));
-        return false;
-    }
-    return true;
-}
-
-bool writeFile(const QString &path, const QByteArray &text, QString *error)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size()) {
-        *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
         return false;
     }
     return true;
@@ -90,7 +81,7 @@ bool TestCertificates::generate(QString *error)
                           error);
     };
     auto signByCa = [&](const QString &name, const QString &extensions) {
-        return writeFile(m_dir + QLatin1Char('/') + name + QStringLiteral(".ext"), extensions.toLatin1(), error)
+        return ServerProcess::writeFile(m_dir + QLatin1Char('/') + name + QStringLiteral(".ext"), extensions.toLatin1(), error)
             && runOpenssl(m_dir,
                           {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
                            name + QStringLiteral(".csr"), QStringLiteral("-CA"), QStringLiteral("ca.pem"),

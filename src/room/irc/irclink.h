@@ -77,7 +77,6 @@ public:
     void closeNow(const QByteArray &farewell);
 
     bool isOpen() const { return m_socket != nullptr || m_detachedOpen; } // from open() until closed or dropped
-    quint64 openedCount() const { return m_opened; } // changes with every open()
     bool isUp() const { return m_up; }                  // connected() has been reported
 
     // Queues one line to leave at the pace; false when the link is closed, the line cannot be

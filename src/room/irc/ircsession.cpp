@@ -304,12 +304,11 @@ void IrcSession::onEntered()
         say(IrcPaneLine::Kind::Info,
             tr("%n line(s) that had not left when the link was lost were sent again.", nullptr, sent));
     }
-    const quint64 opened = m_link.openedCount();
     emit roomEntered();
     // The room's modes (324) tell whether game data can pass. The query goes after what entering
     // sends (the request for the board): a server that charges each command some time before it
-    // reads the next would otherwise hold the request back behind it.
-    if (m_link.openedCount() == opened && m_entry.phase() == Phase::InRoom)
+    // reads the next would otherwise hold the request back behind it. A handler may have left.
+    if (m_entry.phase() == Phase::InRoom)
         m_link.sendOutsidePace(QStringLiteral("MODE"), {m_path.channel});
 }
 
