@@ -12,7 +12,7 @@
 #include "child.h"
 #include "crowdedroomserver.h"
 #include "room/irc/ircsendqueue.h"
-#include "shell/boardkeeper.h"
+#include "sync/boardkeeper.h"
 #include "irctestserver.h"
 #include "processprobe.h"
 #include "rawircclient.h"

@@ -44,4 +44,20 @@ Placement whiteStart(int index, double pictureLeft, double pictureTop, double pi
                      pictureTop + pictureHeight - LayoutInset - CellTwips * j - pieceHeight};
 }
 
+Positions startingLayout()
+{
+    auto place = [](const Placement &p) {
+        // Every starting place is a whole number of twips.
+        return PiecePlace{qint16(p.left), qint16(p.top)};
+    };
+    Positions positions;
+    for (int i = 0; i < Pieces::PerColour; ++i) {
+        positions.at(Pieces::Black, i) = place(blackStart(i, PictureLeft, PictureTop));
+        positions.at(Pieces::White, i) = place(whiteStart(i, PictureLeft, PictureTop,
+                                                          PictureHeightPixels * Twips::PerPixel,
+                                                          PieceTwips));
+    }
+    return positions;
+}
+
 } // namespace BoardGeometry

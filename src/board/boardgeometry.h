@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board/positions.h"
 #include "toolkit/twipsunit.h"
 
 #include <optional>
@@ -35,6 +36,8 @@ constexpr int LayoutInset = 120;
 
 constexpr bool isPlayingSquare(int row, int column) { return (row + column) % 2 == 0; }
 
+constexpr int LightSquares = BoardCells * BoardCells / 2;
+
 // Whether a piece standing at left, top (twips of the main window) lies wholly on the board
 // picture, its dead-piece areas included: every drop and the starting layout put pieces there,
 // so game data that puts one anywhere else is not from a copy that plays by this geometry.
@@ -50,6 +53,14 @@ struct Cell
     int row = 0;
     int column = 0;
 };
+
+// Light (non-playing) square k, 0-31, counted along the rows from the top left: the squares the
+// blockers cover.
+constexpr Cell lightSquare(int k)
+{
+    const int row = k / (BoardCells / 2);
+    return Cell{row, 2 * (k % (BoardCells / 2)) + 1 - (row % 2)};
+}
 
 // The cell under a drop point given in twips relative to the picture. The picture's bottom
 // border line counts as the last board row.
@@ -71,5 +82,8 @@ std::optional<Placement> snapDrop(double x, double y, double pictureLeft, double
 Placement blackStart(int index, double pictureLeft, double pictureTop);
 Placement whiteStart(int index, double pictureLeft, double pictureTop, double pictureHeight,
                      double pieceHeight);
+
+// All 24 pieces in the starting layout on the main window's board picture, as they travel.
+Positions startingLayout();
 
 } // namespace BoardGeometry

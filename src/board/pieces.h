@@ -12,4 +12,19 @@ enum Colour : qint16 { Black = 0, White = 1 };
 constexpr int PerColour = 12;
 constexpr int Count = 2 * PerColour;
 
+// Colour codes as they travel: 0 is black, any other code white.
+constexpr Colour colourOf(qint32 code) { return code == Black ? Black : White; }
+constexpr bool isIndex(qint32 index) { return index >= 0 && index < PerColour; }
+
+struct Piece
+{
+    Colour colour = Black;
+    int index = 0;
+
+    friend bool operator==(const Piece &a, const Piece &b)
+    {
+        return a.colour == b.colour && a.index == b.index;
+    }
+};
+
 } // namespace Pieces

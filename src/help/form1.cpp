@@ -1,7 +1,8 @@
 #include "help/form1.h"
 
-#include "toolkit/twips.h"
 #include "help/webbrowser.h"
+#include "toolkit/appidentity.h"
+#include "toolkit/twips.h"
 
 #include <QEvent>
 
@@ -16,7 +17,7 @@ Form1::Form1(QWidget *parent)
     : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Tessarin"));
+    setWindowTitle(AppIdentity::name());
     setAttribute(Qt::WA_DeleteOnClose);
     setGeometry(Twips::toPixels(RestoredLeft), Twips::toPixels(RestoredTop),
                 Twips::toPixels(RestoredWidth), Twips::toPixels(RestoredHeight));

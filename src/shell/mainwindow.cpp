@@ -11,14 +11,15 @@
 #include "room/data/chatcodes.h"
 #include "room/widgets/chatcontrol.h"
 #include "room/widgets/enteroptions.h"
+#include "shell/chatcontrolroom.h"
 #include "shell/connectionlook.h"
 #include "shell/desktopnotifier.h"
 #include "shell/turnalert.h"
-#include "sync/gamemessages.h"
 #include "toolkit/accessibility.h"
+#include "toolkit/appidentity.h"
 #include "toolkit/autodragimage.h"
-#include "toolkit/commandbutton.h"
 #include "toolkit/olecolor.h"
+#include "toolkit/placedcontrols.h"
 #include "toolkit/ratiopicture.h"
 #include "toolkit/repainthold.h"
 #include "toolkit/toolkit.h"
@@ -45,48 +46,9 @@ namespace {
 // most this much later. Well under what a person notices.
 constexpr int EntryPaintHoldMs = 50;
 
-QLabel *label(QWidget *parent, const QString &text, float left, float top, float width,
-              float height)
-{
-    return Twips::placed(new QLabel(text, parent), left, top, width, height);
-}
-
-// A label on the window's colour.
-QLabel *panelLabel(QWidget *parent, const QString &text, float left, float top, float width,
-                   float height)
-{
-    QLabel *l = label(parent, text, left, top, width, height);
-    OleColor::setBackColor(l, OleColor::WindowCyan);
-    return l;
-}
-
-// A label with the toolkit's own colours, opaque. Such labels show text from outside (aliases,
-// real names, room paths), so they show it as it is: never as markup that could load a file.
-QLabel *plainLabel(QWidget *parent, float left, float top, float width, float height)
-{
-    QLabel *l = label(parent, QString(), left, top, width, height);
-    l->setTextFormat(Qt::PlainText);
-    OleColor::setBackColor(l, OleColor::fromQColor(QPalette().color(QPalette::Window)));
-    return l;
-}
-
-QPushButton *button(QWidget *parent, const QString &text, float left, float top, float width,
-                    float height)
-{
-    auto *b = Twips::placed(new CommandButton(text, parent), left, top, width, height);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QGroupBox *frame(QWidget *parent, const QString &title, float left, float top, float width,
-                 float height)
-{
-    auto *f = Twips::placed(new QGroupBox(title, parent), left, top, width, height);
-    OleColor::setBackColor(f, OleColor::WindowCyan);
-    return f;
-}
-
 } // namespace
+
+using namespace PlacedControls;
 
 Main::Main(ChatControl *chatControl)
     : Form(nullptr,
@@ -96,7 +58,7 @@ Main::Main(ChatControl *chatControl)
     , ChatControl1(chatControl)
 {
     setObjectName(QStringLiteral("Main"));
-    setWindowTitle(QStringLiteral("Tessarin"));
+    setWindowTitle(AppIdentity::name());
     setSizeGripEnabled(false);
     setGeometry(Twips::toPixels(255), Twips::toPixels(315), Twips::toPixels(6555),
                 Twips::toPixels(6480));
@@ -113,13 +75,13 @@ Main::Main(ChatControl *chatControl)
     ChatControl1->setParent(this);
     ChatControl1->setObjectName(QStringLiteral("ChatControl1"));
     Twips::placed(ChatControl1, 45, 4860, 6450, 1560);
-    createSidePanel();
+    createSidePanel(this);
     describeControls();
 
     setTabOrder();
     createBoardActions();
     connectHandlers();
-    Form_Load();
+    InitializeChkPositions();
     cmdEnterRoom->setFocus(); // the first control in the tab order
 }
 
@@ -180,11 +142,10 @@ void Main::createBoard()
 
     // Blockers over the non-playing squares, front to back from 31 to 0.
     const int interior = CellTwips - Twips::PerPixel;
-    for (int k = 0; k < 32; ++k) {
-        const int r = k / 4;
-        const int c = 2 * (k % 4) + 1 - (r % 2);
-        Label11[size_t(k)] = label(this, QString(), PictureLeft + CellTwips * c + Twips::PerPixel,
-                                   PictureTop + CellTwips * r + Twips::PerPixel, interior,
+    for (int k = 0; k < LightSquares; ++k) {
+        const Cell square = lightSquare(k);
+        Label11[size_t(k)] = label(this, QString(), PictureLeft + CellTwips * square.column + Twips::PerPixel,
+                                   PictureTop + CellTwips * square.row + Twips::PerPixel, interior,
                                    interior);
     }
 
@@ -192,50 +153,6 @@ void Main::createBoard()
     boardCursor = new BoardCursor(imgBackGround);
     auto *names = new PieceNames(imgBackGround, imgBlack, imgWhite, this);
     connect(names, &PieceNames::renamed, boardCursor, &BoardCursor::updateAccessibleName);
-}
-
-void Main::createSidePanel()
-{
-    Frame1 = frame(this, tr("Participant Real Name"), 6840, 1080, 4935, 2295);
-    Frame2 = frame(Frame1, tr("Get Real Name from"), 120, 360, 3735, 1095);
-    optSelection =
-        Twips::placed(new QRadioButton(tr("Selected member"), Frame2), 120, 360, 1815, 255);
-    OleColor::setBackColor(optSelection, OleColor::WindowCyan);
-    optSelection->setChecked(true);
-    optAlias = Twips::placed(new QRadioButton(tr("This Alias"), Frame2), 120, 720, 1095, 255);
-    OleColor::setBackColor(optAlias, OleColor::WindowCyan);
-    txtAlias = Twips::placed(new QLineEdit(Frame2), 1320, 720, 2295, 285);
-    txtAlias->setEnabled(false);
-    cmdGetRealName = button(Frame1, tr("Get Real Name"), 4080, 480, 735, 975);
-    Label1 = panelLabel(Frame1, tr("Alias:"), 120, 1680, 735, 255);
-    Label2 = panelLabel(Frame1, tr("Real Name:"), 1680, 1680, 1215, 255);
-    lblAsyncAlias = plainLabel(Frame1, 120, 1920, 1335, 255);
-    lblAsyncRealName = plainLabel(Frame1, 1680, 1920, 3135, 255);
-
-    Frame4 = frame(this, tr("Ignore Participant"), 6840, 3480, 4935, 975);
-    Label5 = panelLabel(Frame4, tr("Ignore or not the selected member."), 1320, 240, 2535, 255);
-    cmdIgnore = button(Frame4, tr("Ignore"), 240, 600, 2175, 255);
-    cmdDoNotIgnore = button(Frame4, tr("Don't Ignore"), 2520, 600, 2175, 255);
-
-    cmdWhisperNoWhisper = button(this, tr("No/Whisper"), 6840, 5400, 1455, 255);
-    cmdClearHistory = button(this, tr("Clear History"), 8640, 5400, 1335, 255);
-    cmdExit = button(this, tr("Exit"), 10320, 5400, 1455, 255);
-    Label13 = panelLabel(this, tr("Chat Room Topic"), 7185, 465, 1335, 255);
-    Label13->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    txtTopic = Twips::placed(new QLineEdit(this), 8745, 465, 3015, 285);
-    cmdSetTopic = button(this, tr("Set Topic"), 11865, 465, 1455, 255);
-    Label7 = panelLabel(this, tr("Alias "), 9210, 165, 1815, 255);
-    lblAlias = plainLabel(this, 9210, 405, 1815, 255);
-    Label18 = panelLabel(this, tr("State"), 10680, 120, 615, 255);
-    // Until the first state change, the label shows the look of the disconnected state.
-    const ConnectionLook start = *connectionLook(ChatState::Disconnected);
-    lblState = label(this, start.caption, 10680, 360, 1095, 255);
-    lblState->setAlignment(Qt::AlignCenter);
-    OleColor::setBackColor(lblState, start.colour);
-    Label10 = panelLabel(this, tr("Name"), 11250, 165, 1815, 255);
-    lblUserName = plainLabel(this, 11250, 405, 1695, 255);
-    Label8 = panelLabel(this, tr("Room Path"), 13170, 165, 4575, 255);
-    lblRoomPath = plainLabel(this, 13170, 405, 4575, 255);
 }
 
 void Main::setTabOrder()
@@ -294,59 +211,42 @@ void Main::connectHandlers()
         else if (state == ChatState::Disconnected)
             m_entryPaint->release();
     });
-    m_keeper = new BoardKeeper(
-        ChatControl1,
-        {[this] { return board(); }, [this](const GameMessages::Move &move) { placePiece(move); },
-         [this](const GameMessages::Move &move) {
-             BroadcastMove(move.colour, qint16(move.index), move.place.left, move.place.top);
-         }},
-        this);
-    m_turnAlert = new TurnAlert(
-        this,
-        new DesktopNotifier({QStringLiteral("Tessarin"), QStringLiteral("tessarin"),
-                             QStringLiteral("io.github.tessarin.Tessarin")},
-                            this),
-        this);
-    connect(ChatControl1, &ChatControl::EntryReset, this, [this] { m_catchUp.EntryReset(); });
-    connect(ChatControl1, &ChatControl::ParticipantAdded, this, [this](qint32 participant) {
-        m_catchUp.ParticipantAdded(participant);
+    connect(ChatControl1, &ChatControl::ParticipantAdded, this, [this] {
         const auto state = ChatControl1->ConnectionState();
         if (state && *state == ChatState::Connected)
             m_entryPaint->hold(EntryPaintHoldMs);
     });
-    connect(ChatControl1, &ChatControl::RoomEntered, this, &Main::ChatControl1_RoomEntered);
-    connect(ChatControl1, &ChatControl::DataReceived, this, &Main::ChatControl1_DataReceived);
-    connect(ChatControl1, &ChatControl::DataRefused, this, &Main::ChatControl1_DataRefused);
-    connect(ChatControl1, &ChatControl::TopicChanged, this, &Main::ChatControl1_TopicChanged);
-    connect(ChatControl1, &ChatControl::RealNameReceived, this,
-            &Main::ChatControl1_RealNameReceived);
+    m_turnAlert = new TurnAlert(this, new DesktopNotifier({AppIdentity::name(), AppIdentity::iconName(), AppIdentity::desktopEntry()}, this), this);
+    // The side panel shows the room's topic and names before the table asks for the board.
+    new RoomTools(*this, ChatControl1, this);
+    connectTable();
 
     connect(cmdExit, &QPushButton::clicked, this, &Main::exitRequested);
     connect(cmdEnterRoom, &QPushButton::clicked, this, &Main::cmdEnterRoom_Click);
     connect(cmdCancelEntering, &QPushButton::clicked, this, [this] { ChatControl1->CancelEntering(); });
     connect(cmdExitRoom, &QPushButton::clicked, this, [this] { ChatControl1->ExitRoom(); });
-    connect(cmdClearHistory, &QPushButton::clicked, this, [this] { ChatControl1->ClearHistory(); });
-    connect(cmdSetTopic, &QPushButton::clicked, this,
-            [this] { ChatControl1->SetTopic(txtTopic->text()); });
-    connect(optAlias, &QRadioButton::clicked, this, [this] { txtAlias->setEnabled(true); });
-    connect(optSelection, &QRadioButton::clicked, this, [this] { txtAlias->setEnabled(false); });
-    connect(cmdGetRealName, &QPushButton::clicked, this, &Main::cmdGetRealName_Click);
-    connect(cmdIgnore, &QPushButton::clicked, this, [this] {
-        ChatControl1->SetParticipantMode(ParticipantRef::Selected, ParticipantMode::Ignore,
-                                         ParticipantMode::Ignored);
-    });
-    connect(cmdDoNotIgnore, &QPushButton::clicked, this, [this] {
-        ChatControl1->SetParticipantMode(ParticipantRef::Selected, ParticipantMode::Ignore,
-                                         ParticipantMode::Off);
-    });
-    connect(cmdWhisperNoWhisper, &QPushButton::clicked, this, &Main::cmdWhisperNoWhisper_Click);
     connect(Command1, &QPushButton::clicked, this, &Main::Command1_Click);
 }
 
-void Main::Form_Load()
+void Main::connectTable()
 {
-    cmdWhisperNoWhisper->setText(denyWhispers());
-    InitializeChkPositions();
+    m_room = std::make_unique<ChatControlRoom>(ChatControl1);
+    m_table = new Table(*m_room, Clock::system(), this);
+    connect(m_table, &Table::placed, this, [this](Pieces::Piece piece, PiecePlace place) {
+        Twips::setPlace(pieceControl(piece), place.left, place.top);
+    });
+    connect(m_table, &Table::turnChanged, this, &Main::showTurn);
+    connect(m_table, &Table::moveArrived, this, [this](qint32 sender, Pieces::Piece piece) {
+        m_turnAlert->moveArrived(ChatControl1->ParticipantAlias(sender).value_or(QString()),
+                                 PieceNames::identity(pieceControl(piece)));
+    });
+    connect(m_table, &Table::waitingForBoard, this, [this](bool waiting) {
+        if (waiting)
+            m_entryPaint->hold(EntryPaintHoldMs); // until the answer comes
+        else
+            m_entryPaint->release(); // the entry is through
+    });
+    m_room->feed(m_table);
 }
 
 void Main::closeEvent(QCloseEvent *event)
@@ -358,18 +258,14 @@ void Main::closeEvent(QCloseEvent *event)
 
 // ---- Board ----
 
+AutoDragImage *Main::pieceControl(Pieces::Piece piece) const
+{
+    return (piece.colour == Pieces::Black ? imgBlack : imgWhite)[size_t(piece.index)];
+}
+
 void Main::InitializeChkPositions()
 {
-    using namespace BoardGeometry;
-    for (int i = 0; i < Pieces::PerColour; ++i) {
-        const Placement p = blackStart(i, Twips::left(imgBackGround), Twips::top(imgBackGround));
-        Twips::setPlace(imgBlack[size_t(i)], float(p.left), float(p.top));
-    }
-    for (int i = 0; i < Pieces::PerColour; ++i) {
-        const Placement p = whiteStart(i, Twips::left(imgBackGround), Twips::top(imgBackGround),
-                                       Twips::height(imgBackGround), Twips::height(imgWhite[0]));
-        Twips::setPlace(imgWhite[size_t(i)], float(p.left), float(p.top));
-    }
+    m_table->setUpBoard();
 }
 
 void Main::imgBackGround_DragDrop(QWidget *source, float X, float Y)
@@ -379,165 +275,34 @@ void Main::imgBackGround_DragDrop(QWidget *source, float X, float Y)
                                                    Twips::height(source));
     if (!placement)
         return;
-    // A move into a room that blocks game data would never arrive: the piece stays.
-    const auto state = ChatControl1->ConnectionState();
-    const QString blocked = ChatControl1->GameDataBlockedReason();
-    if (state && *state == ChatState::Connected && !blocked.isEmpty()) {
-        ChatControl1->ShowNotice(blocked);
-        return;
+    const Pieces::Piece piece{Pieces::colourOf(source->property("Tag").toString().toInt()),
+                              source->property("Index").toInt()};
+    m_table->drop(piece, GameMessages::toPlace(float(placement->left), float(placement->top)));
+}
+
+void Main::showTurn(Turn turn)
+{
+    switch (turn) {
+    case Turn::Open:
+        Toolkit::setAutoSizeCaption(lblYourTurn, tr("Up to you!"));
+        OleColor::setBackColor(lblYourTurn, OleColor::PaleYellow);
+        break;
+    case Turn::Yours:
+        Toolkit::setAutoSizeCaption(lblYourTurn, tr("Yes"));
+        OleColor::setBackColor(lblYourTurn, OleColor::StateGreen);
+        break;
+    case Turn::Theirs:
+        Toolkit::setAutoSizeCaption(lblYourTurn, tr("No"));
+        OleColor::setBackColor(lblYourTurn, OleColor::StateRed);
+        break;
     }
-    const PiecePlace from = GameMessages::toPlace(Twips::left(source), Twips::top(source));
-    const QString turnCaption = lblYourTurn->text();
-    const quint32 turnColour = OleColor::backColor(lblYourTurn);
-    Twips::setPlace(source, float(placement->left), float(placement->top));
-    const PiecePlace place = GameMessages::toPlace(Twips::left(source), Twips::top(source));
-    const qint16 tag = qint16(source->property("Tag").toString().toInt());
-    const qint16 index = qint16(source->property("Index").toInt());
-    if (!sendMove(tag, index, place.left, place.top) || index < 0 || index >= Pieces::PerColour)
-        return;
-    if (m_sentMoves.size() >= kMaxSentMoves)
-        m_sentMoves.removeFirst();
-    m_sentMoves.append({{tag == Pieces::Black ? Pieces::Black : Pieces::White, index, place}, from, turnCaption, turnColour});
 }
 
 // ---- Game data ----
 
 void Main::BroadcastMove(qint16 Tag, qint16 Index, qint16 Left, qint16 Top)
 {
-    sendMove(Tag, Index, Left, Top);
-}
-
-bool Main::sendMove(qint16 Tag, qint16 Index, qint16 Left, qint16 Top)
-{
-    const auto state = ChatControl1->ConnectionState();
-    if (state && *state != ChatState::Connected)
-        return false;
-    const bool sent = ChatControl1->SendData(ParticipantRef::WholeRoom, DataScope::Room,
-                                             GameMessages::moveMessage(Tag, Index, Left, Top,
-                                                                       m_keeper->stampForOwnMove()));
-    if (!sent)
-        return false;
-    if (Index >= 0 && Index < Pieces::PerColour)
-        m_keeper->ownMoveSent({Tag == Pieces::Black ? Pieces::Black : Pieces::White, Index, {Left, Top}});
-    Toolkit::setAutoSizeCaption(lblYourTurn, tr("No"));
-    OleColor::setBackColor(lblYourTurn, OleColor::StateRed);
-    return true;
-}
-
-// The server refused game data after it left. A move of ours goes back where it stood, and the
-// turn indicator to what it said before, so that the board shows what the room has; a request
-// for the positions is the keeper's.
-void Main::ChatControl1_DataRefused(qint32 recipient, const DataValue &data, const QString &reason)
-{
-    const GameMessages::Received refused = GameMessages::classify(data);
-    if (refused.kind != GameMessages::Received::Kind::Move || recipient != ParticipantRef::WholeRoom) {
-        m_keeper->dataRefused(recipient, refused.kind);
-        return;
-    }
-    const GameMessages::Move &move = refused.move;
-    for (qsizetype i = m_sentMoves.size() - 1; i >= 0; --i) {
-        const SentMove sent = m_sentMoves.at(i);
-        if (sent.move.colour != move.colour || sent.move.index != move.index || sent.move.place != move.place)
-            continue;
-        m_sentMoves.remove(i, m_sentMoves.size() - i);
-        // Only a piece still where the move put it; a later move or board has moved it since.
-        if (board().at(move.colour, move.index) == move.place) {
-            placePiece({move.colour, move.index, sent.from});
-            m_keeper->ownMoveRefused();
-        }
-        Toolkit::setAutoSizeCaption(lblYourTurn, sent.turnCaption);
-        OleColor::setBackColor(lblYourTurn, sent.turnColour);
-        ChatControl1->ShowNotice(tr("Your move did not reach the room (%1), so the piece went back.").arg(reason));
-        return;
-    }
-}
-
-void Main::SendPositions(qint32 ParticipantID)
-{
-    const auto state = ChatControl1->ConnectionState();
-    if (state && *state != ChatState::Connected)
-        return;
-    ChatControl1->SendData(ParticipantID, DataScope::Participant,
-                           GameMessages::positionsMessage(board(), m_keeper->stampOfBoard()));
-}
-
-Positions Main::board() const
-{
-    auto placeOf = [](const QWidget *piece) {
-        return GameMessages::toPlace(Twips::left(piece), Twips::top(piece));
-    };
-    Positions positions;
-    for (int i = 0; i < Pieces::PerColour; ++i) {
-        positions.at(Pieces::Black, i) = placeOf(imgBlack[size_t(i)]);
-        positions.at(Pieces::White, i) = placeOf(imgWhite[size_t(i)]);
-    }
-    return positions;
-}
-
-void Main::placePiece(const GameMessages::Move &move)
-{
-    AutoDragImage *piece = (move.colour == Pieces::Black ? imgBlack : imgWhite)[size_t(move.index)];
-    Twips::setPlace(piece, move.place.left, move.place.top);
-}
-
-void Main::ChatControl1_DataReceived(qint32 sender, const DataValue &data, const QVariant &scope)
-{
-    using GameMessages::Received;
-    const Received received = GameMessages::classify(data);
-    switch (received.kind) {
-    case Received::Kind::Move: {
-        placePiece(received.move);
-        Toolkit::setAutoSizeCaption(lblYourTurn, tr("Yes"));
-        OleColor::setBackColor(lblYourTurn, OleColor::StateGreen);
-        m_keeper->moveApplied(sender, received.move, received.stamp);
-        const auto &pieces = received.move.colour == Pieces::Black ? imgBlack : imgWhite;
-        m_turnAlert->moveArrived(ChatControl1->ParticipantAlias(sender).value_or(QString()),
-                                 PieceNames::identity(pieces[size_t(received.move.index)]));
-        break;
-    }
-    case Received::Kind::Positions:
-        if (m_keeper->shouldApplyPositions(received.stamp)) {
-            for (Pieces::Colour colour : {Pieces::Black, Pieces::White}) {
-                const auto &pieces = colour == Pieces::Black ? imgBlack : imgWhite;
-                for (int i = 0; i < Pieces::PerColour; ++i) {
-                    const PiecePlace &place = received.positions.at(colour, i);
-                    Twips::setPlace(pieces[size_t(i)], place.left, place.top);
-                }
-            }
-            m_keeper->positionsApplied(received.stamp,
-                                       scope.isValid() && scope.toInt() == DataScope::Room);
-        }
-        m_entryPaint->release(); // the entry is through
-        break;
-    case Received::Kind::Request:
-        // Answered through the keeper, which keeps a flood of requests from delaying our moves.
-        m_keeper->requestReceived(sender, scope.isValid() && scope.toInt() == DataScope::Room);
-        m_entryPaint->release();
-        break;
-    case Received::Kind::Announcement:
-        m_keeper->announced(sender, *received.stamp);
-        break;
-    case Received::Kind::Ignored:
-        break;
-    }
-}
-
-void Main::ChatControl1_RoomEntered()
-{
-    if (const auto topic = ChatControl1->Topic())
-        txtTopic->setText(*topic);
-    if (const auto name = ChatControl1->UserName())
-        lblUserName->setText(*name);
-    if (const auto path = ChatControl1->RoomPath())
-        lblRoomPath->setText(*path);
-    const auto target = m_catchUp.RoomEntered(ChatControl1->ParticipantCount(),
-                                              ChatControl1->OwnParticipantID());
-    if (target && ChatControl1->SendData(*target, DataScope::Participant, GameMessages::positionsRequest())) {
-        m_keeper->requestSent(*target);
-        m_entryPaint->hold(EntryPaintHoldMs); // until the answer comes
-    } else {
-        m_entryPaint->release();
-    }
+    m_table->sendMove(Tag, Index, {Left, Top});
 }
 
 // ---- Connection state ----
@@ -555,41 +320,7 @@ void Main::SetState(qint16 NewState)
     ChatControl1->SetBackColor(qint32(look->colour));
 }
 
-// ---- Room tools ----
-
-void Main::ChatControl1_TopicChanged(const QString &topic)
-{
-    txtTopic->setText(topic);
-}
-
-void Main::ChatControl1_RealNameReceived(const QString &alias, const QString &realName)
-{
-    lblAsyncAlias->setText(alias);
-    lblAsyncRealName->setText(realName);
-}
-
-void Main::cmdGetRealName_Click()
-{
-    lblAsyncAlias->clear();
-    lblAsyncRealName->clear();
-    QString answer; // the answer comes later, with RealNameReceived
-    if (optSelection->isChecked())
-        ChatControl1->RequestRealName(ParticipantRef::Selected, QString(), false, answer);
-    else
-        ChatControl1->RequestRealName(ParticipantRef::ByAlias, txtAlias->text(), false, answer);
-}
-
-void Main::cmdWhisperNoWhisper_Click()
-{
-    // The caption is the only record of the setting: it names what the next click does.
-    const bool deny = cmdWhisperNoWhisper->text() == denyWhispers();
-    const auto own = ChatControl1->OwnParticipantID();
-    if (!own)
-        return;
-    const qint16 mode = deny ? ParticipantMode::RefuseWhispers : ParticipantMode::Off;
-    if (ChatControl1->SetParticipantMode(*own, ParticipantMode::Whispers, mode))
-        cmdWhisperNoWhisper->setText(deny ? acceptWhispers() : denyWhispers());
-}
+// ---- Entering a room ----
 
 void Main::cmdEnterRoom_Click()
 {
@@ -599,7 +330,7 @@ void Main::cmdEnterRoom_Click()
         m_enterOptions = new EnterOptions(ChatControl1, [this] { return helpWindow(true); }, this);
         connect(m_enterOptions, &EnterOptions::entryChosen, this,
                 [this](const QString &alias, const QString &roomPath) {
-                    m_keeper->newEntry();
+                    m_table->userEntry();
                     lblAlias->setText(alias);
                     lblRoomPath->setText(roomPath);
                 });
@@ -705,71 +436,6 @@ void Main::mnuNewGame_Click()
 
 void Main::NewGame()
 {
-    const auto state = ChatControl1->ConnectionState();
-    // As with a drop: a new game that could not reach the room would leave this board alone.
-    const QString blocked = ChatControl1->GameDataBlockedReason();
-    if (state && *state == ChatState::Connected && !blocked.isEmpty()) {
-        ChatControl1->ShowNotice(blocked);
-        return;
-    }
-    InitializeChkPositions();
-    if (state && *state != ChatState::Connected)
-        return;
-    // To the whole room, as an unasked positions message: every copy lays out its board from it.
-    ChatControl1->SendData(ParticipantRef::WholeRoom, DataScope::Room,
-                           GameMessages::positionsMessage(board()));
+    m_table->newGame();
 }
 
-// ---- Screen readers ----
-
-void Main::describeControls()
-{
-    // Labels that show a value are read with the caption that stands beside them on screen.
-    Accessibility::setValueCaption(lblYourTurn, tr("Your turn to play?"));
-    Accessibility::setValueCaption(lblState, tr("State"));
-    Accessibility::setValueCaption(lblAlias, tr("Alias"));
-    Accessibility::setValueCaption(lblUserName, tr("Name"));
-    Accessibility::setValueCaption(lblRoomPath, tr("Room Path"));
-    Accessibility::setValueCaption(lblAsyncAlias, tr("Alias of the real name"));
-    Accessibility::setValueCaption(lblAsyncRealName, tr("Real name"));
-    lblYourTurn->setAccessibleDescription(
-        tr("No after your move, Yes after your opponent's move arrived."));
-
-    Frame5->setAccessibleName(tr("Top bar"));
-    imgBackGround->setAccessibleName(tr("Board picture"));
-    imgBackGround->setAccessibleDescription(
-        tr("The board with the dead-piece areas on its right. Ctrl+B takes the keyboard to the "
-           "board; the context menu holds New game."));
-    Label6->setAccessibleName(Label3->text());
-    Label9->setAccessibleName(Label4->text());
-    for (int k = 0; k < int(Label11.size()); ++k) {
-        const int r = k / 4;
-        const int c = 2 * (k % 4) + 1 - (r % 2);
-        Label11[size_t(k)]->setAccessibleName(
-            tr("Light square, %1").arg(PieceNames::square(r, c)));
-    }
-    ChatControl1->setAccessibleName(tr("Chat pane"));
-    ChatControl1->setAccessibleDescription(
-        tr("The conversation of the room, its participants and a line to type in."));
-    txtTopic->setAccessibleName(tr("Chat room topic"));
-    txtAlias->setAccessibleName(tr("Alias to look up"));
-
-    const std::pair<QWidget *, QString> descriptions[] = {
-        {cmdEnterRoom, tr("Opens the join dialog to choose an alias and a chat room.")},
-        {cmdCancelEntering, tr("Gives up entering the room.")},
-        {cmdExitRoom, tr("Leaves the room and disconnects.")},
-        {Command1, tr("Opens the help page.")},
-        {optSelection, tr("Look up the participant selected in the chat pane's list.")},
-        {optAlias, tr("Look up the alias typed in the box beside.")},
-        {cmdGetRealName, tr("Asks for the real name of the chosen participant.")},
-        {cmdIgnore, tr("Hides the lines and moves of the participant selected in the list.")},
-        {cmdDoNotIgnore, tr("Shows the selected participant's lines and moves again.")},
-        {cmdWhisperNoWhisper, tr("Refuses or accepts whispers; the caption names the next press.")},
-        {cmdClearHistory, tr("Empties the conversation shown in the chat pane.")},
-        {cmdExit, tr("Ends Tessarin at once.")},
-        {txtTopic, tr("The room's topic; Set Topic gives the room the topic typed here.")},
-        {cmdSetTopic, tr("Gives the room the topic typed in the topic box.")},
-    };
-    for (const auto &[control, description] : descriptions)
-        control->setAccessibleDescription(description);
-}

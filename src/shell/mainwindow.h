@@ -1,20 +1,20 @@
 #pragma once
 
-#include "board/positions.h"
 #include "help/form1.h"
-#include "shell/boardkeeper.h"
 #include "room/widgets/enteroptions.h"
-#include "sync/catchup.h"
+#include "shell/roomtools.h"
+#include "sync/table.h"
 #include "toolkit/form.h"
 
 #include <QPointer>
 #include <array>
+#include <memory>
 
 class AutoDragImage;
 class BoardCursor;
 class BoardPicture;
 class ChatControl;
-class DataValue;
+class ChatControlRoom;
 
 class DesktopNotifier;
 class TurnAlert;
@@ -28,10 +28,11 @@ class QPushButton;
 class QRadioButton;
 
 // The main window: top bar, board, chat pane and the room tools of the side panel, which lies
-// beyond the right edge of the fixed client area and is reached with the Tab key only.
+// beyond the right edge of the fixed client area and is reached with the Tab key only. It shows
+// the game and wires it: the game itself is the Table's, the side panel's tools RoomTools'.
 //
 // The chat control is handed in, so that tests can give the window a scripted one.
-class Main : public Form
+class Main : public Form, public SidePanel
 {
     Q_OBJECT
 public:
@@ -41,7 +42,6 @@ public:
     // Public procedures of the window.
     void BroadcastMove(qint16 Tag, qint16 Index, qint16 Left, qint16 Top);
     void InitializeChkPositions();
-    void SendPositions(qint32 ParticipantID);
     void SetState(qint16 NewState);
     // Lays out the starting layout and, in a room, sends it to the whole room, whose copies
     // place their pieces alike. The turn indicator keeps what it shows.
@@ -77,37 +77,7 @@ public:
     // "New game" (Ctrl+N) on the board's context menu: asks, then calls NewGame.
     QAction *mnuNewGame;
 
-    QGroupBox *Frame1;
-    QGroupBox *Frame2;
-    QRadioButton *optSelection;
-    QRadioButton *optAlias;
-    QLineEdit *txtAlias;
-    QPushButton *cmdGetRealName;
-    QLabel *Label1;
-    QLabel *Label2;
-    QLabel *lblAsyncAlias;
-    QLabel *lblAsyncRealName;
-    QGroupBox *Frame4;
-    QLabel *Label5;
-    QPushButton *cmdIgnore;
-    QPushButton *cmdDoNotIgnore;
-    QPushButton *cmdWhisperNoWhisper;
-    QPushButton *cmdClearHistory;
-    QPushButton *cmdExit;
-    QLabel *Label13;
-    QLineEdit *txtTopic;
-    QPushButton *cmdSetTopic;
-    QLabel *Label7;
-    QLabel *lblAlias;
-    QLabel *Label18;
-    QLabel *lblState;
-    QLabel *Label10;
-    QLabel *lblUserName;
-    QLabel *Label8;
-    QLabel *lblRoomPath;
-
-    const CatchUp &catchUp() const { return m_catchUp; }
-    const BoardKeeper &boardKeeper() const { return *m_keeper; }
+    const Table &table() const { return *m_table; }
     TurnAlert &turnAlert() const { return *m_turnAlert; }
 
 signals:
@@ -124,48 +94,21 @@ private:
     void createBoard();
     void createBoardActions();
     void describeControls();
-    void createSidePanel();
     void setTabOrder();
     void connectHandlers();
-    void Form_Load();
+    void connectTable();
 
     void imgBackGround_DragDrop(QWidget *source, float X, float Y);
-    void ChatControl1_DataReceived(qint32 sender, const DataValue &data, const QVariant &scope);
-    void ChatControl1_RoomEntered();
-    void ChatControl1_TopicChanged(const QString &topic);
-    void ChatControl1_RealNameReceived(const QString &alias, const QString &realName);
-
-    // Where the pieces stand now, as they travel.
-    Positions board() const;
-    void placePiece(const GameMessages::Move &move);
-    // Sends one of our moves; false when it did not leave (then the turn indicator is unchanged).
-    bool sendMove(qint16 Tag, qint16 Index, qint16 Left, qint16 Top);
-    void ChatControl1_DataRefused(qint32 recipient, const DataValue &data, const QString &reason);
+    void showTurn(Turn turn);
+    AutoDragImage *pieceControl(Pieces::Piece piece) const;
 
     void cmdEnterRoom_Click();
-    void cmdGetRealName_Click();
-    void cmdWhisperNoWhisper_Click();
     void Command1_Click();
     void mnuNewGame_Click();
 
-    // The whisper button's two captions; the one shown names the action of the next click.
-    static QString denyWhispers() { return tr("Deny Whispers"); }
-    static QString acceptWhispers() { return tr("Accept Whispers"); }
-
-    CatchUp m_catchUp;
-    BoardKeeper *m_keeper = nullptr;
+    std::unique_ptr<ChatControlRoom> m_room;
+    Table *m_table = nullptr;
     TurnAlert *m_turnAlert = nullptr;
-    // Our latest dropped moves, until the server could have refused them: where each piece stood
-    // and what the turn indicator said before, to undo a move that never arrived.
-    struct SentMove
-    {
-        GameMessages::Move move;
-        PiecePlace from;
-        QString turnCaption;
-        quint32 turnColour = 0;
-    };
-    static constexpr int kMaxSentMoves = 32;
-    QList<SentMove> m_sentMoves;
     // An entry, ours or another member's, is painted once it is through (see connectHandlers).
     RepaintHold *m_entryPaint = nullptr;
     QPointer<EnterOptions> m_enterOptions;

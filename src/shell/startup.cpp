@@ -3,9 +3,11 @@
 #include "room/widgets/enteroptions.h"
 #include "room/widgets/ircchatcontrol.h"
 #include "shell/mainwindow.h"
+#include "toolkit/appidentity.h"
 #include "toolkit/toolkit.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTimer>
@@ -30,7 +32,9 @@ void enterThroughJoinDialog(Main *window, const QString &alias, const QString &r
 
 std::unique_ptr<Main> Startup::openMainWindow(QApplication &app)
 {
-    QApplication::setApplicationName(QStringLiteral("Tessarin"));
+    QApplication::setApplicationName(AppIdentity::name());
+    // A Wayland compositor finds the window's icon and name through its desktop entry.
+    QGuiApplication::setDesktopFileName(AppIdentity::desktopEntry());
     Toolkit::initialise(app);
 
     auto window = std::make_unique<Main>(new IrcChatControl);

@@ -82,10 +82,10 @@ Received classify(const DataValue &data)
     const QVector<qint32> &e = data.elements();
     if (e.isEmpty())
         return received;
-    if (e[0] == MoveKind && e.size() >= MoveElements && e[2] >= 0 && e[2] < Pieces::PerColour
+    if (e[0] == MoveKind && e.size() >= MoveElements && Pieces::isIndex(e[2])
         && BoardGeometry::isOnPicture(qint16(e[3]), qint16(e[4]))) {
         received.kind = Received::Kind::Move;
-        received.move = {e[1] == Pieces::Black ? Pieces::Black : Pieces::White, int(e[2]),
+        received.move = {Pieces::colourOf(e[1]), int(e[2]),
                          {qint16(e[3]), qint16(e[4])}};
         received.stamp = stampAt(e, MoveElements);
     } else if (e[0] == PositionsKind && e.size() >= PositionsElements) {

@@ -42,6 +42,8 @@ struct Move
     Pieces::Colour colour = Pieces::Black; // any colour code but 0 means white
     int index = 0;
     PiecePlace place;
+
+    Pieces::Piece piece() const { return {colour, index}; }
 };
 
 struct Received

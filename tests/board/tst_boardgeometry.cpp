@@ -86,6 +86,10 @@ void tst_BoardGeometry::startingLayout()
     const Placement p = white ? whiteStart(index, 30, 450, 4335, 330) : blackStart(index, 30, 450);
     QTEST(p.left, "left");
     QTEST(p.top, "top");
+    // The layout as it travels, on the main window's own picture.
+    const PiecePlace travels = BoardGeometry::startingLayout().at(white ? Pieces::White : Pieces::Black, index);
+    QTEST(double(travels.left), "left");
+    QTEST(double(travels.top), "top");
 }
 
 QTEST_APPLESS_MAIN(tst_BoardGeometry)

@@ -289,13 +289,18 @@ void tst_MainWindow::startingLayout()
 
 void tst_MainWindow::layoutFollowsThePicture()
 {
-    Twips::setGeometry(m_main->imgBackGround, 300, 600, 6465, 4500);
-    Twips::setSize(m_main->imgWhite[0], 330, 300);
+    // The layout is the one every copy shares, measured from the board picture where the window
+    // shows it; pieces moved away come back to it.
+    const float pictureLeft = Twips::left(m_main->imgBackGround);
+    const float pictureTop = Twips::top(m_main->imgBackGround);
+    const float pictureHeight = Twips::height(m_main->imgBackGround);
+    m_main->imgBackGround->DragDrop(m_main->imgWhite[0], 540 * 2 + 270, 540 * 4 + 270);
+    QVERIFY(Twips::top(m_main->imgWhite[0]) != pictureTop + pictureHeight - 120 - 330);
     m_main->InitializeChkPositions();
-    QCOMPARE(Twips::left(m_main->imgBlack[0]), 420.f);
-    QCOMPARE(Twips::top(m_main->imgBlack[0]), 720.f);
-    QCOMPARE(Twips::left(m_main->imgWhite[0]), 960.f);
-    QCOMPARE(Twips::top(m_main->imgWhite[0]), 600.f + 4500 - 120 - 300);
+    QCOMPARE(Twips::left(m_main->imgBlack[0]), pictureLeft + 120);
+    QCOMPARE(Twips::top(m_main->imgBlack[0]), pictureTop + 120);
+    QCOMPARE(Twips::left(m_main->imgWhite[0]), pictureLeft + 120 + 540);
+    QCOMPARE(Twips::top(m_main->imgWhite[0]), pictureTop + pictureHeight - 120 - 330);
 }
 
 void tst_MainWindow::frontmost_data()

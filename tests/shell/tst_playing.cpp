@@ -348,8 +348,13 @@ void tst_Playing::receivePositions()
 
 void tst_Playing::receiveRequest()
 {
-    Twips::setLeft(piece(0, 3), 150.5f);
-    Twips::setTop(piece(0, 3), 151.5f);
+    // Black 3 moved on this board only, while out of the room: the answer is the board as it
+    // stands, not as it started.
+    const qint16 state = m_chat->state;
+    m_chat->state = ChatState::Disconnected;
+    m_main->imgBackGround->DragDrop(piece(0, 3), 540 * 1 + 270, 540 * 3 + 270);
+    m_chat->state = state;
+    m_chat->calls.clear();
     m_chat->raiseDataReceived(42, DataValue::int16(1));
     const auto sent = m_chat->callsTo(ChatMember::SendData);
     QCOMPARE(sent.size(), 1);
@@ -364,8 +369,8 @@ void tst_Playing::receiveRequest()
     QCOMPARE(v.element(0), 2);
     QCOMPARE(v.element(1), 150);  // black 0
     QCOMPARE(v.element(2), 570);
-    QCOMPARE(v.element(7), 150);  // black 3: 150.5 to even
-    QCOMPARE(v.element(8), 152);  // 151.5 to even
+    QCOMPARE(v.element(7), 675);  // black 3, moved
+    QCOMPARE(v.element(8), 2175);
     QCOMPARE(v.element(25), 690); // white 0
     QCOMPARE(v.element(26), 4335);
     QCOMPARE(v.element(48), 3255); // white 11 top
@@ -456,7 +461,7 @@ void tst_Playing::positionsWhileWaitingForTheBoard()
     for (qint32 id : {7, 11, 12})
         m_chat->raiseParticipantAdded(id);
     m_chat->raiseRoomEntered(); // asks 11
-    QVERIFY(m_main->boardKeeper().waitingForAnswer());
+    QVERIFY(m_main->table().waitingForAnswer());
 
     m_chat->raiseDataReceived(12, DataValue::int16Array({0, 1, 0, 2295, 2715}));
     QCOMPARE(place(piece(1, 0)), QPointF(2295, 2715));
@@ -469,7 +474,7 @@ void tst_Playing::positionsWhileWaitingForTheBoard()
     if (moveStands)
         expected[Pieces::PerColour] = QPointF(2295, 2715);
     QCOMPARE(allPlaces(), expected);
-    QVERIFY(!m_main->boardKeeper().waitingForAnswer());
+    QVERIFY(!m_main->table().waitingForAnswer());
 }
 
 void tst_Playing::roomEntered()
@@ -503,7 +508,7 @@ void tst_Playing::roomEnteredAlone()
     m_chat->raiseEntryReset();
     m_chat->raiseParticipantAdded(1);
     m_chat->raiseRoomEntered();
-    QVERIFY(m_main->catchUp().enteredRoom());
+    QVERIFY(m_main->table().catchUp().enteredRoom());
     QVERIFY(m_chat->callsTo(ChatMember::SendData).isEmpty());
 }
 

@@ -6,7 +6,7 @@
 #include "irctestserver.h"
 #include "publictestnetwork.h"
 #include "rawircclient.h"
-#include "shell/boardkeeper.h"
+#include "sync/boardkeeper.h"
 #include "shell/mainwindow.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/twips.h"

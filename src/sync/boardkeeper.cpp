@@ -1,73 +1,78 @@
-#include "shell/boardkeeper.h"
+#include "sync/boardkeeper.h"
 
 #include "room/data/chatcodes.h"
-#include "room/widgets/chatcontrol.h"
+#include "sync/tableroom.h"
 
 #include <algorithm>
 
-BoardKeeper::BoardKeeper(ChatControl *chat, Board board, QObject *parent)
+BoardKeeper::BoardKeeper(TableRoom &room, Clock &clock, Board board, QObject *parent)
     : QObject(parent)
-    , m_chat(chat)
+    , m_room(room)
+    , m_clock(clock)
     , m_board(std::move(board))
+    , m_answerTimer(clock.timer([this] { onAnswerTimeout(); }))
+    , m_answersDueTimer(clock.timer([this] { onAnswersDue(); }))
 {
-    m_answerTimer.setSingleShot(true);
-    connect(&m_answerTimer, &QTimer::timeout, this, &BoardKeeper::onAnswerTimeout);
-    m_clock.start();
-    m_answersDueTimer.setSingleShot(true);
-    connect(&m_answersDueTimer, &QTimer::timeout, this, &BoardKeeper::onAnswersDue);
-    connect(chat, &ChatControl::EntryReset, this, [this] {
-        m_answered.clear();
-        m_answersDueTimer.stop();
-        m_resync.reset();
-        m_answerTimer.stop();
-        m_reentered = !m_userEntry;
-        m_userEntry = false;
-        m_split = false;
-        m_movesDuringSplit.clear();
-        m_lastOwnMove.reset();
-    });
-    connect(chat, &ChatControl::ParticipantAdded, this,
-            [this](qint32 participant) { m_resync.memberAdded(participant); });
-    connect(chat, &ChatControl::ParticipantRemoved, this,
-            [this](qint32 participant) {
-                m_resync.memberRemoved(participant);
-                m_answered.remove(participant);
-            });
-    connect(chat, &ChatControl::NetsplitBegan, this, [this] {
-        m_split = true;
-        m_movesDuringSplit.clear();
-    });
-    connect(chat, &ChatControl::NetsplitHealed, this, &BoardKeeper::onNetsplitHealed);
 }
 
-void BoardKeeper::newEntry()
+void BoardKeeper::entryReset()
 {
-    m_userEntry = true;
+    m_answered.clear();
+    m_answersDueTimer->stop();
+    m_resync.reset();
+    m_answerTimer->stop();
+    m_automaticEntry = !m_nextEntryIsUsers;
+    m_nextEntryIsUsers = false;
+    m_split = false;
+    m_movesDuringSplit.clear();
+    m_lastOwnMove.reset();
+}
+
+void BoardKeeper::memberJoined(qint32 member)
+{
+    m_resync.memberAdded(member);
+}
+
+void BoardKeeper::memberLeft(qint32 member)
+{
+    m_resync.memberRemoved(member);
+    m_answered.remove(member);
+}
+
+void BoardKeeper::netsplitBegan()
+{
+    m_split = true;
+    m_movesDuringSplit.clear();
+}
+
+void BoardKeeper::userEntry()
+{
+    m_nextEntryIsUsers = true;
     m_version.reset();
 }
 
 void BoardKeeper::requestSent(qint32 target)
 {
     m_resync.requestSent(target);
-    m_answerTimer.start(kAnswerWaitMs);
+    m_answerTimer->start(kAnswerWaitMs);
 }
 
 void BoardKeeper::ask(qint32 target)
 {
-    if (m_chat->SendData(target, DataScope::Participant, GameMessages::positionsRequest()))
+    if (m_room.send(target, GameMessages::positionsRequest()))
         requestSent(target);
 }
 
 void BoardKeeper::onAnswerTimeout()
 {
-    if (const std::optional<qint32> next = m_resync.nextTarget(m_chat->OwnParticipantID())) {
+    if (const std::optional<qint32> next = m_resync.nextTarget(m_room.ownMember())) {
         ask(*next);
         return;
     }
-    m_chat->ShowNotice(tr("Nobody in the room sent the board, so it may differ from the others'."));
+    emit notice(tr("Nobody in the room sent the board, so it may differ from the others'."));
 }
 
-std::optional<BoardStamp> BoardKeeper::stampForOwnMove() const
+BoardStamp BoardKeeper::stampForOwnMove() const
 {
     return BoardStamp{quint16(m_version.version() + 1), digest()};
 }
@@ -90,7 +95,7 @@ void BoardKeeper::dataRefused(qint32 recipient, GameMessages::Received::Kind kin
 {
     if (kind != GameMessages::Received::Kind::Request || !m_resync.waiting() || m_resync.target() != recipient)
         return;
-    m_answerTimer.stop();
+    m_answerTimer->stop();
     onAnswerTimeout();
 }
 
@@ -117,13 +122,18 @@ void BoardKeeper::moveApplied(qint32 sender, const GameMessages::Move &move, std
         && m_lastOwnMove->move.index == move.index && m_lastOwnMove->version == stamp->version
         && !(m_lastOwnMove->move.place == move.place)) {
         m_lastOwnMove.reset();
-        m_chat->SendData(ParticipantRef::WholeRoom, DataScope::Room, GameMessages::announcement(stampOfBoard()));
+        announce();
     }
+}
+
+void BoardKeeper::announce()
+{
+    m_room.send(ParticipantRef::WholeRoom, GameMessages::announcement(stampOfBoard()));
 }
 
 bool BoardKeeper::shouldApplyPositions(std::optional<BoardStamp> stamp)
 {
-    if (!m_reentered || !stamp || !m_resync.waiting())
+    if (!m_automaticEntry || !stamp || !m_resync.waiting())
         return true;
     // Back after a lost link: our board may hold moves that never reached the room. The newer
     // board wins, by the same rule as an announcement; if it is ours, the room hears of it.
@@ -131,14 +141,14 @@ bool BoardKeeper::shouldApplyPositions(std::optional<BoardStamp> stamp)
     if (stamp->digest == ours || m_version.announced(*stamp, ours))
         return true;
     m_resync.answered();
-    m_answerTimer.stop();
-    m_chat->SendData(ParticipantRef::WholeRoom, DataScope::Room, GameMessages::announcement(stampOfBoard()));
+    m_answerTimer->stop();
+    announce();
     return false;
 }
 
 void BoardKeeper::positionsApplied(std::optional<BoardStamp> stamp, bool toWholeRoom)
 {
-    m_answerTimer.stop();
+    m_answerTimer->stop();
     m_version.positionsApplied(stamp);
     const QVector<GameMessages::Move> movesWhileWaiting = m_resync.answered();
     if (toWholeRoom)
@@ -154,7 +164,7 @@ void BoardKeeper::announced(qint32 sender, BoardStamp stamp)
         ask(sender);
 }
 
-void BoardKeeper::onNetsplitHealed()
+void BoardKeeper::netsplitHealed()
 {
     // Moves made while the room was split reached one side only: send them again, then say
     // what our board is, so that the side further on is asked for its board by the other.
@@ -162,7 +172,7 @@ void BoardKeeper::onNetsplitHealed()
     m_split = false;
     for (const GameMessages::Move &move : moves)
         m_board.broadcast(move);
-    m_chat->SendData(ParticipantRef::WholeRoom, DataScope::Room, GameMessages::announcement(stampOfBoard()));
+    announce();
 }
 
 void BoardKeeper::requestReceived(qint32 sender, bool toWholeRoom)
@@ -170,7 +180,7 @@ void BoardKeeper::requestReceived(qint32 sender, bool toWholeRoom)
     if (toWholeRoom)
         return;
     const auto it = m_answered.find(sender);
-    if (it != m_answered.end() && m_clock.elapsed() - it->atMs < kAnswerGapMs) {
+    if (it != m_answered.end() && m_clock.nowMs() - it->atMs < kAnswerGapMs) {
         it->pending = true;
         onAnswersDue(); // sets the timer for the earliest answer due
         return;
@@ -180,16 +190,15 @@ void BoardKeeper::requestReceived(qint32 sender, bool toWholeRoom)
 
 void BoardKeeper::answer(qint32 requester)
 {
-    m_answered.insert(requester, {m_clock.elapsed(), false});
-    const std::optional<qint16> state = m_chat->ConnectionState();
-    if (state && *state != ChatState::Connected)
+    m_answered.insert(requester, {m_clock.nowMs(), false});
+    if (!m_room.mayPlay())
         return;
-    m_chat->SendData(requester, DataScope::Participant, GameMessages::positionsMessage(m_board.read(), stampOfBoard()));
+    m_room.send(requester, GameMessages::positionsMessage(m_board.read(), stampOfBoard()));
 }
 
 void BoardKeeper::onAnswersDue()
 {
-    const qint64 now = m_clock.elapsed();
+    const qint64 now = m_clock.nowMs();
     qint64 nextDue = -1;
     QList<qint32> due;
     for (auto it = m_answered.begin(); it != m_answered.end();) {
@@ -208,5 +217,5 @@ void BoardKeeper::onAnswersDue()
     for (qint32 requester : due)
         answer(requester);
     if (nextDue >= 0)
-        m_answersDueTimer.start(int(nextDue - now));
+        m_answersDueTimer->start(nextDue - now);
 }

@@ -2,26 +2,26 @@
 
 #include "board/positions.h"
 #include "sync/boardversion.h"
+#include "sync/clock.h"
 #include "sync/gamemessages.h"
 #include "sync/resync.h"
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
-#include <QTimer>
 
 #include <functional>
+#include <memory>
 
-class ChatControl;
+class TableRoom;
 
-// Keeps this copy's board in step with the room's through faults, beside the main window's own
-// handling of game data: it asks member after member when an answer to a positions request does
-// not come, keeps moves that arrive while waiting so that an older answer does not undo them,
-// stamps what this copy sends with its board version, asks for the positions when a stamp shows
-// that a move was missed, and after a netsplit sends again the moves made while the room was
-// split and announces its board, so that the copies agree without anyone acting.
+// Keeps this copy's board in step with the room's through faults, beside the table's own handling
+// of game data: it asks member after member when an answer to a positions request does not come,
+// keeps moves that arrive while waiting so that an older answer does not undo them, stamps what
+// this copy sends with its board version, asks for the positions when a stamp shows that a move
+// was missed, and after a netsplit sends again the moves made while the room was split and
+// announces its board, so that the copies agree without anyone acting.
 //
-// The main window reads and moves the pieces; the keeper only tells it when.
+// The table holds the pieces; the keeper only tells it when to move them.
 class BoardKeeper : public QObject
 {
     Q_OBJECT
@@ -38,14 +38,21 @@ public:
         std::function<void(const GameMessages::Move &)> broadcast; // sends one of our moves again
     };
 
-    BoardKeeper(ChatControl *chat, Board board, QObject *parent = nullptr);
+    BoardKeeper(TableRoom &room, Clock &clock, Board board, QObject *parent = nullptr);
 
     // The user entered a room: the count of moves starts again there.
-    void newEntry();
+    void userEntry();
+    // The room is being entered, by the user or again after a lost link.
+    void entryReset();
+    void memberJoined(qint32 member);
+    void memberLeft(qint32 member);
+    void netsplitBegan();
+    void netsplitHealed();
+
     // A request for the positions went to target at the start of an entry.
     void requestSent(qint32 target);
 
-    std::optional<BoardStamp> stampForOwnMove() const;
+    BoardStamp stampForOwnMove() const;
     void ownMoveSent(const GameMessages::Move &move);
     // The server refused our last move and the piece went back.
     void ownMoveRefused();
@@ -72,21 +79,25 @@ public:
     const BoardVersion &version() const { return m_version; }
     bool waitingForAnswer() const { return m_resync.waiting(); }
 
+signals:
+    void notice(const QString &text);
+
 private:
     void ask(qint32 target);
     void onAnswerTimeout();
-    void onNetsplitHealed();
     quint16 digest() const { return BoardVersion::digest(m_board.read()); }
+    void announce();
     void answer(qint32 requester);
     void onAnswersDue();
 
-    ChatControl *m_chat;
+    TableRoom &m_room;
+    Clock &m_clock;
     Board m_board;
     BoardVersion m_version;
     Resync m_resync;
-    QTimer m_answerTimer;
-    bool m_userEntry = true; // the next RoomEntered follows the user's own EnterRoom
-    bool m_reentered = false;
+    std::unique_ptr<Clock::Timer> m_answerTimer;
+    bool m_nextEntryIsUsers = true; // the next entry follows the user's own EnterRoom
+    bool m_automaticEntry = false;  // this stay began with an entry after a lost link
     bool m_split = false;
     QVector<GameMessages::Move> m_movesDuringSplit;
     // Our last move that left, and the version it made: a move of another copy with the same
@@ -103,7 +114,6 @@ private:
         qint64 atMs = 0;
         bool pending = false; // asked again within the gap
     };
-    QElapsedTimer m_clock;
     QHash<qint32, Answered> m_answered;
-    QTimer m_answersDueTimer;
+    std::unique_ptr<Clock::Timer> m_answersDueTimer;
 };

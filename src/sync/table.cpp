@@ -1,0 +1,187 @@
+#include "sync/table.h"
+
+#include "board/boardgeometry.h"
+#include "room/data/chatcodes.h"
+#include "sync/tableroom.h"
+
+Table::Table(TableRoom &room, Clock &clock, QObject *parent)
+    : QObject(parent)
+    , m_room(room)
+    , m_keeper(room, clock,
+               {[this] { return m_board; }, [this](const GameMessages::Move &move) { place(move); },
+                [this](const GameMessages::Move &move) {
+                    sendMove(move.colour, qint16(move.index), move.place);
+                }})
+{
+    connect(&m_keeper, &BoardKeeper::notice, this, &Table::notice);
+}
+
+void Table::place(const GameMessages::Move &move)
+{
+    m_board.at(move.colour, move.index) = move.place;
+    emit placed(move.piece(), move.place);
+}
+
+void Table::setTurn(Turn turn)
+{
+    m_turn = turn;
+    emit turnChanged(turn);
+}
+
+void Table::applyPositions(const Positions &positions)
+{
+    m_board = positions;
+    for (Pieces::Colour colour : {Pieces::Black, Pieces::White})
+        for (int i = 0; i < Pieces::PerColour; ++i)
+            emit placed({colour, i}, m_board.at(colour, i));
+}
+
+void Table::setUpBoard()
+{
+    applyPositions(BoardGeometry::startingLayout());
+}
+
+Table::Drop Table::drop(Pieces::Piece piece, PiecePlace place)
+{
+    // A move into a room that blocks game data would never arrive: the piece stays.
+    const QString blocked = m_room.blockedReason();
+    if (!blocked.isEmpty()) {
+        emit notice(blocked);
+        return Drop::Blocked;
+    }
+    const PiecePlace from = m_board.at(piece.colour, piece.index);
+    const Turn turnBefore = m_turn;
+    // The board holds the move before it leaves: the stamp is of the board after it.
+    m_board.at(piece.colour, piece.index) = place;
+    const bool sent = sendMove(piece.colour, qint16(piece.index), place);
+    emit placed(piece, place);
+    if (!sent)
+        return Drop::Placed;
+    m_sentMoves.add({{piece.colour, piece.index, place}, from, turnBefore});
+    return Drop::Sent;
+}
+
+bool Table::sendMove(qint16 colour, qint16 index, PiecePlace place)
+{
+    if (!m_room.mayPlay())
+        return false;
+    const DataValue move = GameMessages::moveMessage(colour, index, place.left, place.top,
+                                                     m_keeper.stampForOwnMove());
+    if (!m_room.send(ParticipantRef::WholeRoom, move))
+        return false;
+    if (Pieces::isIndex(index))
+        m_keeper.ownMoveSent({Pieces::colourOf(colour), index, place});
+    setTurn(Turn::Theirs);
+    return true;
+}
+
+void Table::newGame()
+{
+    // As with a drop: a new game that could not reach the room would leave this board alone.
+    const QString blocked = m_room.blockedReason();
+    if (!blocked.isEmpty()) {
+        emit notice(blocked);
+        return;
+    }
+    setUpBoard();
+    if (!m_room.mayPlay())
+        return;
+    // To the whole room, as an unasked positions message: every copy lays out its board from it.
+    m_room.send(ParticipantRef::WholeRoom, GameMessages::positionsMessage(m_board));
+}
+
+void Table::userEntry()
+{
+    m_keeper.userEntry();
+}
+
+void Table::entryReset()
+{
+    m_catchUp.EntryReset();
+    m_keeper.entryReset();
+}
+
+void Table::memberJoined(qint32 member)
+{
+    m_catchUp.ParticipantAdded(member);
+    m_keeper.memberJoined(member);
+}
+
+void Table::memberLeft(qint32 member)
+{
+    m_keeper.memberLeft(member);
+}
+
+void Table::roomEntered(std::optional<qint32> memberCount)
+{
+    const std::optional<qint32> target = m_catchUp.RoomEntered(memberCount, m_room.ownMember());
+    if (target && m_room.send(*target, GameMessages::positionsRequest())) {
+        m_keeper.requestSent(*target);
+        emit waitingForBoard(true); // until the answer comes
+    } else {
+        emit waitingForBoard(false);
+    }
+}
+
+void Table::received(qint32 sender, const DataValue &data, bool toWholeRoom)
+{
+    using GameMessages::Received;
+    const Received received = GameMessages::classify(data);
+    switch (received.kind) {
+    case Received::Kind::Move:
+        place(received.move);
+        setTurn(Turn::Yours);
+        m_keeper.moveApplied(sender, received.move, received.stamp);
+        emit moveArrived(sender, received.move.piece());
+        break;
+    case Received::Kind::Positions:
+        if (m_keeper.shouldApplyPositions(received.stamp)) {
+            applyPositions(received.positions);
+            m_keeper.positionsApplied(received.stamp, toWholeRoom);
+        }
+        emit waitingForBoard(false); // the entry is through
+        break;
+    case Received::Kind::Request:
+        // Answered through the keeper, which keeps a flood of requests from delaying our moves.
+        m_keeper.requestReceived(sender, toWholeRoom);
+        emit waitingForBoard(false);
+        break;
+    case Received::Kind::Announcement:
+        m_keeper.announced(sender, *received.stamp);
+        break;
+    case Received::Kind::Ignored:
+        break;
+    }
+}
+
+// A move of ours goes back where it stood, and the turn indicator to what it showed before, so
+// that the board shows what the room has; a request for the positions is the keeper's.
+void Table::refused(qint32 recipient, const DataValue &data, const QString &reason)
+{
+    const GameMessages::Received refused = GameMessages::classify(data);
+    if (refused.kind != GameMessages::Received::Kind::Move || recipient != ParticipantRef::WholeRoom) {
+        m_keeper.dataRefused(recipient, refused.kind);
+        return;
+    }
+    const GameMessages::Move &move = refused.move;
+    const std::optional<SentMoves::Sent> sent = m_sentMoves.takeBack(move);
+    if (!sent)
+        return;
+    // Only a piece still where the move put it; a later move or board has moved it since.
+    if (m_board.at(move.colour, move.index) == move.place) {
+        place({move.colour, move.index, sent->from});
+        m_keeper.ownMoveRefused();
+    }
+    setTurn(sent->turnBefore);
+    emit notice(tr("Your move did not reach the room (%1), so the piece went back.").arg(reason));
+}
+
+void Table::netsplitBegan()
+{
+    m_keeper.netsplitBegan();
+}
+
+void Table::netsplitHealed()
+{
+    m_keeper.netsplitHealed();
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "board/positions.h"
+#include "sync/boardkeeper.h"
+#include "sync/catchup.h"
+#include "sync/clock.h"
+#include "sync/gamemessages.h"
+#include "sync/sentmoves.h"
+#include "sync/turn.h"
+
+#include <QObject>
+
+class DataValue;
+class TableRoom;
+
+// What a copy knows of the game, without a window: the places of the 24 pieces, the turn
+// indicator, our moves awaiting delivery, the catch-up on entry and the keeper that heals the
+// board through faults. The user's acts and the room's events come in as calls; what the window
+// should show goes out as signals of plain values; what the room should hear goes to the
+// TableRoom.
+//
+// @code
+//   Table table(room);                       // room: a TableRoom over the chat control
+//   connect(&table, &Table::placed, window, &Window::movePicture);
+//   table.setUpBoard();
+//   table.drop({Pieces::White, 7}, {1755, 3255});   // sent to the room
+//   table.received(sender, data, false);      // from the chat control's DataReceived
+// @endcode
+class Table : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Table(TableRoom &room, Clock &clock = Clock::system(), QObject *parent = nullptr);
+
+    const Positions &board() const { return m_board; }
+    Turn turn() const { return m_turn; }
+    BoardStamp stamp() const { return m_keeper.stampOfBoard(); }
+    const CatchUp &catchUp() const { return m_catchUp; }
+    const BoardKeeper &keeper() const { return m_keeper; }
+    bool waitingForAnswer() const { return m_keeper.waitingForAnswer(); }
+
+    // ---- The user ----
+
+    // The starting layout on this board only.
+    void setUpBoard();
+    enum class Drop {
+        Blocked, // the room refuses game data: the piece stays, a notice says why
+        Placed,  // moved here only: not in a room, or the move could not leave
+        Sent     // moved and sent to the room
+    };
+    Drop drop(Pieces::Piece piece, PiecePlace place);
+    // Sends a move as it is given, codes that name no piece too, without moving anything here.
+    // False when it did not leave; then the turn indicator is unchanged.
+    bool sendMove(qint16 colour, qint16 index, PiecePlace place);
+    // The starting layout here and, in a room, on every board of the room. The turn indicator
+    // keeps what it shows.
+    void newGame();
+    // The user chose a room to enter: the count of moves starts again there.
+    void userEntry();
+
+    // ---- The room ----
+
+    void entryReset();
+    void memberJoined(qint32 member);
+    void memberLeft(qint32 member);
+    // memberCount empty when it could not be read: the catch-up still asks.
+    void roomEntered(std::optional<qint32> memberCount);
+    void received(qint32 sender, const DataValue &data, bool toWholeRoom);
+    // The server refused data that had left; reason is already in the pane.
+    void refused(qint32 recipient, const DataValue &data, const QString &reason);
+    void netsplitBegan();
+    void netsplitHealed();
+
+signals:
+    void placed(Pieces::Piece piece, PiecePlace place);
+    void turnChanged(Turn turn);
+    void notice(const QString &text);
+    // Another member's move was applied.
+    void moveArrived(qint32 sender, Pieces::Piece piece);
+    // True when the entry's request for the board left, false once the board came, a member
+    // asked for ours, or nobody was asked.
+    void waitingForBoard(bool waiting);
+
+private:
+    void place(const GameMessages::Move &move);
+    void setTurn(Turn turn);
+    void applyPositions(const Positions &positions);
+
+    TableRoom &m_room;
+    Positions m_board;
+    Turn m_turn = Turn::Open;
+    CatchUp m_catchUp;
+    SentMoves m_sentMoves;
+    BoardKeeper m_keeper;
+};

@@ -1,0 +1,278 @@
+#include "board/boardgeometry.h"
+#include "scriptedroom.h"
+#include "sync/table.h"
+#include "virtualclock.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using GameMessages::Received;
+using Kind = GameMessages::Received::Kind;
+
+Q_DECLARE_METATYPE(Turn)
+
+// The game core of one copy, without a window: a scripted room, virtual time.
+class tst_Table : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void drop_data();
+    void drop();
+    void refusedMoveGoesBack();
+    void refusalOfAnOlderMoveLeavesLaterOnesAlone();
+    void catchUpAsksAndAppliesMovesThatCameMeanwhile();
+    void unansweredRequestAsksTheNextMember();
+    void requestsWithinTheGapAreAnsweredOnce();
+    void newGame_data();
+    void newGame();
+    void netsplitResendsMovesMadeDuringIt();
+
+private:
+    static constexpr qint32 Own = 1, A = 11, B = 12;
+    // A move of piece white 8 one row up, as a drop makes it.
+    static constexpr PiecePlace Up{1755, 2715};
+    void enter(QList<qint32> members);
+    static DataValue move(Pieces::Colour colour, int index, PiecePlace place,
+                          std::optional<BoardStamp> stamp = std::nullopt)
+    {
+        return GameMessages::moveMessage(colour, qint16(index), place.left, place.top, stamp);
+    }
+
+    ScriptedRoom *m_room = nullptr;
+    VirtualClock *m_clock = nullptr;
+    Table *m_table = nullptr;
+};
+
+void tst_Table::init()
+{
+    m_room = new ScriptedRoom;
+    m_clock = new VirtualClock;
+    m_table = new Table(*m_room, *m_clock);
+    m_table->setUpBoard();
+}
+
+void tst_Table::cleanup()
+{
+    delete m_table;
+    delete m_clock;
+    delete m_room;
+}
+
+void tst_Table::enter(QList<qint32> members)
+{
+    m_table->userEntry();
+    m_table->entryReset();
+    for (qint32 m : members)
+        m_table->memberJoined(m);
+    m_table->roomEntered(qint32(members.size()));
+}
+
+void tst_Table::drop_data()
+{
+    QTest::addColumn<std::optional<qint16>>("state");
+    QTest::addColumn<QString>("blocked");
+    QTest::addColumn<bool>("sendFails");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<bool>("moved");
+    QTest::addColumn<Turn>("turn");
+
+    using D = Table::Drop;
+    const std::optional<qint16> in = ChatState::Connected;
+    QTest::newRow("in a room") << in << QString() << false << int(D::Sent) << true << Turn::Theirs;
+    QTest::newRow("state unreadable") << std::optional<qint16>() << QString() << false
+                                      << int(D::Sent) << true << Turn::Theirs;
+    QTest::newRow("not in a room") << std::optional<qint16>(ChatState::Disconnected) << QString()
+                                   << false << int(D::Placed) << true << Turn::Open;
+    QTest::newRow("connecting") << std::optional<qint16>(ChatState::Connecting) << QString()
+                                << false << int(D::Placed) << true << Turn::Open;
+    QTest::newRow("room blocks game data") << in << QStringLiteral("no CTCP") << false
+                                           << int(D::Blocked) << false << Turn::Open;
+    QTest::newRow("send fails") << in << QString() << true << int(D::Placed) << true << Turn::Open;
+}
+
+void tst_Table::drop()
+{
+    QFETCH(std::optional<qint16>, state);
+    QFETCH(QString, blocked);
+    QFETCH(bool, sendFails);
+    m_room->state = state;
+    m_room->blocked = blocked;
+    m_room->sendFails = sendFails;
+    QSignalSpy placed(m_table, &Table::placed);
+    QSignalSpy notices(m_table, &Table::notice);
+    const PiecePlace from = m_table->board().at(Pieces::White, 8);
+
+    const Table::Drop result = m_table->drop({Pieces::White, 8}, Up);
+
+    QTEST(int(result), "result");
+    QFETCH(bool, moved);
+    QCOMPARE(m_table->board().at(Pieces::White, 8), moved ? Up : from);
+    QCOMPARE(placed.size(), moved ? 1 : 0);
+    QCOMPARE(notices.size(), blocked.isEmpty() ? 0 : 1);
+    QTEST(m_table->turn(), "turn");
+    if (result != Table::Drop::Sent) {
+        QVERIFY(m_room->sent.isEmpty());
+        return;
+    }
+    // The move carries the stamp of the board after it: one move on, the digest of what we show.
+    QCOMPARE(m_room->sent.size(), 1);
+    const Received sent = m_room->sent[0].read();
+    QCOMPARE(m_room->sent[0].recipient, qint32(ParticipantRef::WholeRoom));
+    QCOMPARE(sent.kind, Kind::Move);
+    QCOMPARE(sent.move.place, Up);
+    QCOMPARE(sent.stamp, (BoardStamp{1, BoardVersion::digest(m_table->board())}));
+}
+
+void tst_Table::refusedMoveGoesBack()
+{
+    enter({A, Own});
+    const PiecePlace from = m_table->board().at(Pieces::White, 8);
+    m_table->received(A, move(Pieces::Black, 2, {1215, 1650}), true);
+    QCOMPARE(m_table->turn(), Turn::Yours);
+    m_table->drop({Pieces::White, 8}, Up);
+    const DataValue sent = m_room->sent.last().data;
+    QSignalSpy notices(m_table, &Table::notice);
+
+    m_table->refused(ParticipantRef::WholeRoom, sent, QStringLiteral("moderated"));
+
+    QCOMPARE(m_table->board().at(Pieces::White, 8), from);
+    QCOMPARE(m_table->turn(), Turn::Yours);
+    QCOMPARE(notices.size(), 1);
+    QVERIFY(notices[0][0].toString().contains(QStringLiteral("moderated")));
+    // The version counts the move no more: the next one carries the same version again.
+    m_table->drop({Pieces::White, 8}, Up);
+    QCOMPARE(m_room->sent.last().read().stamp->version, GameMessages::classify(sent).stamp->version);
+}
+
+void tst_Table::refusalOfAnOlderMoveLeavesLaterOnesAlone()
+{
+    enter({A, Own});
+    m_table->drop({Pieces::White, 8}, Up);
+    const DataValue first = m_room->sent.last().data;
+    const PiecePlace further{1215, 2175};
+    m_table->drop({Pieces::White, 8}, further);
+
+    m_table->refused(ParticipantRef::WholeRoom, first, QStringLiteral("moderated"));
+
+    // The piece has moved on since: it stays where the later move put it.
+    QCOMPARE(m_table->board().at(Pieces::White, 8), further);
+}
+
+void tst_Table::catchUpAsksAndAppliesMovesThatCameMeanwhile()
+{
+    QSignalSpy waiting(m_table, &Table::waitingForBoard);
+    enter({A, B, Own});
+    // The member announced before us is asked.
+    QCOMPARE(m_room->sentTo(B, Kind::Request).size(), 1);
+    QCOMPARE(waiting.size(), 1);
+    QCOMPARE(waiting[0][0].toBool(), true);
+
+    // A move arrives before the answer, which was read off B's board before it.
+    m_table->received(A, move(Pieces::Black, 2, {1215, 1650}), true);
+    Positions answer = BoardGeometry::startingLayout();
+    answer.at(Pieces::White, 0) = {690, 3795};
+    m_table->received(B, GameMessages::positionsMessage(answer, BoardStamp{4, BoardVersion::digest(answer)}), false);
+
+    Positions expected = answer;
+    expected.at(Pieces::Black, 2) = {1215, 1650};
+    QCOMPARE(m_table->board(), expected);
+    QVERIFY(!m_table->waitingForAnswer());
+    QCOMPARE(waiting.last()[0].toBool(), false);
+}
+
+void tst_Table::unansweredRequestAsksTheNextMember()
+{
+    QSignalSpy notices(m_table, &Table::notice);
+    enter({A, B, Own});
+    QCOMPARE(m_room->sentTo(B, Kind::Request).size(), 1);
+    m_clock->advance(BoardKeeper::kAnswerWaitMs - 1);
+    QVERIFY(m_room->sentTo(A, Kind::Request).isEmpty());
+    m_clock->advance(1);
+    QCOMPARE(m_room->sentTo(A, Kind::Request).size(), 1);
+    QVERIFY(notices.isEmpty());
+    // Nobody left to ask: the user is told the board may differ.
+    m_clock->advance(BoardKeeper::kAnswerWaitMs);
+    QCOMPARE(notices.size(), 1);
+    QVERIFY(!m_table->waitingForAnswer());
+}
+
+void tst_Table::requestsWithinTheGapAreAnsweredOnce()
+{
+    enter({Own});
+    m_table->memberJoined(A);
+    const DataValue request = GameMessages::positionsRequest();
+    m_table->received(A, request, false);
+    QCOMPARE(m_room->sentTo(A, Kind::Positions).size(), 1);
+    for (int i = 0; i < 20; ++i) {
+        m_clock->advance(100);
+        m_table->received(A, request, false);
+    }
+    QCOMPARE(m_room->sentTo(A, Kind::Positions).size(), 1);
+    // Once the gap is over, one answer with the board as it is then.
+    m_table->drop({Pieces::White, 8}, Up);
+    m_clock->advance(BoardKeeper::kAnswerGapMs);
+    const auto answers = m_room->sentTo(A, Kind::Positions);
+    QCOMPARE(answers.size(), 2);
+    QCOMPARE(answers[1].read().positions, m_table->board());
+    // A request to the whole room is nobody's to answer.
+    m_table->received(B, request, true);
+    QVERIFY(m_room->sentTo(B, Kind::Positions).isEmpty());
+}
+
+void tst_Table::newGame_data()
+{
+    QTest::addColumn<std::optional<qint16>>("state");
+    QTest::addColumn<QString>("blocked");
+    QTest::addColumn<bool>("laidOut");
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("in a room") << std::optional<qint16>(ChatState::Connected) << QString() << true << true;
+    QTest::newRow("not in a room") << std::optional<qint16>(ChatState::Disconnected) << QString() << true << false;
+    QTest::newRow("room blocks game data")
+        << std::optional<qint16>(ChatState::Connected) << QStringLiteral("no CTCP") << false << false;
+}
+
+void tst_Table::newGame()
+{
+    QFETCH(std::optional<qint16>, state);
+    QFETCH(QString, blocked);
+    m_table->received(A, move(Pieces::Black, 2, {1215, 1650}), true);
+    const Positions before = m_table->board();
+    m_room->state = state;
+    m_room->blocked = blocked;
+
+    m_table->newGame();
+
+    QFETCH(bool, laidOut);
+    QCOMPARE(m_table->board(), laidOut ? BoardGeometry::startingLayout() : before);
+    QCOMPARE(m_table->turn(), Turn::Yours); // the indicator keeps what it shows
+    QFETCH(bool, sent);
+    const auto toRoom = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Positions);
+    QCOMPARE(toRoom.size(), sent ? 1 : 0);
+    if (sent)
+        QCOMPARE(toRoom[0].read().positions, BoardGeometry::startingLayout());
+}
+
+void tst_Table::netsplitResendsMovesMadeDuringIt()
+{
+    enter({A, Own});
+    m_table->drop({Pieces::White, 8}, Up); // before the split: reached everyone
+    m_table->netsplitBegan();
+    const PiecePlace during{1215, 2175};
+    m_table->drop({Pieces::White, 9}, during);
+    m_room->sent.clear();
+
+    m_table->netsplitHealed();
+
+    const auto moves = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Move);
+    QCOMPARE(moves.size(), 1);
+    QCOMPARE(moves[0].read().move.place, during);
+    const auto announced = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Announcement);
+    QCOMPARE(announced.size(), 1);
+    QCOMPARE(*announced[0].read().stamp, m_table->stamp());
+}
+
+QTEST_GUILESS_MAIN(tst_Table)
+#include "tst_table.moc"
