@@ -20,7 +20,9 @@ void ChatControlRoom::feed(Table *table)
     QObject::connect(chat, &ChatControl::DataReceived, table,
                      [table](qint32 sender, const DataValue &data, const QVariant &scope) {
                          table->received(sender, data,
-                                         scope.isValid() && scope.toInt() == DataScope::Room);
+                                         !scope.isValid() ? Table::Addressed::Unknown
+                                         : scope.toInt() == DataScope::Room ? Table::Addressed::ToRoom
+                                                                             : Table::Addressed::ToUs);
                      });
     QObject::connect(chat, &ChatControl::DataRefused, table, &Table::refused);
     QObject::connect(chat, &ChatControl::NetsplitBegan, table, &Table::netsplitBegan);

@@ -21,8 +21,7 @@ void BoardKeeper::entryReset()
     m_answersDueTimer->stop();
     m_resync.reset();
     m_answerTimer->stop();
-    m_automaticEntry = !m_nextEntryIsUsers;
-    m_nextEntryIsUsers = false;
+    m_catchingUp = false;
     m_split = false;
     m_movesDuringSplit.clear();
     m_lastOwnMove.reset();
@@ -47,28 +46,44 @@ void BoardKeeper::netsplitBegan()
 
 void BoardKeeper::userEntry()
 {
-    m_nextEntryIsUsers = true;
     m_version.reset();
 }
 
 void BoardKeeper::requestSent(qint32 target)
 {
+    m_catchingUp = true;
     m_resync.requestSent(target);
     m_answerTimer->start(kAnswerWaitMs);
 }
 
 void BoardKeeper::ask(qint32 target)
 {
-    if (m_room.send(target, GameMessages::positionsRequest()))
-        requestSent(target);
+    if (!m_room.send(target, GameMessages::positionsRequest()))
+        return;
+    m_resync.requestSent(target);
+    m_answerTimer->start(kAnswerWaitMs);
+}
+
+bool BoardKeeper::expectsAnswerFrom(qint32 sender) const
+{
+    return m_resync.waiting() && m_resync.wasAsked(sender);
 }
 
 void BoardKeeper::onAnswerTimeout()
 {
+    if (!m_catchingUp) {
+        // Asked because of a stamp or an announcement: the member that made us ask does not
+        // answer. Asking others on its word would let one announcement draw an answer from every
+        // copy to every copy; the next honest move or announcement asks again.
+        m_resync.answered();
+        return;
+    }
     if (const std::optional<qint32> next = m_resync.nextTarget(m_room.ownMember())) {
         ask(*next);
         return;
     }
+    m_catchingUp = false;
+    emit caughtUp();
     emit notice(tr("Nobody in the room sent the board, so it may differ from the others'."));
 }
 
@@ -82,7 +97,7 @@ void BoardKeeper::ownMoveSent(const GameMessages::Move &move)
     m_lastOwnMove = OwnMove{move, m_version.ownMove(digest()).version};
     m_resync.moveApplied(move);
     if (m_split)
-        m_movesDuringSplit.append(move);
+        m_movesDuringSplit[move.colour * Pieces::PerColour + move.index] = move;
 }
 
 void BoardKeeper::ownMoveRefused()
@@ -131,30 +146,18 @@ void BoardKeeper::announce()
     m_room.send(ParticipantRef::WholeRoom, GameMessages::announcement(stampOfBoard()));
 }
 
-bool BoardKeeper::shouldApplyPositions(std::optional<BoardStamp> stamp)
-{
-    if (!m_automaticEntry || !stamp || !m_resync.waiting())
-        return true;
-    // Back after a lost link: our board may hold moves that never reached the room. The newer
-    // board wins, by the same rule as an announcement; if it is ours, the room hears of it.
-    const quint16 ours = digest();
-    if (stamp->digest == ours || m_version.announced(*stamp, ours))
-        return true;
-    m_resync.answered();
-    m_answerTimer->stop();
-    announce();
-    return false;
-}
-
 void BoardKeeper::positionsApplied(std::optional<BoardStamp> stamp, bool toWholeRoom)
 {
     m_answerTimer->stop();
     m_version.positionsApplied(stamp);
     const QVector<GameMessages::Move> movesWhileWaiting = m_resync.answered();
+    const bool caughtUpNow = std::exchange(m_catchingUp, false);
     if (toWholeRoom)
         return;
     for (const GameMessages::Move &move : movesWhileWaiting)
         m_board.place(move);
+    if (caughtUpNow)
+        emit caughtUp();
 }
 
 void BoardKeeper::announced(qint32 sender, BoardStamp stamp)
@@ -167,11 +170,14 @@ void BoardKeeper::announced(qint32 sender, BoardStamp stamp)
 void BoardKeeper::netsplitHealed()
 {
     // Moves made while the room was split reached one side only: send them again, then say
-    // what our board is, so that the side further on is asked for its board by the other.
-    const QVector<GameMessages::Move> moves = std::exchange(m_movesDuringSplit, {});
+    // what our board is, so that the side further on is asked for its board by the other. A
+    // piece that has moved on since (a capture, a move from the other side) is not put back.
+    const std::map<int, GameMessages::Move> moves = std::exchange(m_movesDuringSplit, {});
     m_split = false;
-    for (const GameMessages::Move &move : moves)
-        m_board.broadcast(move);
+    const Positions board = m_board.read();
+    for (const auto &[slot, move] : moves)
+        if (board.at(move.colour, move.index) == move.place)
+            m_board.broadcast(move);
     announce();
 }
 

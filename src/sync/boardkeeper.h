@@ -10,6 +10,7 @@
 #include <QObject>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 class TableRoom;
@@ -62,9 +63,9 @@ public:
     BoardStamp stampOfBoard() const;
 
     void moveApplied(qint32 sender, const GameMessages::Move &move, std::optional<BoardStamp> stamp);
-    // Whether positions that arrived should be applied: not when they are older than ours after
-    // a re-entry (then the room is told of our board instead).
-    bool shouldApplyPositions(std::optional<BoardStamp> stamp);
+    // Whether positions sent to us alone answer a request of ours: only a member we asked, while
+    // we wait, may set our board so. Anything else (a late answer, an unasked one) is ignored.
+    bool expectsAnswerFrom(qint32 sender) const;
     // Positions were applied, an answer sent to us alone or positions sent to the whole room (a
     // new game). Either ends a wait for the board. The moves that came while waiting are applied
     // again on top of an answer, which may have been read off its sender's board before them;
@@ -81,6 +82,8 @@ public:
 
 signals:
     void notice(const QString &text);
+    // The entry's catch-up is over: the board came, or nobody sent it.
+    void caughtUp();
 
 private:
     void ask(qint32 target);
@@ -96,10 +99,12 @@ private:
     BoardVersion m_version;
     Resync m_resync;
     std::unique_ptr<Clock::Timer> m_answerTimer;
-    bool m_nextEntryIsUsers = true; // the next entry follows the user's own EnterRoom
-    bool m_automaticEntry = false;  // this stay began with an entry after a lost link
+    // The wait is the entry's catch-up, which asks member after member; a wait that a stamp or an
+    // announcement began asks that one member only.
+    bool m_catchingUp = false;
     bool m_split = false;
-    QVector<GameMessages::Move> m_movesDuringSplit;
+    // Our moves while the room was split, the latest of each piece.
+    std::map<int, GameMessages::Move> m_movesDuringSplit;
     // Our last move that left, and the version it made: a move of another copy with the same
     // piece and the same version was made at the same moment.
     struct OwnMove

@@ -43,7 +43,10 @@ bool BoardVersion::announced(BoardStamp stamp, quint16 boardDigest) const
 {
     if (stamp.digest == boardDigest)
         return false;
-    if (stamp.version != m_version)
+    // Half the circle apart, neither version is newer than the other: like equal versions, the
+    // digests decide, so that one of the two still asks.
+    const quint16 apart = quint16(stamp.version - m_version);
+    if (apart != 0 && apart != 0x8000)
         return newer(stamp.version, m_version);
     return stamp.digest > boardDigest;
 }

@@ -32,6 +32,7 @@ public:
     void requestSent(qint32 target);
     bool waiting() const { return m_waiting; }
     qint32 target() const { return m_target; }
+    bool wasAsked(qint32 member) const { return m_asked.contains(member); }
     // No answer in time: whom to ask next, or nothing when everyone has been asked (the wait ends).
     std::optional<qint32> nextTarget(std::optional<qint32> own);
     // A move applied while waiting; it is applied again after the answer.

@@ -4,6 +4,8 @@
 #include "room/data/chatcodes.h"
 #include "sync/tableroom.h"
 
+#include <algorithm>
+
 Table::Table(TableRoom &room, Clock &clock, QObject *parent)
     : QObject(parent)
     , m_room(room)
@@ -14,7 +16,20 @@ Table::Table(TableRoom &room, Clock &clock, QObject *parent)
                 }})
 {
     connect(&m_keeper, &BoardKeeper::notice, this, &Table::notice);
+    connect(&m_keeper, &BoardKeeper::caughtUp, this, &Table::settleOwnMoves);
 }
+
+namespace {
+// Our moves of one piece that a returning copy checks against the room's board.
+constexpr int kMaxOwnChain = 8;
+// Members whose requests wait for our moves to settle; more are not answered.
+constexpr size_t kMaxDeferredRequests = 64;
+
+int slotOf(Pieces::Piece piece)
+{
+    return piece.colour * Pieces::PerColour + piece.index;
+}
+} // namespace
 
 void Table::place(const GameMessages::Move &move)
 {
@@ -55,9 +70,20 @@ Table::Drop Table::drop(Pieces::Piece piece, PiecePlace place)
     m_board.at(piece.colour, piece.index) = place;
     const bool sent = sendMove(piece.colour, qint16(piece.index), place);
     emit placed(piece, place);
+    const GameMessages::Move move{piece.colour, piece.index, place};
+    if (m_inStay) {
+        // The room's board shows the piece at one of the places our moves took it from, or
+        // where the last one put it.
+        OwnMove &own = m_ownMoves[slotOf(piece)];
+        if (own.before.size() >= kMaxOwnChain)
+            own.before.removeFirst();
+        own.before.append(from);
+        own.move = move;
+        own.offline = own.offline || !sent;
+    }
     if (!sent)
         return Drop::Placed;
-    m_sentMoves.add({{piece.colour, piece.index, place}, from, turnBefore});
+    m_sentMoves.add({move, from, turnBefore});
     return Drop::Sent;
 }
 
@@ -92,7 +118,52 @@ void Table::newGame()
 
 void Table::userEntry()
 {
+    m_inStay = false;
+    m_ownMoves.clear();
+    m_deferredRequests.clear();
     m_keeper.userEntry();
+}
+
+bool Table::hasOfflineMoves() const
+{
+    return std::any_of(m_ownMoves.begin(), m_ownMoves.end(),
+                       [](const auto &own) { return own.second.offline; });
+}
+
+void Table::settleOwnMoves()
+{
+    const std::set<qint32> deferred = std::exchange(m_deferredRequests, {});
+    const std::map<int, OwnMove> moves = std::exchange(m_ownMoves, {});
+    for (const auto &[slot, own] : moves) {
+        const PiecePlace now = m_board.at(own.move.colour, own.move.index);
+        if (now == own.move.place)
+            continue; // the room has it
+        if (own.before.contains(now)) {
+            // The room never saw the last of them: it goes now, or, when it cannot leave (the
+            // room refuses game data), it is taken back.
+            m_board.at(own.move.colour, own.move.index) = own.move.place; // stamped with it
+            if (sendMove(own.move.colour, qint16(own.move.index), own.move.place)) {
+                emit placed(own.move.piece(), own.move.place);
+                m_ownMoves[slot] = {own.move, {now}, false};
+            } else {
+                m_board.at(own.move.colour, own.move.index) = now;
+                tellTakenBack(own.move);
+            }
+            continue;
+        }
+        if (own.offline)
+            tellTakenBack(own.move);
+    }
+    for (qint32 requester : deferred)
+        m_keeper.requestReceived(requester, false);
+}
+
+void Table::tellTakenBack(const GameMessages::Move &move)
+{
+    emit notice(tr("Your move of %1 %2, made while the link was down, was taken back: the piece "
+                   "has moved since.")
+                    .arg(move.colour == Pieces::Black ? tr("black") : tr("white"))
+                    .arg(move.index));
 }
 
 void Table::entryReset()
@@ -109,39 +180,60 @@ void Table::memberJoined(qint32 member)
 
 void Table::memberLeft(qint32 member)
 {
+    m_deferredRequests.erase(member);
     m_keeper.memberLeft(member);
 }
 
 void Table::roomEntered(std::optional<qint32> memberCount)
 {
+    m_inStay = true;
     const std::optional<qint32> target = m_catchUp.RoomEntered(memberCount, m_room.ownMember());
     if (target && m_room.send(*target, GameMessages::positionsRequest())) {
         m_keeper.requestSent(*target);
         emit waitingForBoard(true); // until the answer comes
     } else {
         emit waitingForBoard(false);
+        settleOwnMoves(); // nobody to ask: our board stands
     }
 }
 
-void Table::received(qint32 sender, const DataValue &data, bool toWholeRoom)
+void Table::received(qint32 sender, const DataValue &data, Addressed addressed)
 {
     using GameMessages::Received;
     const Received received = GameMessages::classify(data);
+    const bool toWholeRoom = addressed == Addressed::ToRoom;
     switch (received.kind) {
     case Received::Kind::Move:
+        m_ownMoves.erase(slotOf(received.move.piece())); // the room's order decides from here
         place(received.move);
         setTurn(Turn::Yours);
         m_keeper.moveApplied(sender, received.move, received.stamp);
         emit moveArrived(sender, received.move.piece());
         break;
     case Received::Kind::Positions:
-        if (m_keeper.shouldApplyPositions(received.stamp)) {
-            applyPositions(received.positions);
-            m_keeper.positionsApplied(received.stamp, toWholeRoom);
+        // Positions to the room lay out every board (a new game). Sent to us alone, they are an
+        // answer only from a member we asked; others would set our board, and our stamp, apart
+        // from the room's.
+        if (addressed == Addressed::ToUs && !m_keeper.expectsAnswerFrom(sender))
+            break;
+        if (toWholeRoom) {
+            // A new game: what we moved before it is over, on every board.
+            for (const auto &[slot, own] : std::exchange(m_ownMoves, {}))
+                if (own.offline)
+                    tellTakenBack(own.move);
         }
+        applyPositions(received.positions);
+        m_keeper.positionsApplied(received.stamp, toWholeRoom);
         emit waitingForBoard(false); // the entry is through
         break;
     case Received::Kind::Request:
+        if (!toWholeRoom && m_keeper.waitingForAnswer() && hasOfflineMoves()) {
+            // Our board holds moves the room has not seen: it is answered once they are
+            // settled, so that they reach the room as moves rather than inside an answer.
+            if (m_deferredRequests.size() < kMaxDeferredRequests)
+                m_deferredRequests.insert(sender);
+            break;
+        }
         // Answered through the keeper, which keeps a flood of requests from delaying our moves.
         m_keeper.requestReceived(sender, toWholeRoom);
         emit waitingForBoard(false);
@@ -171,6 +263,7 @@ void Table::refused(qint32 recipient, const DataValue &data, const QString &reas
     if (m_board.at(move.colour, move.index) == move.place) {
         place({move.colour, move.index, sent->from});
         m_keeper.ownMoveRefused();
+        m_ownMoves.erase(slotOf(move.piece()));
     }
     setTurn(sent->turnBefore);
     emit notice(tr("Your move did not reach the room (%1), so the piece went back.").arg(reason));

@@ -10,6 +10,9 @@
 
 #include <QObject>
 
+#include <map>
+#include <set>
+
 class DataValue;
 class TableRoom;
 
@@ -24,7 +27,7 @@ class TableRoom;
 //   connect(&table, &Table::placed, window, &Window::movePicture);
 //   table.setUpBoard();
 //   table.drop({Pieces::White, 7}, {1755, 3255});   // sent to the room
-//   table.received(sender, data, false);      // from the chat control's DataReceived
+//   table.received(sender, data, Table::Addressed::ToRoom); // the chat control's DataReceived
 // @endcode
 class Table : public QObject
 {
@@ -65,7 +68,9 @@ public:
     void memberLeft(qint32 member);
     // memberCount empty when it could not be read: the catch-up still asks.
     void roomEntered(std::optional<qint32> memberCount);
-    void received(qint32 sender, const DataValue &data, bool toWholeRoom);
+    // Whom game data was sent to, as the room tells it.
+    enum class Addressed { ToRoom, ToUs, Unknown };
+    void received(qint32 sender, const DataValue &data, Addressed addressed);
     // The server refused data that had left; reason is already in the pane.
     void refused(qint32 recipient, const DataValue &data, const QString &reason);
     void netsplitBegan();
@@ -85,11 +90,26 @@ private:
     void place(const GameMessages::Move &move);
     void setTurn(Turn turn);
     void applyPositions(const Positions &positions);
+    void settleOwnMoves();
+    bool hasOfflineMoves() const;
+    void tellTakenBack(const GameMessages::Move &move);
 
     TableRoom &m_room;
     Positions m_board;
     Turn m_turn = Turn::Open;
     CatchUp m_catchUp;
     SentMoves m_sentMoves;
+    // Our latest move of each piece in this stay in the room, until another member moves the
+    // piece: after an entry again, a move the room's board lacks (made while the link was down,
+    // or lost with it) is sent again, or taken back with a line when the piece has moved since.
+    struct OwnMove
+    {
+        GameMessages::Move move;
+        QVector<PiecePlace> before; // where our moves of the piece took it from, the first first
+        bool offline = false;       // one of them was made while out of the room
+    };
+    std::map<int, OwnMove> m_ownMoves;
+    bool m_inStay = false; // entered a room, and the user has not chosen another since
+    std::set<qint32> m_deferredRequests;
     BoardKeeper m_keeper;
 };

@@ -256,11 +256,22 @@ void Simulation::deliver(int server, int cameFrom, int senderCopy, qint32 sender
         if (!toRoom && d->id != recipient)
             continue;
         Copy &to = *d;
-        toCopy(to, [&to, senderId, data, toRoom, recipient] {
+        const bool fromHostile = m_copies[size_t(senderCopy)]->role == Role::Hostile;
+        toCopy(to, [this, &to, senderId, senderCopy, data, toRoom, recipient, fromHostile] {
             if (!to.table || (!toRoom && to.id != recipient))
                 return;
             ++to.received;
-            to.table->received(senderId, data, toRoom);
+            const GameMessages::Received read = GameMessages::classify(data);
+            if (fromHostile && !toRoom && read.kind == GameMessages::Received::Kind::Positions
+                && to.table->keeper().expectsAnswerFrom(senderId)) {
+                // A hostile answer to a request of ours changes no more than its positions to
+                // the whole room could: it counts as such.
+                for (Pieces::Colour colour : {Pieces::Black, Pieces::White})
+                    for (int i = 0; i < Pieces::PerColour; ++i)
+                        m_roomMoves.push_back({m_clock.nowMs(), senderCopy, {colour, i},
+                                               read.positions.at(colour, i), false});
+            }
+            to.table->received(senderId, data, toRoom ? Table::Addressed::ToRoom : Table::Addressed::ToUs);
         });
     }
     if (!toRoom) {
@@ -634,10 +645,15 @@ QString Simulation::checkNothingLost() const
                 if (m.piece == Pieces::Piece{colour, i} && m.place == shown
                     && (m.atMs >= last - kConcurrentMs || m.duringSplit))
                     candidate = true;
-            if (!candidate)
-                return QStringLiteral("piece %1 %2 stands at %3,%4; the room's last move put it at %5,%6")
+            if (!candidate) {
+                QStringList seen;
+                for (const RoomMove &m : moves)
+                    if (m.piece == Pieces::Piece{colour, i})
+                        seen << QStringLiteral("%1 ms copy %2 to %3,%4").arg(m.atMs).arg(m.copy).arg(m.place.left).arg(m.place.top);
+                return QStringLiteral("piece %1 %2 stands at %3,%4; the room's last move put it at %5,%6 (%7)")
                     .arg(colour).arg(i).arg(shown.left).arg(shown.top)
-                    .arg(expected.at(colour, i).left).arg(expected.at(colour, i).top);
+                    .arg(expected.at(colour, i).left).arg(expected.at(colour, i).top).arg(seen.join(QStringLiteral("; ")));
+            }
         }
     }
     for (const auto &d : m_copies) {

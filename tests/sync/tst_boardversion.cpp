@@ -142,6 +142,8 @@ void tst_BoardVersion::neverBothAsk_data()
     QTest::newRow("tie") << quint16(7) << quint16(1) << quint16(7) << quint16(2);
     QTest::newRow("tie, other digests") << quint16(7) << quint16(9000) << quint16(7) << quint16(3);
     QTest::newRow("across the wrap") << quint16(65534) << quint16(1) << quint16(2) << quint16(2);
+    // Half the circle apart neither version is the newer: the digests decide, as in a tie.
+    QTest::newRow("half the circle apart") << quint16(5) << quint16(1) << quint16(32773) << quint16(2);
 }
 
 void tst_BoardVersion::neverBothAsk()

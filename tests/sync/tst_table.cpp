@@ -130,7 +130,7 @@ void tst_Table::refusedMoveGoesBack()
 {
     enter({A, Own});
     const PiecePlace from = m_table->board().at(Pieces::White, 8);
-    m_table->received(A, move(Pieces::Black, 2, {1215, 1650}), true);
+    m_table->received(A, move(Pieces::Black, 2, {1215, 1650}), Table::Addressed::ToRoom);
     QCOMPARE(m_table->turn(), Turn::Yours);
     m_table->drop({Pieces::White, 8}, Up);
     const DataValue sent = m_room->sent.last().data;
@@ -171,10 +171,10 @@ void tst_Table::catchUpAsksAndAppliesMovesThatCameMeanwhile()
     QCOMPARE(waiting[0][0].toBool(), true);
 
     // A move arrives before the answer, which was read off B's board before it.
-    m_table->received(A, move(Pieces::Black, 2, {1215, 1650}), true);
+    m_table->received(A, move(Pieces::Black, 2, {1215, 1650}), Table::Addressed::ToRoom);
     Positions answer = BoardGeometry::startingLayout();
     answer.at(Pieces::White, 0) = {690, 3795};
-    m_table->received(B, GameMessages::positionsMessage(answer, BoardStamp{4, BoardVersion::digest(answer)}), false);
+    m_table->received(B, GameMessages::positionsMessage(answer, BoardStamp{4, BoardVersion::digest(answer)}), Table::Addressed::ToUs);
 
     Positions expected = answer;
     expected.at(Pieces::Black, 2) = {1215, 1650};
@@ -204,11 +204,11 @@ void tst_Table::requestsWithinTheGapAreAnsweredOnce()
     enter({Own});
     m_table->memberJoined(A);
     const DataValue request = GameMessages::positionsRequest();
-    m_table->received(A, request, false);
+    m_table->received(A, request, Table::Addressed::ToUs);
     QCOMPARE(m_room->sentTo(A, Kind::Positions).size(), 1);
     for (int i = 0; i < 20; ++i) {
         m_clock->advance(100);
-        m_table->received(A, request, false);
+        m_table->received(A, request, Table::Addressed::ToUs);
     }
     QCOMPARE(m_room->sentTo(A, Kind::Positions).size(), 1);
     // Once the gap is over, one answer with the board as it is then.
@@ -218,7 +218,7 @@ void tst_Table::requestsWithinTheGapAreAnsweredOnce()
     QCOMPARE(answers.size(), 2);
     QCOMPARE(answers[1].read().positions, m_table->board());
     // A request to the whole room is nobody's to answer.
-    m_table->received(B, request, true);
+    m_table->received(B, request, Table::Addressed::ToRoom);
     QVERIFY(m_room->sentTo(B, Kind::Positions).isEmpty());
 }
 
@@ -238,7 +238,7 @@ void tst_Table::newGame()
 {
     QFETCH(std::optional<qint16>, state);
     QFETCH(QString, blocked);
-    m_table->received(A, move(Pieces::Black, 2, {1215, 1650}), true);
+    m_table->received(A, move(Pieces::Black, 2, {1215, 1650}), Table::Addressed::ToRoom);
     const Positions before = m_table->board();
     m_room->state = state;
     m_room->blocked = blocked;
