@@ -22,6 +22,7 @@ void BoardKeeper::entryReset()
     m_resync.reset();
     m_answerTimer->stop();
     m_catchingUp = false;
+    m_answeredThisEntry = false;
     m_split = false;
     m_movesDuringSplit.clear();
     m_lastOwnMove.reset();
@@ -152,6 +153,7 @@ void BoardKeeper::positionsApplied(std::optional<BoardStamp> stamp, bool toWhole
     m_version.positionsApplied(stamp);
     const QVector<GameMessages::Move> movesWhileWaiting = m_resync.answered();
     const bool caughtUpNow = std::exchange(m_catchingUp, false);
+    m_answeredThisEntry = true;
     if (toWholeRoom)
         return;
     for (const GameMessages::Move &move : movesWhileWaiting)

@@ -79,6 +79,8 @@ public:
 
     const BoardVersion &version() const { return m_version; }
     bool waitingForAnswer() const { return m_resync.waiting(); }
+    // Some member sent the board since the last entry.
+    bool answeredThisEntry() const { return m_answeredThisEntry; }
 
 signals:
     void notice(const QString &text);
@@ -102,6 +104,7 @@ private:
     // The wait is the entry's catch-up, which asks member after member; a wait that a stamp or an
     // announcement began asks that one member only.
     bool m_catchingUp = false;
+    bool m_answeredThisEntry = false;
     bool m_split = false;
     // Our moves while the room was split, the latest of each piece.
     std::map<int, GameMessages::Move> m_movesDuringSplit;

@@ -44,6 +44,15 @@ public:
         return std::nullopt;
     }
 
+    // The move is known to have left: a refusal of a copy sent again takes nothing back.
+    void forget(const GameMessages::Move &move)
+    {
+        m_sent.removeIf([&move](const Sent &sent) {
+            return sent.move.colour == move.colour && sent.move.index == move.index
+                && sent.move.place == move.place;
+        });
+    }
+
 private:
     QList<Sent> m_sent;
 };

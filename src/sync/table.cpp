@@ -12,6 +12,9 @@ Table::Table(TableRoom &room, Clock &clock, QObject *parent)
     , m_keeper(room, clock,
                {[this] { return m_board; }, [this](const GameMessages::Move &move) { place(move); },
                 [this](const GameMessages::Move &move) {
+                    // A move the room's other side missed: it reached ours, so a refusal of the
+                    // copy sent now takes nothing back.
+                    m_sentMoves.forget(move);
                     sendMove(move.colour, qint16(move.index), move.place);
                 }})
 {
@@ -109,11 +112,13 @@ void Table::newGame()
         emit notice(blocked);
         return;
     }
+    const Positions before = m_board;
     setUpBoard();
     if (!m_room.mayPlay())
         return;
     // To the whole room, as an unasked positions message: every copy lays out its board from it.
-    m_room.send(ParticipantRef::WholeRoom, GameMessages::positionsMessage(m_board));
+    if (m_room.send(ParticipantRef::WholeRoom, GameMessages::positionsMessage(m_board)))
+        m_boardBeforeNewGame = before;
 }
 
 void Table::userEntry()
@@ -134,19 +139,27 @@ void Table::settleOwnMoves()
 {
     const std::set<qint32> deferred = std::exchange(m_deferredRequests, {});
     const std::map<int, OwnMove> moves = std::exchange(m_ownMoves, {});
+    // Without an answer our board is all there is: what we moved while out of the room goes.
+    const bool answered = m_keeper.answeredThisEntry();
     for (const auto &[slot, own] : moves) {
         const PiecePlace now = m_board.at(own.move.colour, own.move.index);
-        if (now == own.move.place)
+        if (now == own.move.place && (answered || !own.offline))
             continue; // the room has it
-        if (own.before.contains(now)) {
+        if (own.before.contains(now) || now == own.move.place) {
             // The room never saw the last of them: it goes now, or, when it cannot leave (the
             // room refuses game data), it is taken back.
+            const Turn turnBefore = m_turn;
             m_board.at(own.move.colour, own.move.index) = own.move.place; // stamped with it
             if (sendMove(own.move.colour, qint16(own.move.index), own.move.place)) {
                 emit placed(own.move.piece(), own.move.place);
-                m_ownMoves[slot] = {own.move, {now}, false};
+                // Where the room saw the piece last, should the server refuse the move.
+                const PiecePlace roomPlace = own.before.contains(now) ? now : own.before.first();
+                m_ownMoves[slot] = {own.move, {roomPlace}, false};
+                m_sentMoves.add({own.move, roomPlace, turnBefore});
             } else {
-                m_board.at(own.move.colour, own.move.index) = now;
+                const PiecePlace roomPlace = own.before.contains(now) ? now : own.before.first();
+                m_board.at(own.move.colour, own.move.index) = roomPlace;
+                emit placed(own.move.piece(), roomPlace);
                 tellTakenBack(own.move);
             }
             continue;
@@ -251,6 +264,16 @@ void Table::received(qint32 sender, const DataValue &data, Addressed addressed)
 void Table::refused(qint32 recipient, const DataValue &data, const QString &reason)
 {
     const GameMessages::Received refused = GameMessages::classify(data);
+    if (refused.kind == GameMessages::Received::Kind::Positions && recipient == ParticipantRef::WholeRoom
+        && m_boardBeforeNewGame) {
+        // Our new game never reached the room: the board goes back to the room's game, unless
+        // it has moved on since.
+        const Positions before = *std::exchange(m_boardBeforeNewGame, std::nullopt);
+        if (m_board == refused.positions)
+            applyPositions(before);
+        emit notice(tr("Your new game did not reach the room (%1), so the board went back.").arg(reason));
+        return;
+    }
     if (refused.kind != GameMessages::Received::Kind::Move || recipient != ParticipantRef::WholeRoom) {
         m_keeper.dataRefused(recipient, refused.kind);
         return;

@@ -111,5 +111,7 @@ private:
     std::map<int, OwnMove> m_ownMoves;
     bool m_inStay = false; // entered a room, and the user has not chosen another since
     std::set<qint32> m_deferredRequests;
+    // The board before our last new game, until the server could have refused it.
+    std::optional<Positions> m_boardBeforeNewGame;
     BoardKeeper m_keeper;
 };
