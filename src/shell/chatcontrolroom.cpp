@@ -27,6 +27,10 @@ void ChatControlRoom::feed(Table *table)
     QObject::connect(chat, &ChatControl::DataRefused, table, &Table::refused);
     QObject::connect(chat, &ChatControl::NetsplitBegan, table, &Table::netsplitBegan);
     QObject::connect(chat, &ChatControl::NetsplitHealed, table, &Table::netsplitHealed);
+    QObject::connect(chat, &ChatControl::GameDataBlockedChanged, table, [table](bool blocked) {
+        if (!blocked)
+            table->gameDataAllowed();
+    });
     QObject::connect(table, &Table::notice, chat, [chat](const QString &text) { chat->ShowNotice(text); });
 }
 

@@ -24,6 +24,8 @@ void BoardKeeper::entryReset()
     m_catchingUp = false;
     m_answeredThisEntry = false;
     m_split = false;
+    m_healOwed = false;
+    m_newGameDuringSplit = false;
     m_movesDuringSplit.clear();
     m_lastOwnMove.reset();
 }
@@ -43,6 +45,7 @@ void BoardKeeper::netsplitBegan()
 {
     m_split = true;
     m_movesDuringSplit.clear();
+    m_newGameDuringSplit = false;
 }
 
 void BoardKeeper::userEntry()
@@ -174,13 +177,37 @@ void BoardKeeper::netsplitHealed()
     // Moves made while the room was split reached one side only: send them again, then say
     // what our board is, so that the side further on is asked for its board by the other. A
     // piece that has moved on since (a capture, a move from the other side) is not put back.
-    const std::map<int, GameMessages::Move> moves = std::exchange(m_movesDuringSplit, {});
     m_split = false;
+    // While the room refuses game data nothing would leave: the moves wait until it lets them.
+    m_healOwed = !m_room.blockedReason().isEmpty();
+    if (m_healOwed)
+        return;
+    const std::map<int, GameMessages::Move> moves = std::exchange(m_movesDuringSplit, {});
     const Positions board = m_board.read();
-    for (const auto &[slot, move] : moves)
-        if (board.at(move.colour, move.index) == move.place)
-            m_board.broadcast(move);
+    if (std::exchange(m_newGameDuringSplit, false)) {
+        // We started a new game that one side never saw: the board as it stands since goes
+        // to the whole room, as the new game did.
+        m_room.send(ParticipantRef::WholeRoom, GameMessages::positionsMessage(board));
+    } else {
+        for (const auto &[slot, move] : moves)
+            if (board.at(move.colour, move.index) == move.place)
+                m_board.broadcast(move);
+    }
     announce();
+}
+
+void BoardKeeper::newGameSent()
+{
+    if (!m_split)
+        return;
+    m_newGameDuringSplit = true;
+    m_movesDuringSplit.clear();
+}
+
+void BoardKeeper::gameDataAllowed()
+{
+    if (m_healOwed && !m_split)
+        netsplitHealed();
 }
 
 void BoardKeeper::requestReceived(qint32 sender, bool toWholeRoom)

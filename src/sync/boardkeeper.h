@@ -49,6 +49,10 @@ public:
     void memberLeft(qint32 member);
     void netsplitBegan();
     void netsplitHealed();
+    // The room stopped refusing game data.
+    void gameDataAllowed();
+    // We sent a new game to the whole room.
+    void newGameSent();
 
     // A request for the positions went to target at the start of an entry.
     void requestSent(qint32 target);
@@ -106,6 +110,8 @@ private:
     bool m_catchingUp = false;
     bool m_answeredThisEntry = false;
     bool m_split = false;
+    bool m_healOwed = false; // the split healed while the room refused game data
+    bool m_newGameDuringSplit = false;
     // Our moves while the room was split, the latest of each piece.
     std::map<int, GameMessages::Move> m_movesDuringSplit;
     // Our last move that left, and the version it made: a move of another copy with the same

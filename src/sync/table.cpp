@@ -117,8 +117,10 @@ void Table::newGame()
     if (!m_room.mayPlay())
         return;
     // To the whole room, as an unasked positions message: every copy lays out its board from it.
-    if (m_room.send(ParticipantRef::WholeRoom, GameMessages::positionsMessage(m_board)))
+    if (m_room.send(ParticipantRef::WholeRoom, GameMessages::positionsMessage(m_board))) {
         m_boardBeforeNewGame = before;
+        m_keeper.newGameSent();
+    }
 }
 
 void Table::userEntry()
@@ -300,4 +302,9 @@ void Table::netsplitBegan()
 void Table::netsplitHealed()
 {
     m_keeper.netsplitHealed();
+}
+
+void Table::gameDataAllowed()
+{
+    m_keeper.gameDataAllowed();
 }

@@ -75,6 +75,8 @@ public:
     void refused(qint32 recipient, const DataValue &data, const QString &reason);
     void netsplitBegan();
     void netsplitHealed();
+    // The room stopped refusing game data (its +C was lifted).
+    void gameDataAllowed();
 
 signals:
     void placed(Pieces::Piece piece, PiecePlace place);

@@ -465,7 +465,11 @@ void Simulation::setMode(char mode, bool on)
         if (!d->member)
             continue;
         Copy &to = *d;
-        toCopy(to, [&to, on] { to.knowsNoCtcp = on; });
+        toCopy(to, [&to, on] {
+            to.knowsNoCtcp = on;
+            if (!on && to.table)
+                to.table->gameDataAllowed();
+        });
     }
 }
 
