@@ -101,7 +101,12 @@ void BoardKeeper::ownMoveSent(const GameMessages::Move &move)
     m_lastOwnMove = OwnMove{move, m_version.ownMove(digest()).version};
     m_resync.moveApplied(move);
     if (m_split)
-        m_movesDuringSplit[move.colour * Pieces::PerColour + move.index] = move;
+        resendAfterSplit(move);
+}
+
+void BoardKeeper::resendAfterSplit(const GameMessages::Move &move)
+{
+    m_movesDuringSplit[move.colour * Pieces::PerColour + move.index] = move;
 }
 
 void BoardKeeper::ownMoveRefused()

@@ -48,6 +48,9 @@ public:
     void memberJoined(qint32 member);
     void memberLeft(qint32 member);
     void netsplitBegan();
+    // One of our moves that may not have reached the other side of a split: sent again when it
+    // heals, if the piece still stands there.
+    void resendAfterSplit(const GameMessages::Move &move);
     void netsplitHealed();
     // The room stopped refusing game data.
     void gameDataAllowed();

@@ -297,6 +297,11 @@ void Table::refused(qint32 recipient, const DataValue &data, const QString &reas
 void Table::netsplitBegan()
 {
     m_keeper.netsplitBegan();
+    // Our moves still on their way when the link between the servers broke may have reached
+    // one side only, like the moves made during the split.
+    for (const auto &[slot, own] : m_ownMoves)
+        if (!own.offline)
+            m_keeper.resendAfterSplit(own.move);
 }
 
 void Table::netsplitHealed()

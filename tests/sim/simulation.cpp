@@ -31,6 +31,7 @@ struct Simulation::RoomMove
     Pieces::Piece piece;
     PiecePlace place;
     bool duringSplit = false;
+    bool answerOnly = false; // a hostile answer: it may stand, or the room may heal past it
 };
 
 struct Simulation::Copy
@@ -269,7 +270,7 @@ void Simulation::deliver(int server, int cameFrom, int senderCopy, qint32 sender
                 for (Pieces::Colour colour : {Pieces::Black, Pieces::White})
                     for (int i = 0; i < Pieces::PerColour; ++i)
                         m_roomMoves.push_back({m_clock.nowMs(), senderCopy, {colour, i},
-                                               read.positions.at(colour, i), false});
+                                               read.positions.at(colour, i), false, true});
             }
             to.table->received(senderId, data, toRoom ? Table::Addressed::ToRoom : Table::Addressed::ToUs);
         });
@@ -625,7 +626,8 @@ QString Simulation::checkNothingLost() const
     std::stable_sort(moves.begin(), moves.end(),
                      [](const RoomMove &a, const RoomMove &b) { return a.atMs < b.atMs; });
     for (const RoomMove &m : moves)
-        expected.at(m.piece.colour, m.piece.index) = m.place;
+        if (!m.answerOnly)
+            expected.at(m.piece.colour, m.piece.index) = m.place;
     const Copy *witness = nullptr;
     for (const auto &d : m_copies)
         if (d->honest() && !d->gone)
@@ -642,12 +644,12 @@ QString Simulation::checkNothingLost() const
             // different orders: any of them may stand.
             qint64 last = -1;
             for (const RoomMove &m : moves)
-                if (m.piece == Pieces::Piece{colour, i})
+                if (m.piece == Pieces::Piece{colour, i} && !m.answerOnly)
                     last = m.atMs;
             bool candidate = false;
             for (const RoomMove &m : moves)
                 if (m.piece == Pieces::Piece{colour, i} && m.place == shown
-                    && (m.atMs >= last - kConcurrentMs || m.duringSplit))
+                    && (m.atMs >= last - kConcurrentMs || m.duringSplit || m.answerOnly))
                     candidate = true;
             if (!candidate) {
                 QStringList seen;

@@ -258,17 +258,23 @@ void tst_Table::newGame()
 void tst_Table::netsplitResendsMovesMadeDuringIt()
 {
     enter({A, Own});
-    m_table->drop({Pieces::White, 8}, Up); // before the split: reached everyone
+    // On its way when the servers split: it may have reached one side only.
+    m_table->drop({Pieces::White, 8}, Up);
     m_table->netsplitBegan();
     const PiecePlace during{1215, 2175};
     m_table->drop({Pieces::White, 9}, during);
+    // Moved during the split, then taken by the other player: it is not put back.
+    m_table->drop({Pieces::White, 10}, {2295, 2175});
+    m_table->received(A, move(Pieces::White, 10, {4485, 2835}), Table::Addressed::ToRoom);
     m_room->sent.clear();
 
     m_table->netsplitHealed();
 
-    const auto moves = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Move);
-    QCOMPARE(moves.size(), 1);
-    QCOMPARE(moves[0].read().move.place, during);
+    QList<PiecePlace> resent;
+    for (const auto &sent : m_room->sentTo(ParticipantRef::WholeRoom, Kind::Move))
+        resent << sent.read().move.place;
+    QCOMPARE(resent, (QList<PiecePlace>{Up, during}));
+    QCOMPARE(m_table->board().at(Pieces::White, 10), (PiecePlace{4485, 2835}));
     const auto announced = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Announcement);
     QCOMPARE(announced.size(), 1);
     QCOMPARE(*announced[0].read().stamp, m_table->stamp());
