@@ -56,14 +56,17 @@ void BoardKeeper::userEntry()
 void BoardKeeper::requestSent(qint32 target)
 {
     m_catchingUp = true;
+    m_walk = true;
     m_resync.requestSent(target);
     m_answerTimer->start(kAnswerWaitMs);
 }
 
-void BoardKeeper::ask(qint32 target)
+void BoardKeeper::ask(qint32 target, bool walk)
 {
     if (!m_room.send(target, GameMessages::positionsRequest()))
         return;
+    if (!m_resync.waiting())
+        m_walk = walk;
     m_resync.requestSent(target);
     m_answerTimer->start(kAnswerWaitMs);
 }
@@ -75,18 +78,18 @@ bool BoardKeeper::expectsAnswerFrom(qint32 sender) const
 
 void BoardKeeper::onAnswerTimeout()
 {
-    if (!m_catchingUp) {
-        // Asked because of a stamp or an announcement: the member that made us ask does not
-        // answer. Asking others on its word would let one announcement draw an answer from every
-        // copy to every copy; the next honest move or announcement asks again.
+    if (!m_catchingUp && !m_walk) {
+        // Asked because of an announcement, and its sender does not answer. Asking others on
+        // its word would let one announcement draw an answer from every copy to every copy.
         m_resync.answered();
         return;
     }
     if (const std::optional<qint32> next = m_resync.nextTarget(m_room.ownMember())) {
-        ask(*next);
+        ask(*next, true);
         return;
     }
-    m_catchingUp = false;
+    if (!std::exchange(m_catchingUp, false))
+        return; // a missed move: the next move's stamp tells again
     emit caughtUp();
     emit notice(tr("Nobody in the room sent the board, so it may differ from the others'."));
 }
@@ -132,9 +135,15 @@ void BoardKeeper::moveApplied(qint32 sender, const GameMessages::Move &move, std
 {
     m_resync.dataSeenFrom(sender);
     m_resync.moveApplied(move);
-    if (m_version.remoteMove(stamp, digest())) {
+    const quint16 ours = digest();
+    // Versions drift apart through moves sent again after faults, so a version further on than
+    // the sender's proves nothing by itself: it lets our board stand only when our own move
+    // crossed the sender's.
+    const bool crossed = stamp && m_lastOwnMove
+        && !BoardVersion::newer(stamp->version, quint16(m_lastOwnMove->version + 1));
+    if (m_version.remoteMove(stamp, ours) || (stamp && stamp->digest != ours && !crossed)) {
         if (!m_resync.waiting())
-            ask(sender);
+            ask(sender, true);
         return;
     }
     // The sender moved the same piece as we did, at the same moment, to another place: each of
@@ -174,7 +183,7 @@ void BoardKeeper::announced(qint32 sender, BoardStamp stamp)
 {
     m_resync.dataSeenFrom(sender);
     if (!m_resync.waiting() && m_version.announced(stamp, digest()))
-        ask(sender);
+        ask(sender, false);
 }
 
 void BoardKeeper::netsplitHealed()

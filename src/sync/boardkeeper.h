@@ -95,7 +95,8 @@ signals:
     void caughtUp();
 
 private:
-    void ask(qint32 target);
+    // walk: when target does not answer, the next member is asked, and so on.
+    void ask(qint32 target, bool walk);
     void onAnswerTimeout();
     quint16 digest() const { return BoardVersion::digest(m_board.read()); }
     void announce();
@@ -111,6 +112,7 @@ private:
     // The wait is the entry's catch-up, which asks member after member; a wait that a stamp or an
     // announcement began asks that one member only.
     bool m_catchingUp = false;
+    bool m_walk = false;
     bool m_answeredThisEntry = false;
     bool m_split = false;
     bool m_healOwed = false; // the split healed while the room refused game data

@@ -746,8 +746,13 @@ Simulation::Outcome Simulation::run()
             m_outcome.failure = QStringLiteral("copy %1 sent %2 lines for %3 received").arg(d->index).arg(d->sent).arg(d->received);
     }
     if (agreedSince < 0 || !agree()) {
-        m_outcome.failure = QStringLiteral("the boards do not agree %1 s after the last fault")
-                                .arg((end - m_lastFault) / 1000);
+        QStringList boards;
+        for (const auto &d : m_copies)
+            if (d->honest() && !d->gone)
+                boards << QStringLiteral("copy %1 (%2): %3").arg(d->index).arg(d->state)
+                              .arg(BoardVersion::digest(d->table->board()));
+        m_outcome.failure = QStringLiteral("the boards do not agree %1 s after the last fault: %2")
+                                .arg((end - m_lastFault) / 1000).arg(boards.join(QStringLiteral(", ")));
         return m_outcome;
     }
     m_outcome.agreedAfterMs = std::max<qint64>(0, agreedSince - m_lastFault);
