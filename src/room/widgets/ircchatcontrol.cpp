@@ -200,10 +200,7 @@ IrcChatControl::IrcChatControl(QWidget *parent)
     connect(m_session, &IrcSession::netsplitBegan, this, &ChatControl::NetsplitBegan);
     connect(m_session, &IrcSession::netsplitHealed, this, &ChatControl::NetsplitHealed);
     connect(m_session, &IrcSession::gameDataBlockedChanged, this, &ChatControl::GameDataBlockedChanged);
-    connect(m_session, &IrcSession::dataRefused, this,
-            [this](qint32 recipient, const DataValue &value, const QString &reason) {
-                emit DataRefused(recipient == 0 ? qint32(ParticipantRef::WholeRoom) : recipient, value, reason);
-            });
+    connect(m_session, &IrcSession::dataRefused, this, &ChatControl::DataRefused);
     connect(m_session, &IrcSession::participantChanged, this, &IrcChatControl::refreshListItem);
     connect(m_session, &IrcSession::participantsCleared, this, &IrcChatControl::clearList);
     connect(m_session, &IrcSession::roomEntered, this, &ChatControl::RoomEntered);
@@ -337,9 +334,6 @@ bool IrcChatControl::EnterRoom(const QString &roomPath, const QString &password,
     Q_UNUSED(access);
     Q_UNUSED(flags);
     Q_UNUSED(mode);
-    m_lastRoomPath = roomPath;
-    m_lastKey = password;
-    m_lastAlias = alias;
     return m_session->enterRoom(roomPath, alias, password);
 }
 
@@ -371,13 +365,13 @@ LoginDialog *IrcChatControl::loginDialog() const
 void IrcChatControl::askForLogin(const QString &why, bool reenter)
 {
     delete m_loginDialog;
-    const RoomPathResult path = parseRoomPath(m_lastRoomPath);
+    const RoomPathResult path = parseRoomPath(m_session->roomPath());
     const QString host = path.status == RoomPathStatus::Ok ? path.path.host : tr("the server");
     m_loginDialog = new LoginDialog(host, why, this);
     connect(m_loginDialog, &LoginDialog::loginChosen, this, [this, reenter](const IrcLogin &login) {
         m_session->setLogin(login);
-        if (reenter && m_session->state() == ChatState::Disconnected && !m_lastRoomPath.isEmpty()) {
-            m_session->enterRoom(m_lastRoomPath, m_lastAlias, m_lastKey);
+        if (reenter && m_session->state() == ChatState::Disconnected && !m_session->roomPath().isEmpty()) {
+            m_session->enterAgain();
             return;
         }
         info(m_session->state() == ChatState::Disconnected
@@ -428,7 +422,7 @@ bool IrcChatControl::SetParticipantMode(qint32 participant, qint16 kind, qint16 
 bool IrcChatControl::SendData(qint32 recipient, qint16 scope, const DataValue &data)
 {
     if (scope == DataScope::Room)
-        return m_session->sendData(std::nullopt, data);
+        return m_session->sendData(ParticipantRef::WholeRoom, data);
     if (scope != DataScope::Participant)
         return false;
     const std::optional<qint32> id = resolveParticipant(recipient);

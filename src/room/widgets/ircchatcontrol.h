@@ -132,10 +132,6 @@ private:
     QTimer m_fillTimer;
     QColor m_backColor;
     QPointer<LoginDialog> m_loginDialog;
-    // The last EnterRoom, for entering again after a login.
-    QString m_lastRoomPath;
-    QString m_lastKey;
-    QString m_lastAlias;
     // Lines reach the pane together, just before the window paints them (or, when it does not
     // paint, a moment later): a burst of them (entering a room) is laid out once, and never in
     // the middle of the entry, where the server's next reply would wait behind the layout.
