@@ -10,6 +10,11 @@ namespace {
 
 constexpr auto kQuitMessage = "Leaving";
 
+QByteArray quitLine()
+{
+    return composeIrcLine(QStringLiteral("QUIT"), {}, QString::fromLatin1(kQuitMessage)).line;
+}
+
 } // namespace
 
 IrcSession::IrcSession(QObject *parent)
@@ -77,11 +82,6 @@ IrcSession::~IrcSession()
     m_link.closeNow(quitLine());
 }
 
-bool IrcSession::setRealName(const QString &realName)
-{
-    return m_entry.setRealName(realName);
-}
-
 void IrcSession::onPhaseChanged(Phase phase)
 {
     qint16 state = ChatState::Connecting;
@@ -93,11 +93,6 @@ void IrcSession::onPhaseChanged(Phase phase)
         m_reportedState = state;
         emit stateChanged(state);
     }
-}
-
-QByteArray IrcSession::quitLine() const
-{
-    return composeIrcLine(QStringLiteral("QUIT"), {}, QString::fromLatin1(kQuitMessage)).line;
 }
 
 IrcEnd IrcSession::endOf(Irc::EndReason reason, const QString &text) const

@@ -65,7 +65,8 @@ public:
     ~IrcSession() override;
 
     // Settings; they hold for later entries too.
-    bool setRealName(const QString &realName); // empty: the alias; refused as IrcEntry::setRealName says
+    // Empty: the alias; refused as IrcEntry::setRealName says.
+    bool setRealName(const QString &realName) { return m_entry.setRealName(realName); }
     QString realName() const { return m_entry.realName(); }
     void addCaCertificates(const QList<QSslCertificate> &certificates) { m_link.addCaCertificates(certificates); }
     void setPacing(const IrcSendQueue::Pacing &pacing) { m_link.setPacing(pacing); }
@@ -156,7 +157,6 @@ private:
     void say(const IrcPaneLine &line) { emit paneLine(line); }
     void end(const IrcEnd &end, const QByteArray &farewell = {});
     void endAndRetry(const IrcEnd &end);
-    QByteArray quitLine() const;
     IrcEnd endOf(Irc::EndReason reason, const QString &text = {}) const;
     void openLink();
     void retry();
