@@ -1,64 +1,13 @@
 // The steps from entering to being in the room, driven by server lines alone over a detached
 // link: no socket, no session.
 
-#include "room/irc/ircentry.h"
-#include "room/irc/irclink.h"
-#include "room/irc/ircmessage.h"
-#include "room/irc/ircnumeric.h"
-#include "room/irc/ircroster.h"
-#include "room/irc/ircserverfeatures.h"
+#include "detachedentry.h"
 #include "room/irc/nickname.h"
 
 #include <QtTest>
 
 Q_DECLARE_METATYPE(Irc::EndReason)
 
-namespace {
-
-// An entry into #Room as anna, with the lines it writes and how it failed. Lines are handed on
-// as the session does: the entry's own first, ISUPPORT to the features, then the refusals.
-struct Fixture
-{
-    Fixture()
-    {
-        link.setDetached(true);
-        QObject::connect(&link, &IrcLink::connected, &entry, &IrcEntry::linkUp);
-        QObject::connect(&link, &IrcLink::written, [this](const QByteArray &bytes) {
-            for (const QByteArray &line : bytes.split('\n')) {
-                if (!line.trimmed().isEmpty())
-                    written << QString::fromUtf8(line.trimmed());
-            }
-        });
-        QObject::connect(&link, &IrcLink::lineReceived, [this](const QByteArray &line) {
-            const IrcMessage m = parseIrcLine(line).message;
-            if (entry.handle(m))
-                return;
-            if (m.numeric() == IrcNumeric::RplIsupport)
-                features.parse(m.params.mid(1, m.params.size() - 2));
-            else
-                entry.handleRefusal(m);
-        });
-        QObject::connect(&entry, &IrcEntry::failed, [this](const IrcEnd &end, bool) { failures << end.reason; });
-    }
-
-    void enter()
-    {
-        const RoomPathResult path = parseRoomPath("//irc.test/#Room");
-        entry.setConnecting();
-        entry.setRoom(path.path, "anna", {});
-        entry.startAttempt(60000);
-        link.open(path.path.host, path.path.port, path.path.tls, {});
-    }
-
-    IrcServerFeatures features;
-    IrcLink link;
-    IrcRoster roster{features};
-    IrcEntry entry{link, roster, features};
-    QStringList written;
-    QList<Irc::EndReason> failures;
-};
-
-} // namespace
 
 class TestIrcEntry : public QObject
 {
@@ -124,11 +73,11 @@ void TestIrcEntry::steps()
     QFETCH(int, phase);
     QFETCH(QList<Irc::EndReason>, failures);
 
-    Fixture f;
+    DetachedEntry f;
     f.enter();
     QCOMPARE(f.written.mid(0, 2), (QStringList{"NICK anna", "USER tessarin 0 * :anna"}));
     for (const QString &line : script)
-        f.link.receive(line.toUtf8() + "\r\n");
+        f.receive(line);
     QCOMPARE(f.written.mid(2), written);
     QCOMPARE(int(f.entry.phase()), phase);
     QCOMPARE(f.failures, failures);
@@ -139,9 +88,9 @@ void TestIrcEntry::steps()
 // attempt starts again from the alias.
 void TestIrcEntry::attemptsKeepTheRoom()
 {
-    Fixture f;
+    DetachedEntry f;
     f.enter();
-    f.link.receive(":irc.test 433 * anna :Nickname is already in use\r\n");
+    f.receive(":irc.test 433 * anna :Nickname is already in use");
     QCOMPARE(f.roster.ownNick(), Nickname::alternative("anna", 1));
     f.entry.stop();
     f.link.close();
