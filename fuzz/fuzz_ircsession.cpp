@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // What the user may send at any time must leave whole too, or be refused.
         if (session.state() == ChatState::Connected && !line.isEmpty() && line.at(0) % 7 == 0) {
             session.sendMessage(QString::fromUtf8(line));
-            session.sendData(std::nullopt, DataValue::text(QString::fromUtf8(line)));
+            session.sendData(ParticipantRef::WholeRoom, DataValue::text(QString::fromUtf8(line)));
         }
     }
     return 0;

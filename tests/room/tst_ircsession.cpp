@@ -175,7 +175,9 @@ void TestIrcSession::entryWithServerPrefixes()
 void TestIrcSession::modeQueryFollowsWhatEnteringSends()
 {
     connect(m_session, &IrcSession::roomEntered, m_session, [this] {
-        m_session->sendData(m_session->participantIdByNick("bob"), DataValue::int16(1));
+        const std::optional<qint32> bob = m_session->participantIdByNick("bob");
+        QVERIFY(bob);
+        m_session->sendData(*bob, DataValue::int16(1));
     });
     QVERIFY(enterRoom());
     QVERIFY(!m_server->waitForLine("^MODE #Room$").isEmpty());
@@ -327,7 +329,7 @@ void TestIrcSession::roomDataPassesAnswers()
     const qint32 bob = m_trace->ids.value("bob");
     for (int i = 0; i < 40; ++i)
         QVERIFY(m_session->sendData(bob, DataValue::int16Array({0, qint16(i)})));
-    QVERIFY(m_session->sendData(std::nullopt, DataValue::int16Array({0, 1, 7, 1755, 3255})));
+    QVERIFY(m_session->sendData(ParticipantRef::WholeRoom, DataValue::int16Array({0, 1, 7, 1755, 3255})));
     QList<QByteArray> got;
     while (got.size() < 4) {
         const QByteArray line = m_server->waitForLine("^PRIVMSG ");
@@ -459,8 +461,8 @@ void TestIrcSession::exitSendsWhatWaitsThenLeaves()
 {
     m_session->setPacing({3, 60000});
     QVERIFY(enterRoom());
-    QVERIFY(m_session->sendData(std::nullopt, DataValue::int16(1)));
-    QVERIFY(m_session->sendData(std::nullopt, DataValue::int16(2)));
+    QVERIFY(m_session->sendData(ParticipantRef::WholeRoom, DataValue::int16(1)));
+    QVERIFY(m_session->sendData(ParticipantRef::WholeRoom, DataValue::int16(2)));
     QCOMPARE(m_session->queuedLines(), 2);
     QVERIFY(m_session->exitRoom());
     QCOMPARE(m_session->state(), qint16(1));
@@ -635,7 +637,7 @@ void TestIrcSession::refusedLinesAreSaidAtOnce_data()
     // Fills the send queue to its cap with data for the room; true once the queue is full.
     const auto fill = [](IrcSession *s) {
         while (s->queuedLines() < IrcSendQueue::kMaxLines) {
-            if (!s->sendData(std::nullopt, DataValue::int16(1)))
+            if (!s->sendData(ParticipantRef::WholeRoom, DataValue::int16(1)))
                 return false;
         }
         return true;
@@ -650,12 +652,12 @@ void TestIrcSession::refusedLinesAreSaidAtOnce_data()
     QTest::newRow("topic with CR") << SessionAction([](IrcSession *s) { return s->setTopic("a\rQUIT"); }) << "line break";
     QTest::newRow("topic within 512 characters, over 512 bytes") << SessionAction([=](IrcSession *s) { return s->setTopic(twoByte); }) << "too long";
     QTest::newRow("real name of a nickname with a space") << SessionAction([](IrcSession *s) { return s->requestRealName("b QUIT"); }) << "not a valid nickname";
-    QTest::newRow("data too long for a line") << SessionAction([=](IrcSession *s) { return s->sendData(std::nullopt, DataValue::text(twoByte)); }) << "too long";
-    QTest::newRow("data with a CTCP mark") << SessionAction([](IrcSession *s) { return s->sendData(std::nullopt, DataValue::text("\x01")); }) << "cannot be written";
+    QTest::newRow("data too long for a line") << SessionAction([=](IrcSession *s) { return s->sendData(ParticipantRef::WholeRoom, DataValue::text(twoByte)); }) << "too long";
+    QTest::newRow("data with a CTCP mark") << SessionAction([](IrcSession *s) { return s->sendData(ParticipantRef::WholeRoom, DataValue::text("\x01")); }) << "cannot be written";
     QTest::newRow("data to a participant not in the room") << SessionAction([](IrcSession *s) { return s->sendData(9999, DataValue::int16(1)); }) << "not in the room";
     // The link itself refuses the line past its cap, and says so.
     QTest::newRow("data past the queue's cap") << SessionAction([=](IrcSession *s) {
-        return fill(s) && s->sendData(std::nullopt, DataValue::int16(1));
+        return fill(s) && s->sendData(ParticipantRef::WholeRoom, DataValue::int16(1));
     }) << "Too many lines wait to leave, so a PRIVMSG line";
     QTest::newRow("message past the queue's cap") << SessionAction([=](IrcSession *s) {
         return fill(s) && s->sendMessage("one more");

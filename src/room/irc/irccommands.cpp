@@ -1,5 +1,6 @@
 #include "room/irc/irccommands.h"
 
+#include "room/data/chatcodes.h"
 #include "room/irc/ctcp.h"
 #include "room/irc/ctcpdata.h"
 #include "room/irc/ircentry.h"
@@ -16,11 +17,6 @@ namespace {
 constexpr int kWorstUserLength = 10;
 constexpr int kWorstHostLength = 63;
 
-QString quoted(const QString &text)
-{
-    return QStringLiteral("\u201C") + text + QStringLiteral("\u201D");
-}
-
 } // namespace
 
 IrcCommands::IrcCommands(IrcLink &link, const IrcRoster &roster, const IrcEntry &entry, QObject *parent)
@@ -33,15 +29,12 @@ IrcCommands::IrcCommands(IrcLink &link, const IrcRoster &roster, const IrcEntry 
 
 bool IrcCommands::inRoom() const
 {
-    return m_entry.phase() == IrcEntry::Phase::InRoom;
+    return m_entry.isInRoom();
 }
 
 void IrcCommands::sayError(const QString &text)
 {
-    IrcPaneLine line;
-    line.kind = IrcPaneLine::Kind::Error;
-    line.text = text;
-    emit paneLine(line);
+    emit paneLine(IrcPaneLine::error(text));
 }
 
 int IrcCommands::textBudget(const QString &target) const
@@ -99,25 +92,26 @@ bool IrcCommands::setRoomModes(const QStringList &arguments)
 bool IrcCommands::requestRealName(const QString &nick)
 {
     if (!m_entry.isRegistered()) {
-        sayError(tr("You are not connected to a server, so the real name of %1 was not asked for.").arg(quoted(nick)));
+        sayError(tr("You are not connected to a server, so the real name of %1 was not asked for.").arg(IrcPaneLine::quoted(nick)));
         return false;
     }
     if (!Nickname::isValid(nick)) {
-        sayError(tr("%1 is not a valid nickname.").arg(quoted(nick)));
+        sayError(tr("%1 is not a valid nickname.").arg(IrcPaneLine::quoted(nick)));
         return false;
     }
     return m_link.send(QStringLiteral("WHOIS"), {nick});
 }
 
-bool IrcCommands::sendData(std::optional<qint32> recipient, const DataValue &value)
+bool IrcCommands::sendData(qint32 recipient, const DataValue &value)
 {
     if (!inRoom()) {
         sayError(tr("You are not in a room, so game data was not sent."));
         return false;
     }
+    const bool toRoom = recipient == ParticipantRef::WholeRoom;
     QString target = m_roster.channel();
-    if (recipient) {
-        const std::optional<IrcRoster::Participant> p = m_roster.participant(*recipient);
+    if (!toRoom) {
+        const std::optional<IrcRoster::Participant> p = m_roster.participant(recipient);
         if (!p || p->id == m_roster.ownId()) {
             sayError(tr("Game data for a participant who is not in the room was not sent."));
             return false;
@@ -137,7 +131,7 @@ bool IrcCommands::sendData(std::optional<qint32> recipient, const DataValue &val
     // Data for the whole room (our moves) goes before what waits for one member (answers to a
     // flood of requests) and before chat text.
     return m_link.send(QStringLiteral("PRIVMSG"), {target}, text,
-                       recipient ? IrcSendQueue::Priority::Normal : IrcSendQueue::Priority::High);
+                       toRoom ? IrcSendQueue::Priority::High : IrcSendQueue::Priority::Normal);
 }
 
 bool IrcCommands::sendMessage(const QString &text)
@@ -157,7 +151,7 @@ bool IrcCommands::sendWhisper(const QString &nick, const QString &text)
         return false;
     }
     if (containsLineBreakOrNul(nick) || !Nickname::isValid(nick)) {
-        sayError(tr("%1 is not a valid nickname.").arg(quoted(nick)));
+        sayError(tr("%1 is not a valid nickname.").arg(IrcPaneLine::quoted(nick)));
         return false;
     }
     return sendText(nick, text, false);
@@ -216,10 +210,8 @@ bool IrcCommands::handleReply(const IrcMessage &m)
     switch (n) {
     case RplWhoisUser: // nick user host * :real name
         if (m.params.size() >= 6) {
-            IrcPaneLine line;
-            line.kind = IrcPaneLine::Kind::Info;
-            line.text = tr("The real name of %1 is %2.").arg(m.param(1), quoted(IrcFormatting::strip(m.param(5))));
-            emit paneLine(line);
+            emit paneLine(IrcPaneLine::info(
+                tr("The real name of %1 is %2.").arg(m.param(1), IrcPaneLine::quoted(IrcFormatting::strip(m.param(5))))));
             emit realNameReceived(m.param(1), m.param(5));
         }
         return true;

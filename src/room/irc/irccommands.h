@@ -34,7 +34,8 @@ public:
     // ("#room -C", "-C"). Other targets are refused.
     bool setRoomModes(const QStringList &arguments);
     bool requestRealName(const QString &nick);
-    bool sendData(std::optional<qint32> recipient, const DataValue &value);
+    // recipient ParticipantRef::WholeRoom: the room; otherwise one participant.
+    bool sendData(qint32 recipient, const DataValue &value);
     bool sendMessage(const QString &text);
     bool sendAction(const QString &text);
     bool sendWhisper(const QString &nick, const QString &text);

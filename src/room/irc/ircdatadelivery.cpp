@@ -6,7 +6,7 @@ constexpr QStringView kTokenPrefix = u"tessarin-data-";
 
 } // namespace
 
-void IrcDataDelivery::sent(const QString &target, std::optional<qint32> recipient, const DataValue &value)
+void IrcDataDelivery::sent(const QString &target, qint32 recipient, const DataValue &value)
 {
     const quint32 serial = m_nextSerial++;
     if (m_pending.size() >= kMaxPending)

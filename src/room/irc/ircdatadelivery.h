@@ -14,7 +14,7 @@
 // them. One PING covers all data sent before it, so a burst of data costs one.
 //
 // @code
-//   delivery.sent(fold("#room"), std::nullopt, value);
+//   delivery.sent(fold("#room"), ParticipantRef::WholeRoom, value);
 //   link.send("PRIVMSG", {"#room"}, ctcp);
 //   ... once the lines have left:            link.write("PING :" + *delivery.markerToken());
 //   ... on ":srv PONG srv :tessarin-data-1": delivery.confirmed("tessarin-data-1");
@@ -30,12 +30,12 @@ public:
     {
         quint32 serial = 0;
         QString target;                 // as the caller folded it
-        std::optional<qint32> recipient; // empty: the whole room
+        qint32 recipient = 0; // a participant, or ParticipantRef::WholeRoom
         DataValue value;
     };
 
     // Data goes to target.
-    void sent(const QString &target, std::optional<qint32> recipient, const DataValue &value);
+    void sent(const QString &target, qint32 recipient, const DataValue &value);
     // The data last reported by sent() did not leave after all.
     void withdrawLast();
     // The token of a PING to send now that the data sent so far has left, when some of it is

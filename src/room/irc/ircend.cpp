@@ -1,15 +1,7 @@
 #include "room/irc/ircend.h"
 
+#include "room/irc/ircpaneline.h"
 #include "room/irc/nickname.h"
-
-namespace {
-
-QString quoted(const QString &text)
-{
-    return QStringLiteral("\u201C") + text + QStringLiteral("\u201D");
-}
-
-} // namespace
 
 bool IrcEnd::wasAsked() const
 {
@@ -52,7 +44,7 @@ QString IrcEnd::sentence() const
     case R::AliasInvalid:
         return tr("The alias %1 is not a valid IRC nickname: use up to %2 letters, "
                   "digits and _-[]\\`^{|}, not starting with a digit or -.")
-            .arg(quoted(nick), QString::number(Nickname::kMaxLength));
+            .arg(IrcPaneLine::quoted(nick), QString::number(Nickname::kMaxLength));
     case R::KeyInvalid:
         return tr("The room password may not hold spaces, commas, line breaks or NUL characters.");
     case R::KeyTooLong:
@@ -86,9 +78,9 @@ QString IrcEnd::sentence() const
                               : tr("The server %1 closed the connection: %2").arg(host, text);
 
     case R::NickRefused:
-        return tr("The server does not accept %1 as a nickname.").arg(quoted(nick));
+        return tr("The server does not accept %1 as a nickname.").arg(IrcPaneLine::quoted(nick));
     case R::NicksTaken:
-        return tr("The nickname %1 and its alternatives are all taken on this server.").arg(quoted(nick));
+        return tr("The nickname %1 and its alternatives are all taken on this server.").arg(IrcPaneLine::quoted(nick));
     case R::PasswordNeeded:
         return tr("The server %1 wants a password, which this program cannot give.").arg(host);
     case R::BannedFromServer:
@@ -103,7 +95,7 @@ QString IrcEnd::sentence() const
             .arg(host);
     case R::LoginFailed:
         return tr("The server %1 refused the login to %2: the account name or the password is wrong.")
-            .arg(host, quoted(text));
+            .arg(host, IrcPaneLine::quoted(text));
     case R::LoginTimedOut:
         return tr("The server %1 did not answer the login in time.").arg(host);
 

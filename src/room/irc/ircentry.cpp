@@ -52,24 +52,28 @@ void IrcEntry::setPhase(Phase phase)
     emit phaseChanged(phase);
 }
 
-void IrcEntry::start()
+void IrcEntry::setConnecting()
 {
     setPhase(Phase::Connecting);
 }
 
-void IrcEntry::begin(const RoomPath &path, const QString &alias, const QString &key, int entryMs)
+void IrcEntry::setRoom(const RoomPath &path, const QString &alias, const QString &key)
 {
     m_path = path;
     m_alias = alias;
     m_key = key;
+}
+
+void IrcEntry::startAttempt(int entryMs)
+{
     m_nickAttempt = 0;
     m_ownUser.clear();
     m_ownHost.clear();
     m_loggedInAccount.clear();
     m_offeredCaps.clear();
     m_capOpen = false;
-    m_roster.setChannel(path.channel);
-    m_roster.setOwnNick(alias);
+    m_roster.setChannel(m_path.channel);
+    m_roster.setOwnNick(m_alias);
     m_roster.clear();
     m_entryTimer.start(entryMs);
 }
@@ -123,6 +127,33 @@ std::optional<Irc::EndReason> IrcEntry::lineProblem(const QString &channel, cons
     if (userLine(m_realName.isEmpty() ? alias : m_realName).status != IrcComposeStatus::Ok)
         return Irc::EndReason::RealNameTooLong;
     return std::nullopt;
+}
+
+std::optional<IrcEnd> IrcEntry::refusalOf(const RoomPathResult &path, const QString &alias, const QString &key,
+                                          const IrcLogin &login) const
+{
+    IrcEnd refusal;
+    refusal.channel = path.path.channel;
+    if (path.status != RoomPathStatus::Ok) {
+        refusal.reason = Irc::EndReason::RoomPathInvalid;
+        refusal.pathStatus = path.status;
+    } else if (containsLineBreakOrNul(alias)) {
+        refusal.reason = Irc::EndReason::AliasHasLineBreak;
+    } else if (!Nickname::isValid(alias)) {
+        refusal.reason = Irc::EndReason::AliasInvalid;
+        refusal.nick = alias;
+    } else if (containsLineBreakOrNul(key) || key.contains(u' ') || key.contains(u',')
+               || key.startsWith(u':')) {
+        refusal.reason = Irc::EndReason::KeyInvalid;
+    } else if (!login.isEmpty() && !IrcLogin::maySendPassword(path.path.host, path.path.tls)) {
+        refusal.reason = Irc::EndReason::LoginNeedsSecureLink;
+        refusal.host = path.path.host;
+    } else if (const std::optional<Irc::EndReason> problem = lineProblem(path.path.channel, alias, key)) {
+        refusal.reason = *problem;
+    } else {
+        return std::nullopt;
+    }
+    return refusal;
 }
 
 // A line of the entry that cannot leave ends the entry at once rather than by its time-out.
@@ -236,13 +267,9 @@ bool IrcEntry::handleRegistration(const IrcMessage &m)
         return true;
     case RplSaslSuccess: {
         m_loginTimer.stop();
-        IrcPaneLine line;
-        line.kind = IrcPaneLine::Kind::Info;
-        line.text = tr("You are logged in to the account %1.")
-                        .arg(m_loggedInAccount.isEmpty() ? m_login.account : m_loggedInAccount);
         if (m_loggedInAccount.isEmpty())
             m_loggedInAccount = m_login.account;
-        emit paneLine(line);
+        emit paneLine(IrcPaneLine::info(tr("You are logged in to the account %1.").arg(m_loggedInAccount)));
         endCapabilities();
         return true;
     }
@@ -347,10 +374,7 @@ void IrcEntry::handleWelcome(const IrcMessage &m)
         m_roster.setOwnNick(m.param(0));
     setPhase(Phase::Joining);
     if (m_roster.ownNick() != m_alias) {
-        IrcPaneLine line;
-        line.kind = IrcPaneLine::Kind::Info;
-        line.text = tr("The server knows you as %1.").arg(m_roster.ownNick());
-        emit paneLine(line);
+        emit paneLine(IrcPaneLine::info(tr("The server knows you as %1.").arg(m_roster.ownNick())));
     }
     // The JOIN waits for the end of the welcome, so that the server's ISUPPORT is known.
     m_joinTimer.start(kJoinFallbackMs);
@@ -400,10 +424,7 @@ void IrcEntry::enterInRoom()
     setPhase(Phase::InRoom);
     if (m_phase != Phase::InRoom)
         return; // a handler of the phase change left the room again
-    IrcPaneLine line;
-    line.kind = IrcPaneLine::Kind::Info;
-    line.text = tr("You are in %1 as %2.").arg(m_path.channel, m_roster.ownNick());
-    emit paneLine(line);
+    emit paneLine(IrcPaneLine::info(tr("You are in %1 as %2.").arg(m_path.channel, m_roster.ownNick())));
     emit entered();
 }
 

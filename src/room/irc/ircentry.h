@@ -37,8 +37,9 @@ class IrcServerFeatures;
 //   900, 903        -> CAP END           (904, 905, 906, 902: the login failed)
 //
 // @code
-//   entry.start();                                   // Connecting
-//   entry.begin(path, "anna", key, 120000);
+//   entry.setConnecting();
+//   entry.setRoom(path, "anna", key);                // once the checks have passed
+//   entry.startAttempt(120000);                      // each attempt, the first and those after a lost link
 //   // link up:   entry.linkUp();                    // NICK, USER
 //   // each line: entry.handle(m) || entry.handleRefusal(m) || ...
 // @endcode
@@ -53,6 +54,7 @@ public:
 
     Phase phase() const { return m_phase; }
     bool isRegistered() const;
+    bool isInRoom() const { return m_phase == Phase::InRoom; }
     // Our user and host as the server showed them in our JOIN; empty before.
     QString ownUser() const { return m_ownUser; }
     QString ownHost() const { return m_ownHost; }
@@ -60,20 +62,31 @@ public:
     // or NUL, or when no USER line could carry it.
     bool setRealName(const QString &realName);
     QString realName() const { return m_realName; }
-    // The account to log in to at the next registration; empty: none.
+    // The account to log in to at the next attempt's registration; empty: none.
     void setLogin(const IrcLogin &login) { m_login = login; }
     // The account the server says we are logged in to (900); empty when none.
     QString loggedInAccount() const { return m_loggedInAccount; }
 
+    // Why an entry with these cannot even start (a bad room path, alias or key, a login that would
+    // cross the network unprotected, lines that cannot be written); nothing when it can.
+    std::optional<IrcEnd> refusalOf(const RoomPathResult &path, const QString &alias, const QString &key,
+                                    const IrcLogin &login) const;
     // Why the lines an entry with these would send cannot be written (a password or real name
     // too long for a line), checked before anything is sent; nothing when they can.
     std::optional<Irc::EndReason> lineProblem(const QString &channel, const QString &alias,
                                               const QString &key) const;
 
     // Connecting, before the room path and alias have been checked.
-    void start();
-    // Everything an entry needs once the checks have passed; the entry time-out starts.
-    void begin(const RoomPath &path, const QString &alias, const QString &key, int entryMs);
+    void setConnecting();
+    // The room, alias and key that passed the checks; they are kept for the attempts after a lost
+    // link and stay readable after the entry has stopped.
+    void setRoom(const RoomPath &path, const QString &alias, const QString &key);
+    const RoomPath &path() const { return m_path; }
+    QString alias() const { return m_alias; }
+    QString key() const { return m_key; }
+    // One attempt at the room set last: the nickname tried first is the alias again, and the entry
+    // time-out starts.
+    void startAttempt(int entryMs);
     // Back to Idle, quietly: whoever stops the entry says why.
     void stop();
 

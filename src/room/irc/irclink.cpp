@@ -371,3 +371,21 @@ void IrcLink::pump()
     if (wait >= 0)
         m_sendTimer.start(static_cast<int>(wait));
 }
+
+QString IrcLink::refusalSentence(const QString &command, Refusal why)
+{
+    using R = Refusal;
+    switch (why) {
+    case R::BadCharacter:
+        return tr("A %1 line held a line break or NUL character and was not sent.").arg(command);
+    case R::Malformed:
+        return tr("A %1 line could not be written for the server and was not sent.").arg(command);
+    case R::TooLong:
+        return tr("A %1 line would pass the %2 bytes a server takes in one line and was not sent.")
+            .arg(command)
+            .arg(IrcLimits::kMaxLineBytes);
+    case R::QueueFull:
+        return tr("Too many lines wait to leave, so a %1 line was not sent.").arg(command);
+    }
+    return {};
+}

@@ -55,6 +55,8 @@ public:
         QueueFull,    // too many lines wait to leave
     };
     Q_ENUM(Refusal)
+    // The pane's sentence about a refused line of command.
+    static QString refusalSentence(const QString &command, Refusal why);
 
     explicit IrcLink(QObject *parent = nullptr);
     ~IrcLink() override;

@@ -30,6 +30,21 @@ struct IrcPaneLine
     QString other;
     QString text;
     bool own = false; // nick is this user
+
+    // A plain sentence of the program's own.
+    static IrcPaneLine info(const QString &text) { return plain(Kind::Info, text); }
+    static IrcPaneLine error(const QString &text) { return plain(Kind::Error, text); }
+    // Words from outside (a nickname, a real name, a server's reason) inside such a sentence.
+    static QString quoted(const QString &text) { return QStringLiteral("\u201C") + text + QStringLiteral("\u201D"); }
+
+private:
+    static IrcPaneLine plain(Kind kind, const QString &text)
+    {
+        IrcPaneLine line;
+        line.kind = kind;
+        line.text = text;
+        return line;
+    }
 };
 
 Q_DECLARE_METATYPE(IrcPaneLine)

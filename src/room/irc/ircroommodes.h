@@ -23,6 +23,9 @@ class IrcRoomModes
 public:
     // The mode that refuses CTCP other than ACTION, and with it game data.
     static constexpr char16_t NoCtcp = u'C';
+    // A MODE argument that sets or lifts one plain mode: "+C", "-C".
+    static QString setting(char16_t mode) { return QStringLiteral("+") + QChar(mode); }
+    static QString lifting(char16_t mode) { return QStringLiteral("-") + QChar(mode); }
 
     // features must outlive this; its CHANMODES and PREFIX say which letters take a parameter.
     explicit IrcRoomModes(const IrcServerFeatures &features);

@@ -4,23 +4,22 @@
 #include "room/data/datavalue.h"
 #include "room/irc/irccommands.h"
 #include "room/irc/ircctcpresponder.h"
-#include "room/irc/ircdatadelivery.h"
 #include "room/irc/ircend.h"
 #include "room/irc/ircentry.h"
 #include "room/irc/irclink.h"
+#include "room/irc/ircnetsplitwatch.h"
 #include "room/irc/ircpaneline.h"
+#include "room/irc/ircreconnect.h"
+#include "room/irc/ircroomgamedata.h"
 #include "room/irc/ircroommodes.h"
 #include "room/irc/ircroster.h"
 #include "room/irc/ircsendqueue.h"
 #include "room/irc/ircserverfeatures.h"
-#include "room/irc/reconnectpolicy.h"
 #include "room/irc/roompath.h"
 
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSslCertificate>
-#include <QTimer>
 #include <QVector>
 
 #include <optional>
@@ -36,48 +35,38 @@ struct IrcMessage;
 //   connect(&session, &IrcSession::roomEntered, ...);
 //   session.enterRoom("//irc.example.net/#Checkers", "alice", {});
 //   ...
-//   session.sendData(std::nullopt, DataValue::int16Array({0, 1, 7, 1755, 3255}));
+//   session.sendData(ParticipantRef::WholeRoom, DataValue::int16Array({0, 1, 7, 1755, 3255}));
 // @endcode
 //
 // State (ChatState): disconnected, connecting (from enterRoom until the name list has ended),
 // connected (in the room). Every way out of a room (exitRoom, a kick, a dropped link, a time-out,
 // an ERROR) ends disconnected, reports ended() with the reason and says it in a pane line.
 //
-// A link that is lost once the server had answered (not a refusal, a kick or the user's own
-// leaving) is tried again after a back-off (ReconnectPolicy), into the same room with the same
-// alias, taking the nickname back once its old holder is gone; lines that had not left are sent
-// again once the room is entered, before roomEntered(). While waiting the state is disconnected,
-// and enterRoom, cancelEntering and exitRoom end the wait.
-//
 // The session wires its parts and reads what others say in the room: IrcLink carries the lines,
-// IrcEntry takes the steps from connecting to the end of the name list, IrcRoster keeps the
-// members, IrcCommands sends what the user sends, IrcCtcpResponder answers CTCP requests, and
-// IrcEnd makes the sentences about an end.
-//
-// Game data travels as CTCP, which some rooms block (+C). The session reads the room's modes once
-// in it (MODE -> 324) and follows their changes: an operator lifts the block itself; anyone else is
-// told, and data for the room is refused here while the block holds (gameDataBlockedReason()).
-// Data the server refuses all the same (a numeric before the PONG of the PING that follows each
-// data line, see IrcDataDelivery) comes back as dataRefused().
+// IrcEntry takes the steps from connecting to the end of the name list and keeps the room, alias
+// and key, IrcRoster keeps the members, IrcCommands sends what the user sends, IrcCtcpResponder
+// answers CTCP requests, IrcRoomGameData follows whether game data can pass and what the server
+// refused of it, IrcReconnect tries a lost link again (while it waits the state is disconnected,
+// and enterRoom, cancelEntering and exitRoom end the wait), IrcNetsplitWatch notices netsplits,
+// and IrcEnd makes the sentences about an end.
 class IrcSession : public QObject
 {
     Q_OBJECT
 public:
     using Participant = IrcRoster::Participant;
 
-    struct Timeouts
+    // The link's (connecting, keep-alive) and the entry's.
+    struct Timeouts : IrcLink::Timeouts
     {
-        int connectMs = 30000;     // TCP and TLS handshake
-        int pingAfterMs = 60000;   // silence before we send a PING
-        int giveUpAfterMs = 60000; // further silence after that PING before giving up
-        int entryMs = 120000;      // from enterRoom until the name list has ended
+        int entryMs = 120000; // from enterRoom until the name list has ended
     };
 
     explicit IrcSession(QObject *parent = nullptr);
     ~IrcSession() override;
 
     // Settings; they hold for later entries too.
-    bool setRealName(const QString &realName); // empty: the alias; refused as IrcEntry::setRealName says
+    // Empty: the alias; refused as IrcEntry::setRealName says.
+    bool setRealName(const QString &realName) { return m_entry.setRealName(realName); }
     QString realName() const { return m_entry.realName(); }
     void addCaCertificates(const QList<QSslCertificate> &certificates) { m_link.addCaCertificates(certificates); }
     void setPacing(const IrcSendQueue::Pacing &pacing) { m_link.setPacing(pacing); }
@@ -97,11 +86,13 @@ public:
     qint16 state() const { return m_reportedState; }
     qint32 ownParticipantId() const { return m_roster.ownId(); }
     QString nickname() const { return m_roster.ownNick(); }
+    // The room last entered as it was given, trimmed; empty before any entry passed the checks.
     QString roomPath() const { return m_roomPath; }
-    QString channel() const { return m_path.channel; }
+    QString channel() const { return m_entry.path().channel; }
     QString topic() const { return m_topic; }
     bool isRegistered() const { return m_entry.isRegistered(); }
-    bool isWaitingToReconnect() const { return m_retryTimer.isActive(); }
+    bool isInRoom() const { return m_entry.isInRoom(); }
+    bool isWaitingToReconnect() const { return m_reconnect.isWaiting(); }
     QVector<Participant> participants() const { return m_roster.participants(); }
     std::optional<Participant> participant(qint32 id) const { return m_roster.participant(id); }
     std::optional<qint32> participantIdByNick(const QString &nick) const { return m_roster.idOf(nick); }
@@ -110,18 +101,20 @@ public:
 
     // Each returns false, and most say why in a pane line, when refused.
     bool enterRoom(const QString &roomPath, const QString &alias, const QString &key);
+    // The room last entered, with the same alias and key; refused before any entry.
+    bool enterAgain();
     bool cancelEntering();
     bool exitRoom();
     bool setTopic(const QString &topic) { return m_commands.setTopic(topic); }
     bool setRoomModes(const QStringList &arguments) { return m_commands.setRoomModes(arguments); }
     bool requestRealName(const QString &nick) { return m_commands.requestRealName(nick); }
     bool setIgnored(qint32 participant, bool ignored);
-    // recipient empty: the whole room; otherwise one participant of the room. Refused while the
-    // room blocks game data and the data is for the room.
-    bool sendData(std::optional<qint32> recipient, const DataValue &value);
+    // recipient ParticipantRef::WholeRoom: the room; otherwise one participant of the room.
+    // Refused while the room blocks game data and the data is for the room.
+    bool sendData(qint32 recipient, const DataValue &value) { return m_gameData.send(recipient, value); }
     // While in a room that blocks game data: the sentence that says so and what can be done;
     // empty otherwise.
-    QString gameDataBlockedReason() const;
+    QString gameDataBlockedReason() const { return m_gameData.blockedReason(); }
     const IrcRoomModes &roomModes() const { return m_roomModes; }
     bool sendMessage(const QString &text) { return m_commands.sendMessage(text); }
     bool sendAction(const QString &text) { return m_commands.sendAction(text); }
@@ -152,8 +145,8 @@ signals:
     void netsplitBegan();
     void netsplitHealed();
     void gameDataBlockedChanged(bool blocked);
-    // The server refused data sent with sendData; recipient 0: the whole room. reason is a
-    // sentence, already shown in the pane.
+    // The server refused data sent with sendData; recipient as sendData had it. reason is a
+    // clause, already shown in the pane.
     void dataRefused(qint32 recipient, const DataValue &value, const QString &reason);
 
 private:
@@ -161,55 +154,33 @@ private:
     using Phase = IrcEntry::Phase;
 
     void onPhaseChanged(Phase phase);
-    void say(IrcPaneLine::Kind kind, const QString &text);
+    void say(const IrcPaneLine &line) { emit paneLine(line); }
     void end(const IrcEnd &end, const QByteArray &farewell = {});
-    QByteArray quitLine() const;
+    void endAndRetry(const IrcEnd &end);
     IrcEnd endOf(Irc::EndReason reason, const QString &text = {}) const;
     void openLink();
-    void lose(const IrcEnd &end);
     void retry();
-    bool stopRetrying();
     void onEntered();
-    void watchMembers(const IrcMessage &m);
-    void refoldSplitNicks();
+    void reclaimNick(const IrcMessage &m);
 
     void handleLine(const QByteArray &line);
     void handleNumeric(const IrcMessage &m);
     void handleMemberLine(const IrcMessage &m);
     void handleTopic(const IrcMessage &m);
-    void handlePrivmsg(const IrcMessage &m, bool notice);
+    void handleMessageOrNotice(const IrcMessage &m, bool notice);
     void handleCtcp(const IrcMessage &m, const QString &text, bool toChannel, bool notice);
-    bool handleSendRefusal(const IrcMessage &m);
-    void followRoomModes();
-    bool isOperator() const;
+    bool isShown(bool toChannel) const;
 
     // Settings
     Timeouts m_timeouts;
     bool m_refuseWhispers = false;
-    IrcLogin m_login;
+    IrcLogin m_login; // handed to each attempt as it starts
 
-    // The current entry
+    // The current stay
     qint16 m_reportedState = ChatState::Disconnected;
     QString m_roomPath;
-    RoomPath m_path;
-    QString m_alias;
-    QString m_key;
     QString m_topic;
-
-    // Coming back after a lost link
-    ReconnectPolicy m_policy;
-    QTimer m_retryTimer;
-    QTimer m_heldTimer;    // an entry that holds this long starts the back-off again
-    bool m_rejoin = false; // the server answered once since enterRoom: a lost link is tried again
     QString m_caseMappingSaid; // the unknown case mapping the pane was told of
-    QList<QByteArray> m_unsent;
-    QHash<QString, QString> m_splitNicks; // folded nickname: the nickname as it left
-    QTimer m_healTimer;
-
-    // Game data in this room
-    bool m_gameDataBlocked = false;
-    bool m_liftSent = false; // the MODE -C of this stay; never sent twice against other operators
-    IrcDataDelivery m_delivery;
 
     // The parts
     IrcServerFeatures m_features;
@@ -219,4 +190,7 @@ private:
     IrcEntry m_entry{m_link, m_roster, m_features};
     IrcCommands m_commands{m_link, m_roster, m_entry};
     IrcCtcpResponder m_ctcp;
+    IrcRoomGameData m_gameData{m_link, m_roster, m_features, m_roomModes, m_commands};
+    IrcReconnect m_reconnect{m_link};
+    IrcNetsplitWatch m_netsplits{m_roster, m_features};
 };

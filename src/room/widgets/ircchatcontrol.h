@@ -1,27 +1,23 @@
 #pragma once
 
-#include "room/widgets/chatcontrol.h"
+#include "room/irc/ircend.h"
 #include "room/irc/ircpaneline.h"
+#include "room/widgets/chatcontrol.h"
 
 #include <QColor>
-#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QSslCertificate>
-#include <QTimer>
-#include <QVector>
-#include <QTextCharFormat>
 
+class IrcHistoryView;
+class IrcParticipantList;
 class IrcSession;
 class LoginDialog;
 class QLineEdit;
-class QListWidget;
-class QListWidgetItem;
 class QSplitter;
-class QTextBrowser;
 
-// The chat control over IRC: the conversation pane (history, participant list, input line) on
-// top of an IrcSession that speaks to the server.
+// The chat control over IRC: the conversation pane (IrcHistoryView, IrcParticipantList, the input
+// line read by IrcSlashCommand) on top of an IrcSession that speaks to the server.
 //
 // @code
 //   auto *chat = new IrcChatControl(window);
@@ -91,56 +87,20 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
-    // A line waiting for the pane: plain runs of text, or HTML where the network text carries
-    // formatting codes.
-    struct PendingLine
-    {
-        QList<std::pair<QString, QTextCharFormat>> runs;
-        QString html;
-    };
-
     void appendLine(const IrcPaneLine &line);
-    void showPendingLines() const;
     void submitInput();
-    bool runCommand(const QString &input);
+    bool runInput(const QString &input);
     void info(const QString &sentence);
     std::optional<qint32> resolveParticipant(qint32 participant) const;
-    QListWidgetItem *itemFor(qint32 participant);
-    void addListItem(qint32 participant);
-    void removeListItem(qint32 participant);
-    void clearList();
-    void fillList(int budgetMs);
-    void refreshListItem(qint32 participant);
-    void refreshItem(QListWidgetItem *item, qint32 participant);
     void applyColours();
-    void onEnded(int reason);
+    void onEnded(Irc::EndReason reason);
 
     IrcSession *m_session;
     QSplitter *m_splitter;
-    QTextBrowser *m_history;
+    IrcHistoryView *m_history;
     QLineEdit *m_input;
-    QListWidget *m_list;
-    // Members announced but not yet in the list: a room of thousands is listed a slice per turn
-    // of the event loop, so that the window keeps answering while it fills.
-    QHash<qint32, QListWidgetItem *> m_items;
-    QVector<qint32> m_pendingItems;
-    QTimer m_fillTimer;
+    IrcParticipantList *m_list;
     QColor m_backColor;
     QPointer<LoginDialog> m_loginDialog;
-    // The last EnterRoom, for entering again after a login.
-    QString m_lastRoomPath;
-    QString m_lastKey;
-    QString m_lastAlias;
-    // Lines reach the pane together, just before the window paints them (or, when it does not
-    // paint, a moment later): a burst of them (entering a room) is laid out once, and never in
-    // the middle of the entry, where the server's next reply would wait behind the layout.
-    // Whoever reads the conversation sees them at once.
-    mutable QList<PendingLine> m_pendingLines;
-    QTimer m_pendingTimer;
-    QPointer<QWidget> m_paintedWindow; // the window whose paints take the waiting lines in first
 };

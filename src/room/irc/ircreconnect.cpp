@@ -1,0 +1,78 @@
+#include "room/irc/ircreconnect.h"
+
+#include "room/irc/irclink.h"
+
+namespace {
+
+// Lines worth sending again after a lost link: what the user and the game said, not the
+// protocol's own chatter.
+bool isWorthResending(const QByteArray &line)
+{
+    return line.startsWith("PRIVMSG ");
+}
+
+} // namespace
+
+IrcReconnect::IrcReconnect(IrcLink &link, std::function<quint32(quint32)> random, QObject *parent)
+    : QObject(parent)
+    , m_link(link)
+    , m_policy(std::move(random))
+{
+    m_retryTimer.setSingleShot(true);
+    m_heldTimer.setSingleShot(true);
+    connect(&m_retryTimer, &QTimer::timeout, this, &IrcReconnect::due);
+    connect(&m_heldTimer, &QTimer::timeout, this, [this] { m_policy.reset(); });
+}
+
+void IrcReconnect::newEntry()
+{
+    stop();
+    m_policy.reset();
+    m_mayRetry = false;
+}
+
+void IrcReconnect::keepUnsent(const QList<QByteArray> &lines)
+{
+    for (const QByteArray &line : lines) {
+        if (isWorthResending(line))
+            m_unsent.append(line);
+    }
+}
+
+bool IrcReconnect::scheduleAfter(const IrcEnd &end)
+{
+    if (!m_mayRetry || !end.isLostLink()) {
+        stop();
+        return false;
+    }
+    const int ms = m_policy.nextDelayMs();
+    m_retryTimer.start(ms);
+    emit paneLine(IrcPaneLine::info(tr("Link lost; trying again in %1 s.").arg((ms + 500) / 1000)));
+    emit scheduled(ms);
+    return true;
+}
+
+bool IrcReconnect::stop()
+{
+    const bool waiting = m_retryTimer.isActive();
+    m_retryTimer.stop();
+    if (!m_unsent.isEmpty()) {
+        emit paneLine(IrcPaneLine::error(tr("%n line(s) that had not left when the link was lost will not be sent.",
+                                            nullptr, int(m_unsent.size()))));
+        m_unsent.clear();
+    }
+    return waiting;
+}
+
+void IrcReconnect::entered()
+{
+    m_heldTimer.start(kHeldMs);
+    if (m_unsent.isEmpty())
+        return;
+    const QList<QByteArray> lines = std::exchange(m_unsent, {});
+    int sent = 0;
+    for (const QByteArray &line : lines)
+        sent += m_link.sendComposed(line) ? 1 : 0;
+    emit paneLine(IrcPaneLine::info(
+        tr("%n line(s) that had not left when the link was lost were sent again.", nullptr, sent)));
+}
