@@ -1,5 +1,6 @@
 #pragma once
 
+#include "room/data/chatcodes.h"
 #include "sync/gamemessages.h"
 #include "sync/turn.h"
 
@@ -14,7 +15,7 @@ class SentMoves
 public:
     // As many as the chat control checks for delivery at once; an older move is no longer
     // refused.
-    static constexpr int kMax = 32;
+    static constexpr int kMax = DataDelivery::MaxAwaiting;
 
     struct Sent
     {

@@ -29,12 +29,22 @@ private slots:
     void newGame_data();
     void newGame();
     void netsplitResendsMovesMadeDuringIt();
+    void netsplitHealWaitsWhileTheRoomRefusesData();
+    void refusedNewGamePutsTheBoardBack();
+    void moveWhileCutOffReachesTheRoomAfterTheEntry();
+    void moveWhileCutOffOvertakenIsTakenBackWithALine();
+    void answerAfterAnAutomaticEntryIsTaken();
+    void positionsNobodyAskedForAreIgnored_data();
+    void positionsNobodyAskedForAreIgnored();
+    void silentAnnouncerDrawsNoOtherRequests();
 
 private:
     static constexpr qint32 Own = 1, A = 11, B = 12;
     // A move of piece white 8 one row up, as a drop makes it.
     static constexpr PiecePlace Up{1755, 2715};
     void enter(QList<qint32> members);
+    // The link drops and the copy enters the same room again by itself.
+    void enterAgain(QList<qint32> members);
     static DataValue move(Pieces::Colour colour, int index, PiecePlace place,
                           std::optional<BoardStamp> stamp = std::nullopt)
     {
@@ -64,6 +74,15 @@ void tst_Table::cleanup()
 void tst_Table::enter(QList<qint32> members)
 {
     m_table->userEntry();
+    m_table->entryReset();
+    for (qint32 m : members)
+        m_table->memberJoined(m);
+    m_table->roomEntered(qint32(members.size()));
+}
+
+void tst_Table::enterAgain(QList<qint32> members)
+{
+    m_room->state = ChatState::Connected;
     m_table->entryReset();
     for (qint32 m : members)
         m_table->memberJoined(m);
@@ -278,6 +297,167 @@ void tst_Table::netsplitResendsMovesMadeDuringIt()
     const auto announced = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Announcement);
     QCOMPARE(announced.size(), 1);
     QCOMPARE(*announced[0].read().stamp, m_table->stamp());
+}
+
+void tst_Table::netsplitHealWaitsWhileTheRoomRefusesData()
+{
+    enter({A, Own});
+    m_table->netsplitBegan();
+    m_table->drop({Pieces::White, 9}, Up);
+    m_room->blocked = QStringLiteral("+C");
+    m_room->sent.clear();
+    m_table->netsplitHealed();
+    QVERIFY(m_room->sent.isEmpty());
+    m_room->blocked.clear();
+    m_table->gameDataAllowed();
+    QCOMPARE(m_room->sentTo(ParticipantRef::WholeRoom, Kind::Move).size(), 1);
+    QCOMPARE(m_room->sentTo(ParticipantRef::WholeRoom, Kind::Announcement).size(), 1);
+}
+
+void tst_Table::refusedNewGamePutsTheBoardBack()
+{
+    enter({A, Own});
+    m_table->received(A, move(Pieces::Black, 2, {1215, 1650}), Table::Addressed::ToRoom);
+    const Positions game = m_table->board();
+    QSignalSpy notices(m_table, &Table::notice);
+    m_table->newGame();
+    QCOMPARE(m_table->board(), BoardGeometry::startingLayout());
+
+    m_table->refused(ParticipantRef::WholeRoom, m_room->sent.last().data, QStringLiteral("+m"));
+
+    QCOMPARE(m_table->board(), game);
+    QCOMPARE(notices.size(), 1);
+}
+
+void tst_Table::moveWhileCutOffReachesTheRoomAfterTheEntry()
+{
+    enter({A, Own});
+    m_room->state = ChatState::Connecting; // the link dropped; the copy is entering again
+    QCOMPARE(m_table->drop({Pieces::White, 8}, Up), Table::Drop::Placed);
+    QVERIFY(m_room->sent.size() == 1); // the entry's request only
+    QSignalSpy notices(m_table, &Table::notice);
+
+    enterAgain({A, Own});
+    QCOMPARE(m_room->sentTo(A, Kind::Request).size(), 2);
+    // A request that comes meanwhile waits: our board holds a move the room has not seen.
+    m_table->received(B, GameMessages::positionsRequest(), Table::Addressed::ToUs);
+    QVERIFY(m_room->sentTo(B, Kind::Positions).isEmpty());
+    // The room's board never saw the move: it goes now, and stands.
+    const Positions room = BoardGeometry::startingLayout();
+    m_table->received(A, GameMessages::positionsMessage(room, BoardStamp{3, BoardVersion::digest(room)}),
+                      Table::Addressed::ToUs);
+
+    const auto moves = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Move);
+    QCOMPARE(moves.size(), 1);
+    QCOMPARE(moves[0].read().move.place, Up);
+    QCOMPARE(m_table->board().at(Pieces::White, 8), Up);
+    QVERIFY(notices.isEmpty());
+    // The waiting request is answered, with the move on the board.
+    const auto answers = m_room->sentTo(B, Kind::Positions);
+    QCOMPARE(answers.size(), 1);
+    QCOMPARE(answers[0].read().positions.at(Pieces::White, 8), Up);
+}
+
+void tst_Table::moveWhileCutOffOvertakenIsTakenBackWithALine()
+{
+    enter({A, Own});
+    m_room->state = ChatState::Connecting;
+    m_table->drop({Pieces::White, 8}, Up);
+    QSignalSpy notices(m_table, &Table::notice);
+
+    enterAgain({A, Own});
+    // Meanwhile the other player took the piece: the room's board stands.
+    Positions room = BoardGeometry::startingLayout();
+    room.at(Pieces::White, 8) = {4485, 2835};
+    m_table->received(A, GameMessages::positionsMessage(room, BoardStamp{3, BoardVersion::digest(room)}),
+                      Table::Addressed::ToUs);
+
+    QCOMPARE(m_table->board(), room);
+    QVERIFY(m_room->sentTo(ParticipantRef::WholeRoom, Kind::Move).isEmpty());
+    QCOMPARE(notices.size(), 1);
+    QVERIFY(notices[0][0].toString().contains(QStringLiteral("white 8")));
+}
+
+void tst_Table::answerAfterAnAutomaticEntryIsTaken()
+{
+    // Back after a lost link, a missed move makes us ask; the answer is the room's board even
+    // when our own stale board would win by the announcements' order.
+    enter({A, Own});
+    m_table->drop({Pieces::White, 8}, Up);
+    enterAgain({A, Own});
+    const Positions first = BoardGeometry::startingLayout();
+    Positions withMove = first;
+    withMove.at(Pieces::White, 8) = Up;
+    m_table->received(A, GameMessages::positionsMessage(withMove, BoardStamp{1, BoardVersion::digest(withMove)}),
+                      Table::Addressed::ToUs);
+    QVERIFY(!m_table->waitingForAnswer());
+    // A's move, which reached us with a stamp that shows we missed another before it.
+    Positions room = withMove;
+    room.at(Pieces::Black, 2) = {1215, 1650};
+    room.at(Pieces::Black, 3) = {2295, 1635};
+    m_table->received(A, move(Pieces::Black, 3, {2295, 1635}, BoardStamp{3, BoardVersion::digest(room)}),
+                      Table::Addressed::ToRoom);
+    QVERIFY(m_table->waitingForAnswer());
+    const quint16 digestBefore = BoardVersion::digest(m_table->board());
+    const BoardStamp olderLooking{m_table->stamp().version, quint16(digestBefore - 1)};
+    m_room->sent.clear();
+    m_table->received(A, GameMessages::positionsMessage(room, olderLooking), Table::Addressed::ToUs);
+
+    QCOMPARE(m_table->board(), room);
+    QVERIFY(m_room->sentTo(ParticipantRef::WholeRoom, Kind::Announcement).isEmpty());
+}
+
+void tst_Table::positionsNobodyAskedForAreIgnored_data()
+{
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("answeredFirst");
+    QTest::addColumn<qint32>("from");
+    QTest::newRow("not waiting") << false << false << qint32(B);
+    QTest::newRow("waiting, from a member not asked") << true << false << qint32(A);
+    QTest::newRow("late, after the answer came") << true << true << qint32(B);
+}
+
+void tst_Table::positionsNobodyAskedForAreIgnored()
+{
+    QFETCH(bool, asked);
+    QFETCH(bool, answeredFirst);
+    QFETCH(qint32, from);
+    if (asked) {
+        enter({A, B, Own}); // asks B
+        if (answeredFirst) {
+            const Positions room = BoardGeometry::startingLayout();
+            m_table->received(B, GameMessages::positionsMessage(room, BoardStamp{5, BoardVersion::digest(room)}),
+                              Table::Addressed::ToUs);
+        }
+    }
+    const Positions before = m_table->board();
+    const BoardStamp stampBefore = m_table->stamp();
+    Positions forged = before;
+    std::swap(forged.at(Pieces::Black, 0), forged.at(Pieces::White, 0));
+
+    m_table->received(from, GameMessages::positionsMessage(forged, BoardStamp{9000, 1}), Table::Addressed::ToUs);
+
+    QCOMPARE(m_table->board(), before);
+    QCOMPARE(m_table->stamp(), stampBefore);
+}
+
+void tst_Table::silentAnnouncerDrawsNoOtherRequests()
+{
+    enter({A, B, Own});
+    const Positions room = BoardGeometry::startingLayout();
+    m_table->received(B, GameMessages::positionsMessage(room, BoardStamp{2, BoardVersion::digest(room)}),
+                      Table::Addressed::ToUs);
+    m_room->sent.clear();
+    constexpr qint32 Silent = 77;
+    m_table->memberJoined(Silent);
+    m_table->received(Silent, GameMessages::announcement({500, 1}), Table::Addressed::ToRoom);
+    QCOMPARE(m_room->sentTo(Silent, Kind::Request).size(), 1);
+
+    m_clock->advance(3 * BoardKeeper::kAnswerWaitMs);
+
+    // Nobody else is asked on its word, and nobody is told the board may differ.
+    QCOMPARE(m_room->sent.size(), 1);
+    QVERIFY(!m_table->waitingForAnswer());
 }
 
 QTEST_GUILESS_MAIN(tst_Table)

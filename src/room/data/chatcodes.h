@@ -31,6 +31,12 @@ enum : qint32 {
 };
 }
 
+// Data values sent with SendData that the chat control still checks for delivery: DataRefused comes
+// for none older than the last this many.
+namespace DataDelivery {
+constexpr int MaxAwaiting = 64;
+}
+
 // The fixed arguments the program gives EnterRoom after the room path, password and alias:
 //   chat->EnterRoom(path, QString(), alias, EnterRoomArgs::access(), EnterRoomArgs::Flags,
 //                   EnterRoomArgs::Mode);

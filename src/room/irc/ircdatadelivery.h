@@ -1,5 +1,6 @@
 #pragma once
 
+#include "room/data/chatcodes.h"
 #include "room/data/datavalue.h"
 
 #include <QList>
@@ -24,7 +25,7 @@ class IrcDataDelivery
 {
 public:
     // A server that never answers PING leaves data unconfirmed; the oldest go beyond this.
-    static constexpr int kMaxPending = 64;
+    static constexpr int kMaxPending = DataDelivery::MaxAwaiting;
 
     struct Pending
     {
