@@ -219,7 +219,12 @@ void Table::received(qint32 sender, const DataValue &data, Addressed addressed)
     const bool toWholeRoom = addressed == Addressed::ToRoom;
     switch (received.kind) {
     case Received::Kind::Move:
-        m_ownMoves.erase(slotOf(received.move.piece())); // the room's order decides from here
+        // The room's order decides from here; a move of ours that never left is overtaken.
+        if (const auto own = m_ownMoves.find(slotOf(received.move.piece())); own != m_ownMoves.end()) {
+            if (own->second.offline)
+                tellTakenBack(own->second.move);
+            m_ownMoves.erase(own);
+        }
         place(received.move);
         setTurn(Turn::Yours);
         m_keeper.moveApplied(sender, received.move, received.stamp);
