@@ -86,6 +86,8 @@ public:
 
     const BoardVersion &version() const { return m_version; }
     bool waitingForAnswer() const { return m_resync.waiting(); }
+    // Waiting for the board at the start of an entry.
+    bool catchingUp() const { return m_catchingUp; }
     // Some member sent the board since the last entry.
     bool answeredThisEntry() const { return m_answeredThisEntry; }
 

@@ -4,8 +4,6 @@
 #include "room/data/chatcodes.h"
 #include "sync/tableroom.h"
 
-#include <algorithm>
-
 Table::Table(TableRoom &room, Clock &clock, QObject *parent)
     : QObject(parent)
     , m_room(room)
@@ -131,12 +129,6 @@ void Table::userEntry()
     m_keeper.userEntry();
 }
 
-bool Table::hasOfflineMoves() const
-{
-    return std::any_of(m_ownMoves.begin(), m_ownMoves.end(),
-                       [](const auto &own) { return own.second.offline; });
-}
-
 void Table::settleOwnMoves()
 {
     const std::set<qint32> deferred = std::exchange(m_deferredRequests, {});
@@ -247,9 +239,9 @@ void Table::received(qint32 sender, const DataValue &data, Addressed addressed)
         emit waitingForBoard(false); // the entry is through
         break;
     case Received::Kind::Request:
-        if (!toWholeRoom && m_keeper.waitingForAnswer() && hasOfflineMoves()) {
-            // Our board holds moves the room has not seen: it is answered once they are
-            // settled, so that they reach the room as moves rather than inside an answer.
+        if (!toWholeRoom && m_keeper.catchingUp() && !m_ownMoves.empty()) {
+            // Back in the room, our board may hold moves the room has not seen: it is answered
+            // once they are settled, so that they reach the room as moves, not inside an answer.
             if (m_deferredRequests.size() < kMaxDeferredRequests)
                 m_deferredRequests.insert(sender);
             break;

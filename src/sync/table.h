@@ -93,7 +93,6 @@ private:
     void setTurn(Turn turn);
     void applyPositions(const Positions &positions);
     void settleOwnMoves();
-    bool hasOfflineMoves() const;
     void tellTakenBack(const GameMessages::Move &move);
 
     TableRoom &m_room;

@@ -666,8 +666,10 @@ QString Simulation::checkNothingLost() const
         for (const Copy::OfflineMove &m : d->offlineMoves) {
             bool reached = false;
             for (const RoomMove &r : m_roomMoves)
-                // The move itself, or a later move of ours of the same piece that took it on.
-                reached = reached || (r.copy == d->index && r.piece == m.piece && r.atMs >= m.atMs);
+                // The move itself (or the same move by another member), or a later move of ours
+                // of the same piece that took it on.
+                reached = reached
+                    || (r.piece == m.piece && (r.copy == d->index || r.place == m.place) && r.atMs >= m.atMs);
             bool told = false;
             for (qint64 at : d->notices)
                 told = told || at >= m.atMs;
