@@ -60,7 +60,7 @@ struct Options
 };
 
 // The sections of the run, in their order; --only picks some.
-const QStringList kSections = {"idle", "protocol", "startup", "latency", "catchup", "help", "spectators", "crowd", "flood", "heal"};
+const QStringList kSections = {"idle", "protocol", "startup", "latency", "catchup", "help", "spectators", "crowd", "flood", "heal", "sim"};
 
 // A figure of the table.
 struct Row
@@ -197,17 +197,20 @@ public:
         shutDown();
         if (wants("heal"))
             heal();
+        if (wants("sim"))
+            simulation();
 
         printTable();
         for (const QString &problem : std::as_const(m_problems))
             std::printf("problem: %s\n", qPrintable(problem));
-        std::printf("ratios: latency_median=%s latency_p99=%s spectators_median=%s spectators_p99=%s catchup=%s startup=%s rss=%s idle_cpu_pct=%s parse=%s heal_beyond_backoff_s=%s\n",
+        std::printf("ratios: latency_median=%s latency_p99=%s spectators_median=%s spectators_p99=%s catchup=%s startup=%s rss=%s idle_cpu_pct=%s parse=%s heal_beyond_backoff_s=%s sim_heal_p99_s=%s\n",
                     qPrintable(ratioText(m_ratio.latencyMedian)), qPrintable(ratioText(m_ratio.latencyP99)),
                     qPrintable(ratioText(m_ratio.spectatorsMedian)), qPrintable(ratioText(m_ratio.spectatorsP99)),
                     qPrintable(ratioText(m_ratio.catchUp)), qPrintable(ratioText(m_ratio.startUp)),
                     qPrintable(ratioText(m_ratio.rss)),
                     qPrintable(std::isnan(m_ratio.idleCpuPct) ? QStringLiteral("-") : QString::number(m_ratio.idleCpuPct, 'f', 4)),
-                    qPrintable(ratioText(m_ratio.parse)), qPrintable(std::isnan(m_ratio.healBeyondBackOffS) ? QStringLiteral("-") : QString::number(m_ratio.healBeyondBackOffS, 'f', 3)));
+                    qPrintable(ratioText(m_ratio.parse)), qPrintable(std::isnan(m_ratio.healBeyondBackOffS) ? QStringLiteral("-") : QString::number(m_ratio.healBeyondBackOffS, 'f', 3)),
+                    qPrintable(std::isnan(m_ratio.simHealP99S) ? QStringLiteral("-") : QString::number(m_ratio.simHealP99S, 'f', 3)));
         std::fflush(stdout);
         return m_problems.isEmpty() ? 0 : 1;
     }
@@ -450,6 +453,46 @@ private:
                        QString(), qQNaN(), QStringLiteral("only the keep-alive"), yesNo(runs * 60 <= m_idleElapsedMs / 1000 + 1)});
         m_rows.append({QStringLiteral("web engine, real program in a room"), ProcessProbe::describe(m_idleEngine),
                        QString(), qQNaN(), QStringLiteral("none before Help"), yesNo(!m_idleEngine.any())});
+    }
+
+    // ---- The simulation of a room ----
+
+    void simulation()
+    {
+        const int seeds = 340000; // about a million simulated minutes
+        progress(QStringLiteral("simulation: %1 seeds of a room under faults, in virtual time").arg(seeds));
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QStringLiteral(BENCH_SIM), {QStringLiteral("--seeds"), QString::number(seeds)});
+        if (!p.waitForFinished(30 * 60000) || p.exitCode() != 0) {
+            problem(QStringLiteral("bench_sim failed"));
+            return;
+        }
+        QHash<QString, QList<QByteArray>> lines;
+        for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> words = line.trimmed().split(' ');
+            lines.insert(QString::fromUtf8(words.value(0)), words.mid(1));
+        }
+        const QList<QByteArray> heal = lines.value(QStringLiteral("heal_ms"));
+        if (heal.size() < 6) {
+            problem(QStringLiteral("bench_sim gave no figures"));
+            return;
+        }
+        m_ratio.simHealP99S = heal.at(3).toDouble() / 1000;
+        const QList<QByteArray> failed = lines.value(QStringLiteral("failed"));
+        m_rows.append({QStringLiteral("simulation: seeds (simulated minutes, faults)"),
+                       QStringLiteral("%1 (%2 min, %3 faults)").arg(QString::fromUtf8(lines.value(QStringLiteral("seeds")).value(0)),
+                                                                   QString::fromUtf8(lines.value(QStringLiteral("simulated_minutes")).value(0)),
+                                                                   QString::fromUtf8(lines.value(QStringLiteral("faults")).value(0))),
+                       QString(), qQNaN(), QStringLiteral("report"), QString()});
+        m_rows.append({QStringLiteral("  seeds that broke a property"),
+                       QStringLiteral("%1 (first: %2)").arg(QString::fromUtf8(failed.value(0)), QString::fromUtf8(failed.value(1))),
+                       QString(), qQNaN(), QString(), QString()});
+        m_rows.append({QStringLiteral("  time to agreement after the last fault, median / p99 / max"),
+                       QStringLiteral("%1 / %2 / %3 s").arg(heal.at(1).toDouble() / 1000).arg(heal.at(3).toDouble() / 1000).arg(heal.at(5).toDouble() / 1000),
+                       QString(), qQNaN(), QString(), QString()});
+        m_rows.append({QStringLiteral("  lines sent per line received"),
+                       QString::fromUtf8(lines.value(QStringLiteral("lines_sent_per_received")).value(0)), QString(), qQNaN(), QString(), QString()});
     }
 
     // ---- Protocol core ----
@@ -1264,6 +1307,7 @@ private:
         double spectatorsMedian = qQNaN();
         double spectatorsP99 = qQNaN();
         double healBeyondBackOffS = qQNaN(); // the worst of every fault
+        double simHealP99S = qQNaN();        // the simulation's time to agreement after the last fault
     } m_ratio;
 
     double m_startPeakKiB = 0;
