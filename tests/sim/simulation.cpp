@@ -377,34 +377,44 @@ void Simulation::cut(Copy &c, bool restartOfServer)
     m_clock.after(m_random.bounded(1000, 4000), [this, &c] { enter(c); });
 }
 
+std::vector<std::pair<Simulation::Copy *, std::vector<qint32>>> Simulation::apartWithout(int child)
+{
+    // For each member, the members that this link alone joins it to.
+    Server &link = *m_servers[size_t(child)];
+    const bool up = link.up;
+    std::vector<Copy *> members;
+    for (const auto &d : m_copies)
+        if (d->member)
+            members.push_back(d.get());
+    std::vector<std::pair<Copy *, std::vector<qint32>>> apart;
+    for (Copy *d : members) {
+        std::vector<qint32> others;
+        for (Copy *o : members) {
+            link.up = true;
+            const bool joined = linked(d->server, o->server);
+            link.up = false;
+            if (o != d && joined && !linked(d->server, o->server))
+                others.push_back(o->id);
+        }
+        if (!others.empty())
+            apart.emplace_back(d, others);
+    }
+    link.up = up;
+    return apart;
+}
+
 void Simulation::split(int child)
 {
     Server &link = *m_servers[size_t(child)];
     if (!link.up)
         return;
     note(QStringLiteral("netsplit between server %1 and %2").arg(child).arg(link.parent));
-    // Who is on which side, before the link goes.
-    std::vector<Copy *> members;
-    for (const auto &d : m_copies)
-        if (d->member)
-            members.push_back(d.get());
-    std::vector<std::pair<Copy *, std::vector<qint32>>> lost;
-    for (Copy *d : members) {
-        std::vector<qint32> others;
-        link.up = false;
-        for (Copy *o : members)
-            if (o != d && !linked(d->server, o->server))
-                others.push_back(o->id);
-        link.up = true;
-        lost.emplace_back(d, others);
-    }
+    const auto lost = apartWithout(child);
     link.up = false;
     ++link.epoch;
-    for (auto &[d, others] : lost) {
-        if (others.empty())
-            continue;
+    for (const auto &[d, others] : lost) {
         Copy &to = *d;
-        toCopy(to, [&to, others] {
+        toCopy(to, [&to, others = others] {
             if (!to.table)
                 return;
             to.table->netsplitBegan();
@@ -421,29 +431,12 @@ void Simulation::heal(int child)
     if (link.up)
         return;
     note(QStringLiteral("netsplit heals between server %1 and %2").arg(child).arg(link.parent));
-    std::vector<Copy *> members;
-    for (const auto &d : m_copies)
-        if (d->member)
-            members.push_back(d.get());
-    std::vector<std::pair<Copy *, std::vector<qint32>>> back;
-    for (Copy *d : members) {
-        std::vector<qint32> others;
-        for (Copy *o : members) {
-            link.up = false;
-            const bool apart = !linked(d->server, o->server);
-            link.up = true;
-            if (o != d && apart && linked(d->server, o->server))
-                others.push_back(o->id);
-        }
-        back.emplace_back(d, others);
-    }
+    const auto back = apartWithout(child);
     link.up = true;
     m_lastFault = m_clock.nowMs();
-    for (auto &[d, others] : back) {
-        if (others.empty())
-            continue;
+    for (const auto &[d, others] : back) {
         Copy &to = *d;
-        toCopy(to, [&to, others] {
+        toCopy(to, [&to, others = others] {
             if (!to.table)
                 return;
             for (qint32 id : others)

@@ -88,6 +88,7 @@ private:
     // Members
     void enter(Copy &c);
     void cut(Copy &c, bool restartOfServer);
+    std::vector<std::pair<Copy *, std::vector<qint32>>> apartWithout(int child);
     void split(int server);
     void heal(int server);
     void setMode(char mode, bool on);
