@@ -294,15 +294,16 @@ void Table::refused(qint32 recipient, const DataValue &data, const QString &reas
 void Table::netsplitBegan()
 {
     m_keeper.netsplitBegan();
-    // Our moves still on their way when the link between the servers broke may have reached
-    // one side only, like the moves made during the split.
-    for (const auto &[slot, own] : m_ownMoves)
-        if (!own.offline)
-            m_keeper.resendAfterSplit(own.move);
 }
 
 void Table::netsplitHealed()
 {
+    // Any move of ours in this stay that no member has moved on from may have reached one side
+    // only: made during the split, on its way when it began, or made after we entered on one
+    // side of it.
+    for (const auto &[slot, own] : m_ownMoves)
+        if (!own.offline)
+            m_keeper.resendAfterSplit(own.move);
     m_keeper.netsplitHealed();
 }
 

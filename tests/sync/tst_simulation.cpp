@@ -26,9 +26,8 @@ void tst_Simulation::seeds_data()
 // players whose board counts drifted apart through faults, so that the announcements' order no
 // longer decides; moves lost when a copy is cut again while it catches up). Each must fail until it
 // is mended; a seed that passes fails the test (XPASS) and leaves this list.
-const QSet<quint32> kOpenSeeds = {67,  245,  407,  451,  549,  561,  588,  617,  647,
-                                  688, 691,  764,  813,  893,  904,  956,  1066, 1154,
-                                  1155, 1183, 1204, 1256, 1280, 1560, 1685, 1765};
+const QSet<quint32> kOpenSeeds = {67,  245, 407,  451,  549,  561,  588,  617,  691,  764,
+                                  813, 904, 956, 1154, 1155, 1183, 1204, 1256, 1685, 1765};
 
 void tst_Simulation::seeds()
 {
@@ -37,7 +36,8 @@ void tst_Simulation::seeds()
     const Simulation::Outcome outcome = sim.run();
     if (kOpenSeeds.contains(seed))
         QEXPECT_FAIL("", "an open story of the simulation", Continue);
-    if (!outcome.failure.isEmpty() && !kOpenSeeds.contains(seed))
+    // TESSARIN_SIM_LOG=1 tells the story of an open seed too.
+    if (!outcome.failure.isEmpty() && (!kOpenSeeds.contains(seed) || qEnvironmentVariableIsSet("TESSARIN_SIM_LOG")))
         qInfo().noquote() << outcome.log.join(QLatin1Char('\n'));
     QVERIFY2(outcome.failure.isEmpty(), qPrintable(outcome.failure));
 }
