@@ -45,6 +45,7 @@ private slots:
     void lurkerInTheRoom_data();
     void lurkerInTheRoom();
     void exitRoomEndsTheWait();
+    void twoPlayersTwoWatchersOnLinkedServers();
     void samePieceMovedOnBothAtOnce_data();
     void samePieceMovedOnBothAtOnce();
     void soak();
@@ -378,6 +379,87 @@ void tst_Faults::lurkerInTheRoom()
     Copy *c = chat.get();
     m_copies.push_back(std::move(chat));
     QTRY_VERIFY_WITH_TIMEOUT(places(c) == places(a), 3 * BoardKeeper::kAnswerWaitMs + 5000);
+}
+
+// A game as players meet it: a lurker first in the room, two players and two watchers on two
+// linked servers, a player's link cut with a move made while it is down, a netsplit and its heal,
+// fourteen moves. Every board ends with every move.
+void tst_Faults::twoPlayersTwoWatchersOnLinkedServers()
+{
+    IrcTestNetwork network(IrcTestServer::Kind::Ngircd);
+    QString error;
+    QVERIFY2(network.start(&error), qPrintable(error));
+    QVERIFY2(network.waitUntilLinked(30000, &error), qPrintable(error));
+    RawIrcClient lurker;
+    QVERIFY(lurker.connectAndRegister(network.first().host(), network.first().port(), QStringLiteral("lurker")));
+    QVERIFY(lurker.join(QStringLiteral("#Checkers")));
+
+    Copy *alice = enter(network.first().host(), network.first().port(), QStringLiteral("alice"), true, false);
+    QVERIFY(alice);
+    Copy *bob = enter(network.second().host(), network.second().port(), QStringLiteral("bob"), false);
+    QVERIFY(bob);
+    Copy *carol = enter(network.first().host(), network.first().port(), QStringLiteral("carol"), false);
+    QVERIFY(carol);
+    Copy *dave = enter(network.second().host(), network.second().port(), QStringLiteral("dave"), false);
+    QVERIFY(dave);
+    const QList<Copy *> all = {alice, bob, carol, dave};
+    QTRY_COMPARE_WITH_TIMEOUT(alice->chat->ParticipantCount(), std::optional<qint32>(5), 10000);
+
+    // Fourteen moves, each to a square of its own: alice black, bob white.
+    struct Step
+    {
+        bool byAlice;
+        int index, row, column;
+    };
+    const Step steps[] = {{true, 8, 3, 1}, {false, 8, 4, 0},  {true, 9, 3, 3},  {false, 9, 4, 2},
+                          {true, 10, 3, 5}, {false, 10, 4, 4}, {true, 11, 3, 7}, {false, 11, 4, 6},
+                          {true, 4, 2, 2},  {false, 4, 5, 1},  {true, 5, 2, 4},  {false, 5, 5, 3},
+                          {true, 6, 2, 6},  {false, 6, 5, 5}};
+    auto move = [](Copy *by, const Step &step) {
+        AutoDragImage *piece = (step.byAlice ? by->main->imgBlack : by->main->imgWhite)[size_t(step.index)];
+        dropOnCell(by->main.get(), piece, step.row, step.column);
+    };
+    auto alike = [&all] {
+        for (Copy *copy : all)
+            if (!connected(copy) || places(copy) != places(all.first()))
+                return false;
+        return true;
+    };
+    for (int i = 0; i < 4; ++i) {
+        move(steps[i].byAlice ? alice : bob, steps[i]);
+        QTRY_VERIFY_WITH_TIMEOUT(alike(), 10000);
+    }
+    // Alice's link is cut; she moves before she is back.
+    alice->relay->refuseFor(1500);
+    alice->relay->cutAll();
+    QTRY_VERIFY_WITH_TIMEOUT(!connected(alice), 10000);
+    move(alice, steps[4]);
+    QTRY_VERIFY_WITH_TIMEOUT(connected(alice), kHealMs);
+    move(bob, steps[5]);
+    QTRY_VERIFY_WITH_TIMEOUT(alike(), kHealMs);
+    // A netsplit with a move on either side, and its heal.
+    network.split();
+    QTRY_COMPARE_WITH_TIMEOUT(bob->chat->ParticipantCount(), std::optional<qint32>(2), 20000);
+    move(alice, steps[6]);
+    move(bob, steps[7]);
+    network.heal();
+    QVERIFY2(network.waitUntilLinked(30000, &error), qPrintable(error));
+    QTRY_VERIFY_WITH_TIMEOUT(alike(), kHealMs);
+    for (int i = 8; i < 14; ++i) {
+        move(steps[i].byAlice ? alice : bob, steps[i]);
+        QTRY_VERIFY_WITH_TIMEOUT(alike(), kHealMs);
+    }
+
+    // Every board shows every move, the one made while alice was cut off among them.
+    using namespace BoardGeometry;
+    for (Copy *copy : all) {
+        for (const Step &step : steps) {
+            const AutoDragImage *piece = (step.byAlice ? copy->main->imgBlack : copy->main->imgWhite)[size_t(step.index)];
+            const auto cell = snapDrop((step.column + 0.5) * CellTwips, (step.row + 0.5) * CellTwips, PictureLeft,
+                                       PictureTop, PieceTwips, PieceTwips);
+            QCOMPARE(QPointF(Twips::left(piece), Twips::top(piece)), QPointF(cell->left, cell->top));
+        }
+    }
 }
 
 void tst_Faults::exitRoomEndsTheWait()
