@@ -170,6 +170,13 @@ bool IrcSession::enterAgain()
 void IrcSession::openLink()
 {
     const RoomPath &path = m_entry.path();
+    // Checked at every connection, not only at the user's entry: an account given while in a
+    // plain room would otherwise leave in clear with the first retry after a lost link.
+    if (!m_login.isEmpty() && !IrcLogin::maySendPassword(path.host, path.tls)) {
+        end(endOf(Irc::EndReason::LoginNeedsSecureLink));
+        m_reconnect.stop();
+        return;
+    }
     m_topic.clear();
     m_features.reset();
     m_entry.setLogin(m_login);
