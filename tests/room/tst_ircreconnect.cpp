@@ -1,6 +1,8 @@
 // Coming back after a lost link, over the session's seam: what may leave on each new connection,
 // which ends are not tried again, and where the trying stops.
 
+#include "room/irc/irclink.h"
+#include "room/irc/ircreconnect.h"
 #include "room/irc/ircsession.h"
 #include "room/irc/ircsessionseam.h"
 
@@ -63,6 +65,9 @@ class TestIrcReconnect : public QObject
 private slots:
     void passwordLeavesOnlyOverASafeLink_data();
     void passwordLeavesOnlyOverASafeLink();
+    void banIsNotTriedAgain_data();
+    void banIsNotTriedAgain();
+    void tenFailedAttemptsInARowStop();
 };
 
 void TestIrcReconnect::passwordLeavesOnlyOverASafeLink_data()
@@ -119,6 +124,69 @@ void TestIrcReconnect::passwordLeavesOnlyOverASafeLink()
                  line.constData());
     QVERIFY(!s.session.isWaitingToReconnect());
     QCOMPARE(s.session.state(), qint16(ChatState::Disconnected));
+}
+
+void TestIrcReconnect::banIsNotTriedAgain_data()
+{
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<bool>("again");
+
+    QTest::newRow("K-line") << "Closing Link: anna[198.51.100.7] (K-Lined)" << false;
+    QTest::newRow("G-line with a reason") << "Closing link: (anna@198.51.100.7) [G-Lined: spam]" << false;
+    QTest::newRow("Z-line, lower case") << "Closing Link: 198.51.100.7 (z-lined)" << false;
+    QTest::newRow("banned") << "You are banned from this server- Abuse" << false;
+    QTest::newRow("services' autokill") << "Closing Link: anna (AKILLed: drones)" << false;
+    QTest::newRow("ping timeout") << "Closing Link: anna (Ping timeout: 240 seconds)" << true;
+    QTest::newRow("excess flood") << "Closing Link: anna[h] (Excess Flood)" << true;
+    QTest::newRow("killed by a ghost command") << "Closing Link: anna (Killed (NickServ (GHOST command used by anna_)))" << true;
+    QTest::newRow("a word that holds line") << "Closing Link: anna (Server going offline)" << true;
+    QTest::newRow("no words") << "" << true;
+}
+
+// A server that has banned us is not knocked at again; any other ERROR is a lost link.
+void TestIrcReconnect::banIsNotTriedAgain()
+{
+    QFETCH(QString, error);
+    QFETCH(bool, again);
+    SeamSession s;
+    QSignalSpy scheduled(&s.session, &IrcSession::reconnectScheduled);
+    QVERIFY(s.enterRoom("//irc.test:6667/#Room"));
+    s.seam.receive("ERROR :" + error.toUtf8());
+    QCOMPARE(s.ends, QList<R>{R::ServerError});
+    QCOMPARE(s.session.state(), qint16(ChatState::Disconnected));
+    QCOMPARE(s.session.isWaitingToReconnect(), again);
+    QCOMPARE(scheduled.size(), again ? 1 : 0);
+    QCOMPARE(s.errors.last().contains("banned"), !again);
+}
+
+// Each lost link waits longer; after ten attempts in a row that found no room to hold, the
+// trying stops, once, with a sentence. A new entry by the user starts the count again.
+void TestIrcReconnect::tenFailedAttemptsInARowStop()
+{
+    IrcLink link;
+    IrcReconnect reconnect(link, [](quint32) { return 0u; });
+    QSignalSpy said(&reconnect, &IrcReconnect::paneLine);
+    IrcEnd lost;
+    lost.reason = R::ConnectionRefused;
+
+    reconnect.newEntry();
+    reconnect.serverAnswered();
+    for (int attempt = 0; attempt < ReconnectPolicy::kMaxAttempts; ++attempt) {
+        QVERIFY2(reconnect.scheduleAfter(lost), qPrintable(QString::number(attempt)));
+        QVERIFY(reconnect.isWaiting());
+    }
+    const qsizetype linesBefore = said.size();
+    QVERIFY(!reconnect.scheduleAfter(lost));
+    QVERIFY(!reconnect.isWaiting());
+    QCOMPARE(said.size(), linesBefore + 1);
+    const IrcPaneLine last = said.last().at(0).value<IrcPaneLine>();
+    QCOMPARE(last.kind, IrcPaneLine::Kind::Error);
+    QVERIFY2(last.text.contains(QString::number(ReconnectPolicy::kMaxAttempts)), qPrintable(last.text));
+    QVERIFY(!reconnect.scheduleAfter(lost));
+
+    reconnect.newEntry();
+    reconnect.serverAnswered();
+    QVERIFY(reconnect.scheduleAfter(lost));
 }
 
 QTEST_GUILESS_MAIN(TestIrcReconnect)
