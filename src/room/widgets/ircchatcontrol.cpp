@@ -263,7 +263,7 @@ LoginDialog *IrcChatControl::loginDialog() const
 void IrcChatControl::askForLogin(const QString &why, bool reenter)
 {
     delete m_loginDialog;
-    const RoomPathResult path = parseRoomPath(m_session->roomPath());
+    const RoomPathResult path = parseRoomAddress(m_session->roomPath());
     const QString host = path.status == RoomPathStatus::Ok ? path.path.host : tr("the server");
     m_loginDialog = new LoginDialog(host, why, this);
     connect(m_loginDialog, &LoginDialog::loginChosen, this, [this, reenter](const IrcLogin &login) {
