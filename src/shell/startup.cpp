@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include "room/accounts/accountkeyring.h"
 #include "room/irc/roompath.h"
 #include "room/widgets/enteroptions.h"
 #include "room/widgets/ircchatcontrol.h"
@@ -61,7 +62,9 @@ std::unique_ptr<Main> Startup::openMainWindow(QApplication &app, const QStringLi
     QGuiApplication::setDesktopFileName(AppIdentity::desktopEntry());
     Toolkit::initialise(app);
 
-    auto window = std::make_unique<Main>(new IrcChatControl);
+    auto *chat = new IrcChatControl;
+    chat->setKeyring(new AccountKeyring(chat));
+    auto window = std::make_unique<Main>(chat);
     QObject::connect(window.get(), &Main::exitRequested, &app, [] { QCoreApplication::exit(0); });
     window->show();
 
