@@ -104,6 +104,7 @@ private slots:
     void withoutAKeyringTheBoxSaysWhy();
     void dialogOffersAndForgets();
     void rememberedAccountLogsInWithoutAsking();
+    void cancelWhileTheKeyringAnswersEntersNothing();
 
 private:
     // The test binary again, with kChildVariable set to what and the given bus.
@@ -266,6 +267,19 @@ void TestAccountKeyring::rememberedAccountLogsInWithoutAsking()
     QCOMPARE(QByteArray::fromBase64(line.mid(13)), QByteArray("anna\0anna\0", 10) + kAccount.password.toUtf8());
     QVERIFY(!chat.loginDialog());
     changeNow(keyring, [&](auto done) { keyring.forget(host, &keyring, done); });
+}
+
+// Cancel Entering before the keyring has answered: no connection follows its answer.
+void TestAccountKeyring::cancelWhileTheKeyringAnswersEntersNothing()
+{
+    AccountKeyring keyring;
+    ScriptedIrcServer server;
+    IrcChatControl chat;
+    chat.setKeyring(&keyring);
+    QVERIFY(chat.EnterRoom(server.path(QStringLiteral("#Room")), {}, QStringLiteral("anna"), {}, 0, 0));
+    QVERIFY(chat.CancelEntering());
+    QVERIFY(!server.waitForClient(1000));
+    QCOMPARE(chat.ConnectionState(), std::optional<qint16>(ChatState::Disconnected));
 }
 
 int main(int argc, char *argv[])

@@ -244,8 +244,13 @@ bool IrcChatControl::EnterRoom(const QString &roomPath, const QString &password,
         return m_session->enterRoom(roomPath, alias, password);
     // The keyring answers on the event loop; the entry follows its answer.
     const QString host = path.path.host;
-    m_keyring->look(host, this, [this, host, roomPath, alias, password](AccountKeyring::Status,
-                                                                       const std::optional<IrcLogin> &login) {
+    const quint64 entry = ++m_keyringEntries;
+    m_keyringEntry = entry;
+    m_keyring->look(host, this, [this, entry, host, roomPath, alias, password](AccountKeyring::Status,
+                                                                              const std::optional<IrcLogin> &login) {
+        if (m_keyringEntry != entry)
+            return; // cancelled, or another entry came after it
+        m_keyringEntry = 0;
         if (login && !m_session->hasLogin()) {
             m_session->setLogin(*login);
             m_rememberedLoginHost = host;
@@ -316,7 +321,10 @@ void IrcChatControl::askForLogin(const QString &why, bool reenter)
 
 bool IrcChatControl::CancelEntering()
 {
-    return m_session->cancelEntering();
+    // An entry still waiting for the keyring's answer is called off with it.
+    const bool waiting = m_keyringEntry != 0;
+    m_keyringEntry = 0;
+    return m_session->cancelEntering() || waiting;
 }
 
 bool IrcChatControl::ExitRoom()

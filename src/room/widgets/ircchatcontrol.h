@@ -114,4 +114,6 @@ private:
     QPointer<LoginDialog> m_loginDialog;
     AccountKeyring *m_keyring = nullptr;
     QString m_rememberedLoginHost; // the host whose remembered account the session holds, if any
+    quint64 m_keyringEntries = 0;  // entries that asked the keyring, counted
+    quint64 m_keyringEntry = 0;    // the one waiting for its answer; 0: none
 };
