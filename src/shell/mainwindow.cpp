@@ -393,6 +393,8 @@ void Main::createBoardActions()
     toBoard->setObjectName(QStringLiteral("boardShortcut"));
     connect(toBoard, &QShortcut::activated, this,
             [this] { boardCursor->setFocus(Qt::ShortcutFocusReason); });
+
+    new Invitation(this); // the menu's links out of the room, once a room has been entered
 }
 
 void Main::contextMenuEvent(QContextMenuEvent *event)
@@ -410,6 +412,11 @@ void Main::contextMenuEvent(QContextMenuEvent *event)
     menu->setObjectName(QStringLiteral("boardMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addAction(mnuNewGame);
+    if (auto *invitation = findChild<Invitation *>(); invitation && invitation->hasNetwork()) {
+        menu->addSeparator();
+        menu->addAction(invitation->copyAction());
+        menu->addAction(invitation->privateRoomAction());
+    }
     menu->popup(keyboard ? boardCursor->mapToGlobal(boardCursor->cellCentre()) : event->globalPos());
 }
 

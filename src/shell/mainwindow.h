@@ -2,6 +2,7 @@
 
 #include "help/form1.h"
 #include "room/widgets/enteroptions.h"
+#include "shell/invitation.h"
 #include "shell/roomtools.h"
 #include "sync/table.h"
 #include "toolkit/form.h"

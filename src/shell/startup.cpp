@@ -1,5 +1,7 @@
 #include "shell/startup.h"
 
+#include "room/accounts/accountkeyring.h"
+#include "room/irc/roompath.h"
 #include "room/widgets/enteroptions.h"
 #include "room/widgets/ircchatcontrol.h"
 #include "shell/mainwindow.h"
@@ -14,30 +16,55 @@
 
 namespace {
 
+// Enter Room, with the room path typed into the join dialog; nothing when the window shows none.
+EnterOptions *openJoinDialog(Main *window, const QString &roomPath)
+{
+    window->cmdEnterRoom->click();
+    EnterOptions *dialog = window->enterOptions();
+    if (dialog)
+        dialog->ComboRoomPath->setEditText(roomPath);
+    return dialog;
+}
+
 // Enters a room as a user would: Enter Room, the alias and room path typed into the join dialog,
 // OK. The window's labels and the chat control see exactly what a click on OK gives them.
 void enterThroughJoinDialog(Main *window, const QString &alias, const QString &roomPath)
 {
-    window->cmdEnterRoom->click();
-    EnterOptions *dialog = window->enterOptions();
+    EnterOptions *dialog = openJoinDialog(window, roomPath);
     if (!dialog)
         return;
     if (!alias.isEmpty())
         dialog->ComboAlias->setEditText(alias);
-    dialog->ComboRoomPath->setEditText(roomPath);
     dialog->cmdOK->click();
 }
 
 } // namespace
 
+std::optional<QString> Startup::roomFromArguments(const QStringList &arguments)
+{
+    for (const QString &argument : arguments.mid(1)) {
+        const RoomPathStatus status = parseRoomAddress(argument).status;
+        if (status != RoomPathStatus::MissingSlashes && status != RoomPathStatus::Empty)
+            return argument.trimmed();
+    }
+    return std::nullopt;
+}
+
 std::unique_ptr<Main> Startup::openMainWindow(QApplication &app)
+{
+    return openMainWindow(app, QCoreApplication::arguments());
+}
+
+std::unique_ptr<Main> Startup::openMainWindow(QApplication &app, const QStringList &arguments)
 {
     QApplication::setApplicationName(AppIdentity::name());
     // A Wayland compositor finds the window's icon and name through its desktop entry.
     QGuiApplication::setDesktopFileName(AppIdentity::desktopEntry());
     Toolkit::initialise(app);
 
-    auto window = std::make_unique<Main>(new IrcChatControl);
+    auto *chat = new IrcChatControl;
+    chat->setKeyring(new AccountKeyring(chat));
+    auto window = std::make_unique<Main>(chat);
     QObject::connect(window.get(), &Main::exitRequested, &app, [] { QCoreApplication::exit(0); });
     window->show();
 
@@ -47,6 +74,9 @@ std::unique_ptr<Main> Startup::openMainWindow(QApplication &app)
         QTimer::singleShot(0, window.get(), [w = window.get(), alias, roomPath] {
             enterThroughJoinDialog(w, alias, roomPath);
         });
+    } else if (const std::optional<QString> link = roomFromArguments(arguments)) {
+        // A link opened from elsewhere: the user still chooses the alias and says OK.
+        QTimer::singleShot(0, window.get(), [w = window.get(), room = *link] { openJoinDialog(w, room); });
     }
     return window;
 }

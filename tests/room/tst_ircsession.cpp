@@ -2,6 +2,7 @@
 
 #include "room/irc/ctcp.h"
 #include "room/irc/ircsession.h"
+#include "room/irc/ircsessionseam.h"
 #include "scriptedircserver.h"
 
 #include <QSignalSpy>
@@ -99,6 +100,8 @@ private slots:
     void refusedEntriesAreSaidAtOnce_data();
     void refusedEntriesAreSaidAtOnce();
     void realNameTooLongForUser();
+    void linksEnterTheRoomTheyName_data();
+    void linksEnterTheRoomTheyName();
 
 private:
     // Enters as "anna" with the given names present; the session is in the room afterwards.
@@ -728,6 +731,48 @@ void TestIrcSession::realNameTooLongForUser()
     QVERIFY(m_session->enterRoom(m_server->path("#Room"), "anna", {}));
     QVERIFY(m_server->waitForClient());
     QCOMPARE(m_server->waitForLine("^USER ").size(), 19 + 480);
+}
+
+void TestIrcSession::linksEnterTheRoomTheyName_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("connecting"); // how the pane says where it connects
+    QTest::addColumn<QString>("join");
+    QTest::addColumn<bool>("madeSecure");
+    QTest::newRow("ircs link, %23") << "ircs://irc.test/%23Room" << "on port 6697 (secure)" << "JOIN #Room" << false;
+    QTest::newRow("irc link, no #") << "irc://irc.test/Room" << "on port 6667..." << "JOIN #Room" << false;
+    QTest::newRow("irc link, ##") << "irc://irc.test:7000/%23%23Room" << "on port 7000..." << "JOIN ##Room" << false;
+    QTest::newRow("room path, plain 6697") << "//irc.test:6697/#x" << "on port 6697 (secure)" << "JOIN #x" << true;
+    QTest::newRow("irc link, 6697") << "irc://irc.test:6697/x" << "on port 6697 (secure)" << "JOIN #x" << true;
+    QTest::newRow("room path, TLS 6697") << "//irc.test:+6697/#x" << "on port 6697 (secure)" << "JOIN #x" << false;
+}
+
+// A link enters the room it names, over the link it asks for; a plain 6697 is made secure, and
+// the pane says so before connecting.
+void TestIrcSession::linksEnterTheRoomTheyName()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, connecting);
+    QFETCH(QString, join);
+    QFETCH(bool, madeSecure);
+    IrcSessionSeam seam(*m_session);
+    QList<QByteArray> written;
+    connect(&seam, &IrcSessionSeam::written, this, [&](const QByteArray &bytes) {
+        for (const QByteArray &line : bytes.split('\n'))
+            written << line.trimmed();
+    });
+    QVERIFY(m_session->enterRoom(address, "anna", {}));
+    QVERIFY(m_trace->paneHas("irc.test " + connecting));
+    QCOMPARE(m_trace->paneHas("is the port for secure links"), madeSecure);
+    if (madeSecure) {
+        const qsizetype said = m_trace->pane.indexOf(QRegularExpression(".*port for secure links.*"));
+        const qsizetype connected = m_trace->pane.indexOf(QRegularExpression("Connecting to .*"));
+        QVERIFY(said >= 0 && said < connected);
+    }
+    seam.receive(":irc.test 001 anna :Welcome");
+    seam.receive(":irc.test 376 anna :End of MOTD");
+    QVERIFY2(written.contains(join.toUtf8()), written.join(' ').constData());
+    QCOMPARE(m_session->roomPath(), address);
 }
 
 QTEST_GUILESS_MAIN(TestIrcSession)

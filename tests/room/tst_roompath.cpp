@@ -10,6 +10,10 @@ class TestRoomPath : public QObject
 private slots:
     void parse_data();
     void parse();
+    void address_data();
+    void address();
+    void linkRoundTrips_data();
+    void linkRoundTrips();
     void everyProblemHasASentence();
 };
 
@@ -90,6 +94,100 @@ void TestRoomPath::parse()
     QTEST(int(r.path.port), "port");
     QTEST(r.path.tls, "tls");
     QTEST(r.path.channel, "channel");
+}
+
+void TestRoomPath::address_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<RoomPathStatus>("status");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<bool>("tls");
+    QTest::addColumn<QString>("channel");
+    QTest::addColumn<bool>("tlsByPort");
+    using S = RoomPathStatus;
+
+    QTest::newRow("ircs, %23") << "ircs://irc.example.net/%23checkers" << S::Ok << "irc.example.net" << 6697 << true << "#checkers" << false;
+    QTest::newRow("ircs, bare #") << "ircs://irc.example.net/#checkers" << S::Ok << "irc.example.net" << 6697 << true << "#checkers" << false;
+    QTest::newRow("ircs, no #") << "ircs://irc.example.net/checkers" << S::Ok << "irc.example.net" << 6697 << true << "#checkers" << false;
+    QTest::newRow("ircs, ## as %23%23") << "ircs://irc.example.net/%23%23checkers" << S::Ok << "irc.example.net" << 6697 << true << "##checkers" << false;
+    QTest::newRow("ircs, bare ##") << "ircs://irc.example.net/##checkers" << S::Ok << "irc.example.net" << 6697 << true << "##checkers" << false;
+    QTest::newRow("ircs, port") << "ircs://irc.example.net:7000/%23c" << S::Ok << "irc.example.net" << 7000 << true << "#c" << false;
+    QTest::newRow("irc, default 6667") << "irc://irc.example.net/%23c" << S::Ok << "irc.example.net" << 6667 << false << "#c" << false;
+    QTest::newRow("irc, port") << "irc://irc.example.net:7000/c" << S::Ok << "irc.example.net" << 7000 << false << "#c" << false;
+    QTest::newRow("irc, 6697 taken as TLS") << "irc://irc.example.net:6697/%23c" << S::Ok << "irc.example.net" << 6697 << true << "#c" << true;
+    QTest::newRow("scheme in capitals") << "IRCS://h/%23c" << S::Ok << "h" << 6697 << true << "#c" << false;
+    QTest::newRow("spaces around a link") << "  ircs://h/%23c \t" << S::Ok << "h" << 6697 << true << "#c" << false;
+    QTest::newRow("ipv6 link with port") << "irc://[::1]:6668/%23c" << S::Ok << "::1" << 6668 << false << "#c" << false;
+    QTest::newRow("ipv6 link") << "ircs://[::1]/c" << S::Ok << "::1" << 6697 << true << "#c" << false;
+    QTest::newRow("& channel in a link") << "irc://h/%26local" << S::Ok << "h" << 6667 << false << "&local" << false;
+    QTest::newRow("utf-8 channel, encoded") << "ircs://h/%23caf%C3%A9" << S::Ok << "h" << 6697 << true << QStringLiteral("#caf\u00e9") << false;
+    QTest::newRow("room path") << "//irc.example.net/#c" << S::Ok << "irc.example.net" << 6697 << true << "#c" << false;
+    QTest::newRow("room path, +port") << "//h:+7000/##c" << S::Ok << "h" << 7000 << true << "##c" << false;
+    QTest::newRow("room path, plain port") << "//h:6667/#c" << S::Ok << "h" << 6667 << false << "#c" << false;
+    QTest::newRow("room path, plain 6697 taken as TLS") << "//h:6697/#x" << S::Ok << "h" << 6697 << true << "#x" << true;
+    QTest::newRow("room path, +6697") << "//h:+6697/#x" << S::Ok << "h" << 6697 << true << "#x" << false;
+
+    QTest::newRow("other scheme") << "http://h/%23c" << S::MissingSlashes << "" << 0 << false << "" << false;
+    QTest::newRow("scheme only") << "ircs://" << S::BadHost << "" << 0 << false << "" << false;
+    QTest::newRow("link without room") << "ircs://h" << S::MissingRoom << "" << 0 << false << "" << false;
+    QTest::newRow("link with slash only") << "irc://h/" << S::MissingRoom << "" << 0 << false << "" << false;
+    QTest::newRow("link with +port") << "ircs://h:+7000/%23c" << S::BadPort << "" << 0 << false << "" << false;
+    QTest::newRow("link with empty port") << "irc://h:/%23c" << S::BadPort << "" << 0 << false << "" << false;
+    QTest::newRow("link with user") << "irc://anna@h/%23c" << S::BadHost << "" << 0 << false << "" << false;
+    QTest::newRow("encoded CR LF") << "irc://h/%23c%0D%0AQUIT" << S::BadCharacter << "" << 0 << false << "" << false;
+    QTest::newRow("encoded NUL") << "irc://h/%23c%00" << S::BadCharacter << "" << 0 << false << "" << false;
+    QTest::newRow("encoded space") << "irc://h/%23a%20b" << S::BadRoom << "" << 0 << false << "" << false;
+    QTest::newRow("encoded comma") << "irc://h/%23a%2C%23b" << S::BadRoom << "" << 0 << false << "" << false;
+    QTest::newRow("prefix only, encoded") << "irc://h/%23" << S::BadRoom << "" << 0 << false << "" << false;
+    QTest::newRow("link room too long") << "ircs://h/%23" + QString(kMaxChannelBytes, u'x') << S::RoomTooLong << "" << 0 << false << "" << false;
+}
+
+void TestRoomPath::address()
+{
+    QFETCH(QString, text);
+    QFETCH(RoomPathStatus, status);
+    const RoomPathResult r = parseRoomAddress(text);
+    QCOMPARE(r.status, status);
+    if (status != RoomPathStatus::Ok)
+        return;
+    QTEST(r.path.host, "host");
+    QTEST(int(r.path.port), "port");
+    QTEST(r.path.tls, "tls");
+    QTEST(r.path.channel, "channel");
+    QTEST(r.tlsByPort, "tlsByPort");
+}
+
+void TestRoomPath::linkRoundTrips_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("link");
+
+    QTest::newRow("TLS, own port") << "//irc.example.net/#checkers" << "ircs://irc.example.net/%23checkers";
+    QTest::newRow("TLS, other port") << "//irc.example.net:+7000/#checkers" << "ircs://irc.example.net:7000/%23checkers";
+    QTest::newRow("plain, own port") << "//irc.example.net:6667/#checkers" << "irc://irc.example.net/%23checkers";
+    QTest::newRow("plain, other port") << "//127.0.0.1:7000/#c" << "irc://127.0.0.1:7000/%23c";
+    QTest::newRow("## room") << "//h/##tessarin-oak-river" << "ircs://h/%23%23tessarin-oak-river";
+    QTest::newRow("& room") << "//h/&local" << "ircs://h/%26local";
+    QTest::newRow("ipv6") << "//[2001:db8::7]:6667/#c" << "irc://[2001:db8::7]/%23c";
+    QTest::newRow("characters a chat would cut at") << QStringLiteral("//h/#caf\u00e9?x=1&y") << "ircs://h/%23caf%C3%A9%3Fx%3D1%26y";
+}
+
+// The link of a room names that room again, and reads as a link where it is pasted: no bare #.
+void TestRoomPath::linkRoundTrips()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, link);
+    const RoomPathResult room = parseRoomPath(path);
+    QCOMPARE(room.status, RoomPathStatus::Ok);
+    QCOMPARE(roomLink(room.path), link);
+    const RoomPathResult back = parseRoomAddress(link);
+    QCOMPARE(back.status, RoomPathStatus::Ok);
+    QCOMPARE(back.path.host, room.path.host);
+    QCOMPARE(back.path.port, room.path.port);
+    QCOMPARE(back.path.tls, room.path.tls);
+    QCOMPARE(back.path.channel, room.path.channel);
+    QVERIFY(!back.tlsByPort);
 }
 
 void TestRoomPath::everyProblemHasASentence()

@@ -1,9 +1,11 @@
 #include "irctestserver.h"
 #include "rawircclient.h"
 #include "shell/mainwindow.h"
+#include "room/widgets/enteroptions.h"
 #include "shell/startup.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
@@ -19,6 +21,8 @@ private slots:
     void waitsForTheUserWithoutARoom_data();
     void waitsForTheUserWithoutARoom();
     void entersTheNamedRoomThroughTheJoinDialog();
+    void aLinkOnTheCommandLineFillsTheJoinDialog_data();
+    void aLinkOnTheCommandLineFillsTheJoinDialog();
 };
 
 void tst_Startup::cleanup()
@@ -67,6 +71,38 @@ void tst_Startup::entersTheNamedRoomThroughTheJoinDialog()
     QCOMPARE(window->lblRoomPath->text(), path);
     QVERIFY(window->enterOptions());
     QVERIFY(!window->enterOptions()->isVisible());
+}
+
+void tst_Startup::aLinkOnTheCommandLineFillsTheJoinDialog_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("room"); // empty: the window waits for the user
+    QTest::newRow("ircs link") << QStringList{"tessarin", "ircs://irc.example.net/%23%23checkers"} << "ircs://irc.example.net/%23%23checkers";
+    QTest::newRow("irc link after an option") << QStringList{"tessarin", "-style", "IRC://h:7000/c"} << "IRC://h:7000/c";
+    QTest::newRow("room path") << QStringList{"tessarin", "//h:+7000/#c"} << "//h:+7000/#c";
+    QTest::newRow("a link that names no room is still shown") << QStringList{"tessarin", "irc://h"} << "irc://h";
+    QTest::newRow("no argument") << QStringList{"tessarin"} << "";
+    QTest::newRow("an argument that is no room") << QStringList{"tessarin", "checkers"} << "";
+    QTest::newRow("another scheme") << QStringList{"tessarin", "https://h/%23c"} << "";
+}
+
+// A link handed on by the desktop opens the join dialog with it in the room box; nothing is
+// entered until the user says OK.
+void tst_Startup::aLinkOnTheCommandLineFillsTheJoinDialog()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, room);
+    const std::unique_ptr<Main> window = Startup::openMainWindow(*qApp, arguments);
+    if (room.isEmpty()) {
+        QTest::qWait(200);
+        QVERIFY(!window->enterOptions());
+        return;
+    }
+    QTRY_VERIFY(window->enterOptions() && window->enterOptions()->isVisible());
+    QCOMPARE(window->enterOptions()->ComboRoomPath->currentText(), room);
+    QTest::qWait(200);
+    QCOMPARE(window->lblState->text(), QStringLiteral("Disconnected"));
+    QVERIFY(window->enterOptions()->isVisible());
 }
 
 QTEST_MAIN(tst_Startup)

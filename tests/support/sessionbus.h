@@ -4,6 +4,7 @@
 #include <QString>
 
 class QProcess;
+class QTemporaryDir;
 
 // A D-Bus session bus of its own for one test: `dbus-daemon --session` as a child process on a
 // socket in a temporary folder, stopped with the object.
@@ -21,13 +22,16 @@ public:
     explicit SessionBus(QObject *parent = nullptr);
     ~SessionBus() override; // stop()
 
-    bool start();
+    // services false: a bus that starts no desktop service on demand (no keyring, no notifications
+    // unless a test runs them), as on a desktop that has none.
+    bool start(bool services = true);
     void stop();
     QString address() const { return m_address; }
     QString errorString() const { return m_error; }
 
 private:
     QProcess *m_daemon = nullptr;
+    QTemporaryDir *m_configDir = nullptr;
     QString m_address;
     QString m_error;
 };

@@ -3,6 +3,8 @@
 #include "room/irc/ircpaneline.h"
 #include "room/irc/nickname.h"
 
+#include <QRegularExpression>
+
 bool IrcEnd::wasAsked() const
 {
     return reason == Irc::EndReason::Left || reason == Irc::EndReason::Cancelled;
@@ -20,12 +22,22 @@ bool IrcEnd::isLostLink() const
     case R::ConnectionFailed:
     case R::NoAnswer:
     case R::StoppedAnswering:
-    case R::ServerError:
     case R::EntryTooLong:
         return true;
+    case R::ServerError:
+        return !isBan();
     default:
         return false;
     }
+}
+
+// The words servers close a banned client's link with: "Closing Link: anna[h] (K-Lined)",
+// "[G-lined: spam]", "Z-Lined", "AKILLed", "You are banned from this server".
+bool IrcEnd::isBan() const
+{
+    static const QRegularExpression ban(QStringLiteral(R"(\b([kgzd]-?line[sd]?|akill(ed)?|banned)\b)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    return reason == Irc::EndReason::ServerError && ban.match(text).hasMatch();
 }
 
 QString IrcEnd::sentence() const
@@ -74,6 +86,8 @@ QString IrcEnd::sentence() const
     case R::StoppedAnswering:
         return tr("The server %1 stopped answering, so the connection was given up.").arg(host);
     case R::ServerError:
+        if (isBan())
+            return tr("The server %1 has banned you, so the room is not tried again: %2").arg(host, text);
         return text.isEmpty() ? tr("The server %1 closed the connection.").arg(host)
                               : tr("The server %1 closed the connection: %2").arg(host, text);
 

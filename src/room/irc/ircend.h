@@ -104,5 +104,8 @@ public:
     bool wasAsked() const;
     // The link was lost or timed out, not refused: worth trying again after a while.
     bool isLostLink() const;
+    // The server's ERROR tells of a ban of us (a K-line, G-line, "banned"): coming back would only
+    // be refused again, and a network bans an address that keeps trying for longer.
+    bool isBan() const;
     QString sentence() const;
 };

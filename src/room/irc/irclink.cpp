@@ -101,6 +101,7 @@ void IrcLink::open(const QString &host, quint16 port, bool tls, const Timeouts &
         socket = new QTcpSocket(this);
         connect(socket, &QAbstractSocket::connected, this, &IrcLink::onConnected);
     }
+    socket->setReadBufferSize(kSocketReadBufferBytes);
     m_socket = socket;
     connect(socket, &QAbstractSocket::readyRead, this, &IrcLink::onReadyRead);
     connect(socket, &QAbstractSocket::errorOccurred, this, &IrcLink::onSocketError);

@@ -47,6 +47,12 @@ public:
         int giveUpAfterMs = 60000; // further silence after that PING before giving up
     };
 
+    // What the socket itself may hold before we take it. While received lines are handled in
+    // slices nothing is read, and a server that sends faster than we handle would otherwise grow
+    // the socket's buffer without end; full, it leaves the rest in the system's buffers, and TCP
+    // makes the server wait.
+    static constexpr qint64 kSocketReadBufferBytes = 64 * 1024;
+
     // Why a line was not queued; refused() tells each one as it happens.
     enum class Refusal {
         BadCharacter, // CR, LF or NUL in the command or a parameter

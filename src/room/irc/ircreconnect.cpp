@@ -45,6 +45,13 @@ bool IrcReconnect::scheduleAfter(const IrcEnd &end)
         stop();
         return false;
     }
+    if (m_policy.isExhausted()) {
+        stop();
+        emit paneLine(IrcPaneLine::error(tr("The last %n attempt(s) in a row to come back all failed, so no more "
+                                            "are made. Enter the room again once the server is back.",
+                                            nullptr, m_policy.attempts())));
+        return false;
+    }
     const int ms = m_policy.nextDelayMs();
     m_retryTimer.start(ms);
     emit paneLine(IrcPaneLine::info(tr("Link lost; trying again in %1 s.").arg((ms + 500) / 1000)));

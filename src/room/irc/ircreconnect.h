@@ -12,8 +12,9 @@
 class IrcLink;
 
 // Coming back after a lost link. An entry may be tried again once the server has answered it
-// (not after a refusal, a kick or the user's own leaving); the wait grows with each attempt
-// (ReconnectPolicy) and starts again once an entry has held a minute. What the user and the game
+// (not after a refusal, a ban, a kick or the user's own leaving); the wait grows with each attempt
+// (ReconnectPolicy) and starts again once an entry has held a minute; after ReconnectPolicy's
+// most attempts in a row it stops and says so. What the user and the game
 // said that had not left goes again once the room is entered; whoever stops the waiting is told
 // how many lines are given up.
 //

@@ -148,11 +148,15 @@ bool IrcSession::enterRoom(const QString &roomPath, const QString &alias, const 
     m_reconnect.newEntry();
     m_caseMappingSaid.clear();
     m_entry.setConnecting();
-    const RoomPathResult parsed = parseRoomPath(roomPath);
+    const RoomPathResult parsed = parseRoomAddress(roomPath);
     if (const std::optional<IrcEnd> refusal = m_entry.refusalOf(parsed, alias, key, m_login)) {
         end(*refusal);
         return false;
     }
+    if (parsed.tlsByPort)
+        say(IrcPaneLine::info(tr("Port %1 is the port for secure links, so the link to %2 is made secure.")
+                                  .arg(parsed.path.port)
+                                  .arg(parsed.path.host)));
 
     m_roomPath = roomPath.trimmed();
     m_entry.setRoom(parsed.path, alias, key);
@@ -170,6 +174,13 @@ bool IrcSession::enterAgain()
 void IrcSession::openLink()
 {
     const RoomPath &path = m_entry.path();
+    // Checked at every connection, not only at the user's entry: an account given while in a
+    // plain room would otherwise leave in clear with the first retry after a lost link.
+    if (!m_login.isEmpty() && !IrcLogin::maySendPassword(path.host, path.tls)) {
+        end(endOf(Irc::EndReason::LoginNeedsSecureLink));
+        m_reconnect.stop();
+        return;
+    }
     m_topic.clear();
     m_features.reset();
     m_entry.setLogin(m_login);

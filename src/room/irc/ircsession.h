@@ -100,6 +100,7 @@ public:
     int queuedLines() const { return m_link.queuedLines(); }
 
     // Each returns false, and most say why in a pane line, when refused.
+    // roomPath as parseRoomAddress reads it: a room path or an irc:// or ircs:// link.
     bool enterRoom(const QString &roomPath, const QString &alias, const QString &key);
     // The room last entered, with the same alias and key; refused before any entry.
     bool enterAgain();

@@ -22,12 +22,16 @@ public:
     static constexpr int kFirstDelayMs = 2000;
     static constexpr int kMaxDelayMs = 120000;
     static constexpr int kJitterPercent = 20;
+    // Attempts in a row that found no room to hold: after these, whatever is wrong will not mend
+    // by itself, and trying on only knocks at a server that refuses us.
+    static constexpr int kMaxAttempts = 10;
 
     // random(n) returns a number in [0, n); the default draws from QRandomGenerator.
     explicit ReconnectPolicy(std::function<quint32(quint32)> random = {});
 
     int nextDelayMs();
     int attempts() const { return m_attempts; }
+    bool isExhausted() const { return m_attempts >= kMaxAttempts; }
     void reset() { m_attempts = 0; }
 
 private:

@@ -4,6 +4,9 @@
 
 #include <QCoreApplication>
 #include <QHostAddress>
+#include <QUrl>
+
+#include <optional>
 
 namespace {
 
@@ -46,7 +49,88 @@ RoomPathStatus checkChannel(QStringView channel)
     return RoomPathStatus::Ok;
 }
 
+constexpr quint16 kDefaultPlainPort = 6667;
+
+// "irc://" or "ircs://" in any case: the length of the scheme with "://", or 0.
+qsizetype linkSchemeLength(QStringView text, bool *tls)
+{
+    for (const bool secure : {false, true}) {
+        const QLatin1String scheme(secure ? "ircs://" : "irc://");
+        if (text.startsWith(scheme, Qt::CaseInsensitive)) {
+            *tls = secure;
+            return scheme.size();
+        }
+    }
+    return 0;
+}
+
+// A link written again as the room path it names; nothing when its port or room cannot be.
+std::optional<QString> linkAsRoomPath(QStringView rest, bool tls, RoomPathStatus *status)
+{
+    const qsizetype slash = rest.indexOf(u'/');
+    const QStringView hostPort = slash < 0 ? rest : rest.left(slash);
+    // The port's colon comes after an IPv6 address's closing bracket.
+    const qsizetype hostEnd = hostPort.startsWith(u'[') ? hostPort.indexOf(u']') + 1 : 0;
+    const qsizetype colon = hostPort.indexOf(u':', hostEnd);
+    const QStringView host = colon < 0 ? hostPort : hostPort.left(colon);
+    QString port;
+    if (colon >= 0) {
+        const QStringView digits = hostPort.mid(colon + 1);
+        if (digits.startsWith(u'+')) {
+            *status = RoomPathStatus::BadPort;
+            return std::nullopt;
+        }
+        port = (tls ? QStringLiteral(":+") : QStringLiteral(":")) + digits.toString();
+    } else if (!tls) {
+        port = QStringLiteral(":%1").arg(kDefaultPlainPort);
+    }
+    QString channel;
+    if (slash >= 0) {
+        channel = QUrl::fromPercentEncoding(rest.mid(slash + 1).toUtf8());
+        if (containsLineBreakOrNul(channel)) {
+            *status = RoomPathStatus::BadCharacter;
+            return std::nullopt;
+        }
+        if (!channel.isEmpty() && !QLatin1String(kChannelPrefixes).contains(channel.at(0)))
+            channel.prepend(u'#');
+    }
+    return QStringLiteral("//") + host.toString() + port + (slash < 0 ? QString() : u'/' + channel);
+}
+
 } // namespace
+
+RoomPathResult parseRoomAddress(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    bool tls = false;
+    RoomPathResult result;
+    if (containsLineBreakOrNul(text)) {
+        result.status = RoomPathStatus::BadCharacter;
+        return result;
+    }
+    if (const qsizetype schemeLength = linkSchemeLength(trimmed, &tls)) {
+        const std::optional<QString> path = linkAsRoomPath(QStringView(trimmed).mid(schemeLength), tls, &result.status);
+        if (!path)
+            return result;
+        result = parseRoomPath(*path);
+    } else {
+        result = parseRoomPath(text);
+    }
+    if (result.status == RoomPathStatus::Ok && !result.path.tls && result.path.port == RoomPath::kDefaultTlsPort) {
+        result.path.tls = true;
+        result.tlsByPort = true;
+    }
+    return result;
+}
+
+QString roomLink(const RoomPath &path)
+{
+    const bool ownPort = path.port == (path.tls ? RoomPath::kDefaultTlsPort : kDefaultPlainPort);
+    const QString host = path.host.contains(u':') ? u'[' + path.host + u']' : path.host;
+    return (path.tls ? QStringLiteral("ircs://") : QStringLiteral("irc://")) + host
+        + (ownPort ? QString() : u':' + QString::number(path.port)) + u'/'
+        + QString::fromLatin1(QUrl::toPercentEncoding(path.channel));
+}
 
 RoomPathResult parseRoomPath(const QString &text)
 {

@@ -35,6 +35,9 @@ struct RoomPathResult
 {
     RoomPathStatus status = RoomPathStatus::Empty;
     RoomPath path;
+    // parseRoomAddress only: the address named the TLS port without asking for TLS, and path.tls
+    // was set, so that a room on that port is not entered in clear by a slip.
+    bool tlsByPort = false;
 };
 
 // Channel prefixes accepted before the server has said which ones it knows.
@@ -56,3 +59,21 @@ RoomPathResult parseRoomPath(const QString &text);
 
 // One plain sentence saying what is wrong with a path of that status.
 QString roomPathProblem(RoomPathStatus status);
+
+// What a user may give for a room (the join dialog's room box, the program's command line): a room
+// path as above, or an IRC link as other clients write them.
+//
+// link    = ( "irc" / "ircs" ) "://" host [ ":" port ] "/" channel     (scheme in any case)
+// channel = the channel, percent-encoded or not; "#" may be written "%23" or left out
+//           ("irc://h/checkers" is #checkers), and "##name" is kept as it is
+// irc is plain TCP on 6667 by default, ircs TLS on 6697; a link's port has no "+".
+// A room path or link that names port 6697 without TLS is taken as TLS (tlsByPort).
+//
+// @code
+//   parseRoomAddress("ircs://irc.example.net/%23%23checkers").path; // irc.example.net, 6697, TLS, ##checkers
+// @endcode
+RoomPathResult parseRoomAddress(const QString &text);
+
+// The link of a room that parseRoomAddress reads back to the same room: "ircs://host/%23room",
+// "irc://host:7000/%23room"; the port only where it is not the scheme's own.
+QString roomLink(const RoomPath &path);

@@ -8,6 +8,7 @@
 #include "room/widgets/irchistoryview.h"
 #include "room/widgets/ircparticipantlist.h"
 #include "room/widgets/logindialog.h"
+#include "room/accounts/accountkeyring.h"
 #include "toolkit/olecolor.h"
 #include "toolkit/twipsunit.h"
 
@@ -232,7 +233,32 @@ bool IrcChatControl::EnterRoom(const QString &roomPath, const QString &password,
     Q_UNUSED(access);
     Q_UNUSED(flags);
     Q_UNUSED(mode);
-    return m_session->enterRoom(roomPath, alias, password);
+    // A remembered account is for its own server only.
+    if (!m_rememberedLoginHost.isEmpty()) {
+        m_session->setLogin({});
+        m_rememberedLoginHost.clear();
+    }
+    const RoomPathResult path = parseRoomAddress(roomPath);
+    if (!m_keyring || m_session->hasLogin() || path.status != RoomPathStatus::Ok
+        || !IrcLogin::maySendPassword(path.path.host, path.path.tls) || m_session->state() != ChatState::Disconnected)
+        return m_session->enterRoom(roomPath, alias, password);
+    // The keyring answers on the event loop; the entry follows its answer.
+    const QString host = path.path.host;
+    const quint64 entry = ++m_keyringEntries;
+    m_keyringEntry = entry;
+    m_keyring->look(host, this, [this, entry, host, roomPath, alias, password](AccountKeyring::Status,
+                                                                              const std::optional<IrcLogin> &login) {
+        if (m_keyringEntry != entry)
+            return; // cancelled, or another entry came after it
+        m_keyringEntry = 0;
+        if (login && !m_session->hasLogin()) {
+            m_session->setLogin(*login);
+            m_rememberedLoginHost = host;
+            info(tr("You will log in to %1, the account remembered for %2.").arg(login->account, host));
+        }
+        m_session->enterRoom(roomPath, alias, password);
+    });
+    return true;
 }
 
 void IrcChatControl::onEnded(Irc::EndReason reason)
@@ -263,10 +289,24 @@ LoginDialog *IrcChatControl::loginDialog() const
 void IrcChatControl::askForLogin(const QString &why, bool reenter)
 {
     delete m_loginDialog;
-    const RoomPathResult path = parseRoomPath(m_session->roomPath());
+    const RoomPathResult path = parseRoomAddress(m_session->roomPath());
     const QString host = path.status == RoomPathStatus::Ok ? path.path.host : tr("the server");
     m_loginDialog = new LoginDialog(host, why, this);
+    // Remembered for a server only, never before one is known.
+    m_loginDialog->setKeyring(path.status == RoomPathStatus::Ok ? m_keyring : nullptr);
+    connect(m_loginDialog, &LoginDialog::rememberChosen, this, [this, host](const IrcLogin &login) {
+        if (!m_keyring)
+            return;
+        m_keyring->remember(host, login, this, [this, host, account = login.account](AccountKeyring::Status status) {
+            const QString problem = AccountKeyring::problem(status);
+            if (problem.isEmpty())
+                info(tr("The account %1 for %2 is remembered in the desktop's keyring.").arg(account, host));
+            else
+                info(problem);
+        });
+    });
     connect(m_loginDialog, &LoginDialog::loginChosen, this, [this, reenter](const IrcLogin &login) {
+        m_rememberedLoginHost.clear();
         m_session->setLogin(login);
         if (reenter && m_session->state() == ChatState::Disconnected && !m_session->roomPath().isEmpty()) {
             m_session->enterAgain();
@@ -281,7 +321,10 @@ void IrcChatControl::askForLogin(const QString &why, bool reenter)
 
 bool IrcChatControl::CancelEntering()
 {
-    return m_session->cancelEntering();
+    // An entry still waiting for the keyring's answer is called off with it.
+    const bool waiting = m_keyringEntry != 0;
+    m_keyringEntry = 0;
+    return m_session->cancelEntering() || waiting;
 }
 
 bool IrcChatControl::ExitRoom()

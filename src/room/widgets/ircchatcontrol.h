@@ -12,6 +12,7 @@
 class IrcHistoryView;
 class IrcParticipantList;
 class IrcSession;
+class AccountKeyring;
 class LoginDialog;
 class QLineEdit;
 class QSplitter;
@@ -32,12 +33,20 @@ class QSplitter;
 // that starts with a slash. A room that lets in only people logged in to an account asks for one
 // (LoginDialog) and, given one, enters again. ParticipantRef::Selected in a call is the member
 // selected in the list.
+//
+// With a keyring (setKeyring), the login dialog offers to remember the account there, and an entry
+// into a room on a server with a remembered account logs in to it without asking, when the link
+// may carry its password.
 class IrcChatControl : public ChatControl
 {
     Q_OBJECT
 public:
     explicit IrcChatControl(QWidget *parent = nullptr);
     ~IrcChatControl() override;
+
+    // Accounts remembered in the desktop's keyring, from now on; keyring belongs to the caller and
+    // outlives the control.
+    void setKeyring(AccountKeyring *keyring) { m_keyring = keyring; }
 
     std::optional<qint16> ConnectionState() const override;
     std::optional<qint32> ParticipantCount() const override;
@@ -103,4 +112,8 @@ private:
     IrcParticipantList *m_list;
     QColor m_backColor;
     QPointer<LoginDialog> m_loginDialog;
+    AccountKeyring *m_keyring = nullptr;
+    QString m_rememberedLoginHost; // the host whose remembered account the session holds, if any
+    quint64 m_keyringEntries = 0;  // entries that asked the keyring, counted
+    quint64 m_keyringEntry = 0;    // the one waiting for its answer; 0: none
 };

@@ -1,7 +1,12 @@
 #include "room/widgets/logindialog.h"
 
+#include "room/accounts/accountkeyring.h"
+
+#include <QCheckBox>
+
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,6 +24,10 @@ LoginDialog::LoginDialog(const QString &host, const QString &why, QWidget *paren
     : QDialog(parent)
     , txtAccount(new QLineEdit)
     , txtPassword(new QLineEdit)
+    , chkRemember(new QCheckBox(tr("&Remember this account")))
+    , cmdForget(new QPushButton(tr("&Forget")))
+    , lblKeyring(new QLabel)
+    , m_host(host)
 {
     setObjectName(QStringLiteral("loginDialog"));
     setWindowTitle(tr("Log In"));
@@ -26,8 +35,9 @@ LoginDialog::LoginDialog(const QString &host, const QString &why, QWidget *paren
 
     auto *intro = new QLabel;
     intro->setWordWrap(true);
-    const QString about = tr("Log in to your account on %1. The password is kept only until the "
-                             "program ends and goes only over a secure link or to this computer.")
+    const QString about = tr("Log in to your account on %1. The password goes only over a secure link "
+                             "or to this computer, and is kept only until the program ends unless you "
+                             "ask for it to be remembered in the desktop's keyring.")
                               .arg(host);
     intro->setText(why.isEmpty() ? about : why + QLatin1Char(' ') + about);
 
@@ -43,6 +53,16 @@ LoginDialog::LoginDialog(const QString &host, const QString &why, QWidget *paren
     form->addRow(tr("&Account:"), txtAccount);
     form->addRow(tr("&Password:"), txtPassword);
 
+    chkRemember->setObjectName(QStringLiteral("chkRemember"));
+    cmdForget->setObjectName(QStringLiteral("cmdForget"));
+    lblKeyring->setObjectName(QStringLiteral("lblKeyring"));
+    lblKeyring->setWordWrap(true);
+    auto *keyringRow = new QHBoxLayout;
+    keyringRow->addWidget(chkRemember, 1);
+    keyringRow->addWidget(cmdForget);
+    cmdForget->setEnabled(false);
+    setKeyring(nullptr);
+
     auto *buttons = new QDialogButtonBox;
     cmdLogIn = buttons->addButton(tr("Log In"), QDialogButtonBox::AcceptRole);
     cmdCancel = buttons->addButton(QDialogButtonBox::Cancel);
@@ -50,19 +70,74 @@ LoginDialog::LoginDialog(const QString &host, const QString &why, QWidget *paren
     cmdLogIn->setEnabled(false);
     connect(txtAccount, &QLineEdit::textChanged, this,
             [this](const QString &text) { cmdLogIn->setEnabled(!text.trimmed().isEmpty()); });
+    connect(cmdForget, &QPushButton::clicked, this, &LoginDialog::forget);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(intro);
     layout->addLayout(form);
+    layout->addLayout(keyringRow);
+    layout->addWidget(lblKeyring);
     layout->addWidget(buttons);
+}
+
+void LoginDialog::setKeyring(AccountKeyring *keyring)
+{
+    m_keyring = keyring;
+    chkRemember->setEnabled(false);
+    cmdForget->setEnabled(false);
+    if (!keyring) {
+        lblKeyring->setText(AccountKeyring::problem(AccountKeyring::Status::NoKeyring));
+        lblKeyring->show();
+        return;
+    }
+    lblKeyring->setText(tr("Asking the desktop's keyring..."));
+    keyring->look(m_host, this, [this](AccountKeyring::Status status, const std::optional<IrcLogin> &login) {
+        const QString problem = AccountKeyring::problem(status);
+        chkRemember->setEnabled(problem.isEmpty());
+        lblKeyring->setText(problem);
+        lblKeyring->setVisible(!problem.isEmpty());
+        m_remembered = login;
+        if (login) {
+            if (txtAccount->text().isEmpty())
+                txtAccount->setText(login->account);
+            chkRemember->setChecked(true);
+            cmdForget->setEnabled(true);
+        }
+        emit keyringAnswered();
+    });
+}
+
+void LoginDialog::forget()
+{
+    if (!m_keyring)
+        return;
+    cmdForget->setEnabled(false);
+    m_keyring->forget(m_host, this, [this](AccountKeyring::Status status) {
+        const bool gone = status == AccountKeyring::Status::Ok || status == AccountKeyring::Status::NotFound;
+        chkRemember->setChecked(chkRemember->isChecked() && !gone);
+        if (gone)
+            m_remembered.reset();
+        lblKeyring->setText(gone ? tr("The account for %1 is no longer remembered.").arg(m_host)
+                                 : AccountKeyring::problem(status));
+        lblKeyring->show();
+        cmdForget->setEnabled(!gone);
+        emit keyringAnswered();
+    });
 }
 
 void LoginDialog::done(int result)
 {
-    if (result == QDialog::Accepted && !txtAccount->text().trimmed().isEmpty())
-        emit loginChosen({txtAccount->text().trimmed(), txtPassword->text()});
+    if (result == QDialog::Accepted && !txtAccount->text().trimmed().isEmpty()) {
+        IrcLogin login{txtAccount->text().trimmed(), txtPassword->text()};
+        // The remembered account, its password left unsaid.
+        if (login.password.isEmpty() && m_remembered && m_remembered->account == login.account)
+            login.password = m_remembered->password;
+        emit loginChosen(login);
+        if (m_keyring && chkRemember->isEnabled() && chkRemember->isChecked())
+            emit rememberChosen(login);
+    }
     txtPassword->clear();
     QDialog::done(result);
 }

@@ -1,0 +1,194 @@
+// Coming back after a lost link, over the session's seam: what may leave on each new connection,
+// which ends are not tried again, and where the trying stops.
+
+#include "room/irc/irclink.h"
+#include "room/irc/ircreconnect.h"
+#include "room/irc/ircsession.h"
+#include "room/irc/ircsessionseam.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+using R = Irc::EndReason;
+
+// A session on the seam, with every line it writes and every end it reports.
+struct SeamSession
+{
+    SeamSession()
+    {
+        QObject::connect(&seam, &IrcSessionSeam::written, [this](const QByteArray &bytes) {
+            for (const QByteArray &line : bytes.split('\n')) {
+                if (!line.trimmed().isEmpty())
+                    written << line.trimmed();
+            }
+        });
+        QObject::connect(&session, &IrcSession::ended, [this](R reason) { ends << reason; });
+        QObject::connect(&session, &IrcSession::paneLine, [this](const IrcPaneLine &line) {
+            if (line.kind == IrcPaneLine::Kind::Error)
+                errors << line.text;
+        });
+    }
+
+    // The whole entry as anna, with bob in the room.
+    bool enterRoom(const QString &path)
+    {
+        if (!session.enterRoom(path, "anna", {}))
+            return false;
+        for (const char *line : {":irc.test 001 anna :Welcome", ":irc.test 376 anna :End of MOTD",
+                                 ":anna!~u@h JOIN #Room", ":irc.test 353 anna = #Room :anna @bob",
+                                 ":irc.test 366 anna #Room :End of NAMES"})
+            seam.receive(line);
+        return session.isInRoom();
+    }
+
+    bool wrote(const QByteArray &start) const
+    {
+        return std::any_of(written.begin(), written.end(), [&](const QByteArray &l) { return l.startsWith(start); });
+    }
+
+    IrcSession session;
+    IrcSessionSeam seam{session};
+    QList<QByteArray> written;
+    QList<R> ends;
+    QStringList errors;
+};
+
+const IrcLogin kAccount{QStringLiteral("anna"), QStringLiteral("secret")};
+
+} // namespace
+
+class TestIrcReconnect : public QObject
+{
+    Q_OBJECT
+private slots:
+    void passwordLeavesOnlyOverASafeLink_data();
+    void passwordLeavesOnlyOverASafeLink();
+    void banIsNotTriedAgain_data();
+    void banIsNotTriedAgain();
+    void tenFailedAttemptsInARowStop();
+};
+
+void TestIrcReconnect::passwordLeavesOnlyOverASafeLink_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("retry"); // the account is given in the room, and the link is lost
+    QTest::addColumn<bool>("safe");
+
+    QTest::newRow("entry, plain, another computer") << "//irc.example.net:6667/#Room" << false << false;
+    QTest::newRow("entry, TLS, another computer") << "//irc.example.net/#Room" << false << true;
+    QTest::newRow("entry, plain, loopback") << "//127.0.0.1/#Room" << false << true;
+    QTest::newRow("entry, plain, localhost") << "//localhost:6667/#Room" << false << true;
+    QTest::newRow("retry, plain, another computer") << "//irc.example.net:6667/#Room" << true << false;
+    QTest::newRow("retry, TLS, another computer") << "//irc.example.net:+6697/#Room" << true << true;
+}
+
+// Over plain TCP to another computer no CAP and no AUTHENTICATE leave: not at the user's entry,
+// and not at the retry after an account was given in a plain room.
+void TestIrcReconnect::passwordLeavesOnlyOverASafeLink()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, retry);
+    QFETCH(bool, safe);
+    SeamSession s;
+    if (!retry) {
+        s.session.setLogin(kAccount);
+        QCOMPARE(s.session.enterRoom(path, "anna", {}), safe);
+        if (safe) {
+            QVERIFY(s.wrote("CAP LS 302"));
+        } else {
+            QVERIFY2(s.written.isEmpty(), s.written.join(' ').constData());
+            QCOMPARE(s.ends, QList<R>{R::LoginNeedsSecureLink});
+            QVERIFY(s.session.roomPath().isEmpty());
+        }
+        return;
+    }
+
+    QVERIFY(s.enterRoom(path));
+    s.session.setLogin(kAccount); // "/login" in the room
+    s.written.clear();
+    s.seam.receive("ERROR :Closing Link: anna (Ping timeout: 240 seconds)");
+    QVERIFY(s.session.isWaitingToReconnect());
+    if (safe) {
+        QTRY_VERIFY_WITH_TIMEOUT(s.wrote("CAP LS 302"), 5000);
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(s.ends, (QList<R>{R::ServerError, R::LoginNeedsSecureLink}), 5000);
+    // Whatever a server would answer now, there is no link left to answer on.
+    s.seam.receive(":irc.test CAP * LS :sasl");
+    s.seam.receive(":irc.test CAP * ACK :sasl");
+    s.seam.receive("AUTHENTICATE +");
+    for (const QByteArray &line : s.written)
+        QVERIFY2(!line.startsWith("CAP") && !line.startsWith("AUTHENTICATE") && !line.contains("c2VjcmV0"),
+                 line.constData());
+    QVERIFY(!s.session.isWaitingToReconnect());
+    QCOMPARE(s.session.state(), qint16(ChatState::Disconnected));
+}
+
+void TestIrcReconnect::banIsNotTriedAgain_data()
+{
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<bool>("again");
+
+    QTest::newRow("K-line") << "Closing Link: anna[198.51.100.7] (K-Lined)" << false;
+    QTest::newRow("G-line with a reason") << "Closing link: (anna@198.51.100.7) [G-Lined: spam]" << false;
+    QTest::newRow("Z-line, lower case") << "Closing Link: 198.51.100.7 (z-lined)" << false;
+    QTest::newRow("banned") << "You are banned from this server- Abuse" << false;
+    QTest::newRow("services' autokill") << "Closing Link: anna (AKILLed: drones)" << false;
+    QTest::newRow("ping timeout") << "Closing Link: anna (Ping timeout: 240 seconds)" << true;
+    QTest::newRow("excess flood") << "Closing Link: anna[h] (Excess Flood)" << true;
+    QTest::newRow("killed by a ghost command") << "Closing Link: anna (Killed (NickServ (GHOST command used by anna_)))" << true;
+    QTest::newRow("a word that holds line") << "Closing Link: anna (Server going offline)" << true;
+    QTest::newRow("no words") << "" << true;
+}
+
+// A server that has banned us is not knocked at again; any other ERROR is a lost link.
+void TestIrcReconnect::banIsNotTriedAgain()
+{
+    QFETCH(QString, error);
+    QFETCH(bool, again);
+    SeamSession s;
+    QSignalSpy scheduled(&s.session, &IrcSession::reconnectScheduled);
+    QVERIFY(s.enterRoom("//irc.test:6667/#Room"));
+    s.seam.receive("ERROR :" + error.toUtf8());
+    QCOMPARE(s.ends, QList<R>{R::ServerError});
+    QCOMPARE(s.session.state(), qint16(ChatState::Disconnected));
+    QCOMPARE(s.session.isWaitingToReconnect(), again);
+    QCOMPARE(scheduled.size(), again ? 1 : 0);
+    QCOMPARE(s.errors.last().contains("banned"), !again);
+}
+
+// Each lost link waits longer; after ten attempts in a row that found no room to hold, the
+// trying stops, once, with a sentence. A new entry by the user starts the count again.
+void TestIrcReconnect::tenFailedAttemptsInARowStop()
+{
+    IrcLink link;
+    IrcReconnect reconnect(link, [](quint32) { return 0u; });
+    QSignalSpy said(&reconnect, &IrcReconnect::paneLine);
+    IrcEnd lost;
+    lost.reason = R::ConnectionRefused;
+
+    reconnect.newEntry();
+    reconnect.serverAnswered();
+    for (int attempt = 0; attempt < ReconnectPolicy::kMaxAttempts; ++attempt) {
+        QVERIFY2(reconnect.scheduleAfter(lost), qPrintable(QString::number(attempt)));
+        QVERIFY(reconnect.isWaiting());
+    }
+    const qsizetype linesBefore = said.size();
+    QVERIFY(!reconnect.scheduleAfter(lost));
+    QVERIFY(!reconnect.isWaiting());
+    QCOMPARE(said.size(), linesBefore + 1);
+    const IrcPaneLine last = said.last().at(0).value<IrcPaneLine>();
+    QCOMPARE(last.kind, IrcPaneLine::Kind::Error);
+    QVERIFY2(last.text.contains(QString::number(ReconnectPolicy::kMaxAttempts)), qPrintable(last.text));
+    QVERIFY(!reconnect.scheduleAfter(lost));
+
+    reconnect.newEntry();
+    reconnect.serverAnswered();
+    QVERIFY(reconnect.scheduleAfter(lost));
+}
+
+QTEST_GUILESS_MAIN(TestIrcReconnect)
+
+#include "tst_ircreconnect.moc"
