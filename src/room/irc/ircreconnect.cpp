@@ -2,16 +2,14 @@
 
 #include "room/irc/irclink.h"
 
-namespace {
-
-// Lines worth sending again after a lost link: what the user and the game said, not the
-// protocol's own chatter.
-bool isWorthResending(const QByteArray &line)
+bool IrcReconnect::isWorthResending(const QByteArray &line)
 {
-    return line.startsWith("PRIVMSG ");
+    // PRIVMSG <target> :… where the target is a channel: a channel's name starts with one of
+    // these whatever the server's CHANTYPES, and a nickname never does.
+    static const QByteArray command = QByteArrayLiteral("PRIVMSG ");
+    return line.startsWith(command) && line.size() > command.size()
+        && QByteArrayLiteral("#&+!").contains(line.at(command.size()));
 }
-
-} // namespace
 
 IrcReconnect::IrcReconnect(IrcLink &link, std::function<quint32(quint32)> random, QObject *parent)
     : QObject(parent)

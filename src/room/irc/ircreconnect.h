@@ -45,6 +45,9 @@ public:
 
     // The lines a dropped link had not sent; those worth sending again are kept.
     void keepUnsent(const QList<QByteArray> &lines);
+    // What was said to the room: a private line (an answer with a board, a whisper) could be
+    // minutes old by then, and its nickname someone else's.
+    static bool isWorthResending(const QByteArray &line);
     // After the stay has ended with end: due() follows after a back-off when end is a lost link of
     // an entry the server had answered; otherwise the waiting stops. True when an attempt follows.
     bool scheduleAfter(const IrcEnd &end);
