@@ -2,9 +2,17 @@
 #include "rawircclient.h"
 #include "shell/mainwindow.h"
 #include "room/widgets/enteroptions.h"
+#include "room/widgets/ircchatcontrol.h"
+#include "room/irc/ircsession.h"
 #include "shell/startup.h"
+#include "toolkit/autodragimage.h"
+#include "toolkit/twips.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QRegularExpression>
+#include <QSslCertificate>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -23,6 +31,7 @@ private slots:
     void entersTheNamedRoomThroughTheJoinDialog();
     void aLinkOnTheCommandLineFillsTheJoinDialog_data();
     void aLinkOnTheCommandLineFillsTheJoinDialog();
+    void anInvitationPastedOnTheCommandLineEntersTheSameRoom();
 };
 
 void tst_Startup::cleanup()
@@ -103,6 +112,53 @@ void tst_Startup::aLinkOnTheCommandLineFillsTheJoinDialog()
     QTest::qWait(200);
     QCOMPARE(window->lblState->text(), QStringLiteral("Disconnected"));
     QVERIFY(window->enterOptions()->isVisible());
+}
+
+// One player enters from an ircs:// link on a real TLS server and copies an invitation; the link in
+// it, given to a second copy's command line, brings that copy into the same room, where the first
+// one's move reaches it.
+void tst_Startup::anInvitationPastedOnTheCommandLineEntersTheSameRoom()
+{
+    IrcTestServer server(IrcTestServer::Kind::Ngircd);
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+    const QList<QSslCertificate> testCa = QSslCertificate::fromPath(server.caCertificatePath());
+    auto enterFromCommandLine = [&testCa](const QString &link, const QString &alias) {
+        std::unique_ptr<Main> window = Startup::openMainWindow(*qApp, {QStringLiteral("tessarin"), link});
+        if (!QTest::qWaitFor([&] { return window->enterOptions() && window->enterOptions()->isVisible(); }))
+            return std::unique_ptr<Main>();
+        // The test server's certificate is signed by the fixture's own authority.
+        static_cast<IrcChatControl *>(window->ChatControl1)->session()->addCaCertificates(testCa);
+        window->enterOptions()->ComboAlias->setEditText(alias);
+        window->enterOptions()->cmdOK->click();
+        return window;
+    };
+
+    const QString link = QStringLiteral("ircs://%1:%2/%23Invited").arg(server.host()).arg(server.tlsPort());
+    const std::unique_ptr<Main> first = enterFromCommandLine(link, QStringLiteral("Opal"));
+    QVERIFY(first);
+    QTRY_COMPARE_WITH_TIMEOUT(first->lblState->text(), QStringLiteral("Connected"), 20000);
+
+    auto *copy = first->findChild<QAction *>(QStringLiteral("mnuCopyInvitation"));
+    QVERIFY(copy);
+    QVERIFY(copy->isEnabled());
+    copy->trigger();
+    const QString invitation = QGuiApplication::clipboard()->text();
+    const QRegularExpressionMatch pasted = QRegularExpression(QStringLiteral("(ircs://\\S+)")).match(invitation);
+    QVERIFY2(pasted.hasMatch(), qPrintable(invitation));
+
+    const std::unique_ptr<Main> second = enterFromCommandLine(pasted.captured(1), QStringLiteral("Jade"));
+    QVERIFY(second);
+    QTRY_COMPARE_WITH_TIMEOUT(second->lblState->text(), QStringLiteral("Connected"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(first->ChatControl1->ParticipantCount(), std::optional<qint32>(2), 10000);
+    QCOMPARE(second->ChatControl1->RoomPath(), first->ChatControl1->RoomPath());
+    // Over TLS, as the link asked.
+    QVERIFY2(second->ChatControl1->RoomPath()->contains(QStringLiteral(":+%1").arg(server.tlsPort()))
+                 || second->ChatControl1->RoomPath()->startsWith(QStringLiteral("ircs://")),
+             qPrintable(*second->ChatControl1->RoomPath()));
+    first->BroadcastMove(1, 7, 1755, 3255);
+    QTRY_COMPARE_WITH_TIMEOUT(QPointF(Twips::left(second->imgWhite[7]), Twips::top(second->imgWhite[7])),
+                              QPointF(1755, 3255), 10000);
 }
 
 QTEST_MAIN(tst_Startup)
