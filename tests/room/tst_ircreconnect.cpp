@@ -76,11 +76,11 @@ void TestIrcReconnect::onlyWhatWasSaidToTheRoomGoesAgain_data()
 {
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<bool>("again");
-    QTest::newRow("a move to the room") << QByteArray("PRIVMSG #Checkers :\x01DATA 8194 0 0 1 7 1755 3255\x01") << true;
+    QTest::newRow("a move to the room") << QByteArray("PRIVMSG #Checkers :\x01" "DATA 8194 0 0 1 7 1755 3255\x01") << true;
     QTest::newRow("a chat line to the room") << QByteArray("PRIVMSG #Checkers :hello") << true;
     QTest::newRow("a ## room") << QByteArray("PRIVMSG ##checkers :hello") << true;
     QTest::newRow("a & room") << QByteArray("PRIVMSG &local :hello") << true;
-    QTest::newRow("a board to one member") << QByteArray("PRIVMSG bob :\x01DATA 8194 0 2 150 570\x01") << false;
+    QTest::newRow("a board to one member") << QByteArray("PRIVMSG bob :\x01" "DATA 8194 0 2 150 570\x01") << false;
     QTest::newRow("a whisper") << QByteArray("PRIVMSG bob :psst") << false;
     QTest::newRow("a notice to the room") << QByteArray("NOTICE #Checkers :hi") << false;
     QTest::newRow("a mode") << QByteArray("MODE #Checkers -C") << false;
