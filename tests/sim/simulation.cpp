@@ -328,8 +328,7 @@ void Simulation::enter(Copy &c)
         }
         c.member = true;
         c.id = m_nextId++;
-        static quint64 order = 0;
-        c.joinOrder = ++order;
+        c.joinOrder = ++m_joins;
         std::vector<Copy *> present;
         for (const auto &d : m_copies)
             if (d->member && linked(c.server, d->server))

@@ -108,6 +108,7 @@ private:
     std::vector<std::unique_ptr<Copy>> m_copies;
     std::vector<RoomMove> m_roomMoves;
     qint32 m_nextId = 100;
+    quint64 m_joins = 0; // the servers' order of entries
     bool m_noCtcp = false;
     bool m_moderated = false;
     qint64 m_lastFault = 0;
