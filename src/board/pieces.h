@@ -27,4 +27,7 @@ struct Piece
     }
 };
 
+// Black 0-11 are 0-11, white 0-11 are 12-23: the order of the positions message.
+constexpr int slotOf(Piece piece) { return (piece.colour == Black ? 0 : PerColour) + piece.index; }
+
 } // namespace Pieces

@@ -49,8 +49,8 @@ public:
 private:
     static size_t slot(Pieces::Colour colour, int index)
     {
-        Q_ASSERT(index >= 0 && index < Pieces::PerColour);
-        return size_t((colour == Pieces::Black ? 0 : Pieces::PerColour) + index);
+        Q_ASSERT(Pieces::isIndex(index));
+        return size_t(Pieces::slotOf({colour, index}));
     }
 
     Places m_places{};

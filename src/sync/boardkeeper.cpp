@@ -26,7 +26,7 @@ void BoardKeeper::entryReset()
     m_split = false;
     m_healOwed = false;
     m_newGameDuringSplit = false;
-    m_movesDuringSplit.clear();
+    m_resendAtHeal.clear();
     m_lastOwnMove.reset();
 }
 
@@ -44,7 +44,7 @@ void BoardKeeper::memberLeft(qint32 member)
 void BoardKeeper::netsplitBegan()
 {
     m_split = true;
-    m_movesDuringSplit.clear();
+    m_resendAtHeal.clear();
     m_newGameDuringSplit = false;
 }
 
@@ -109,7 +109,7 @@ void BoardKeeper::ownMoveSent(const GameMessages::Move &move)
 
 void BoardKeeper::resendAfterSplit(const GameMessages::Move &move)
 {
-    m_movesDuringSplit[move.colour * Pieces::PerColour + move.index] = move;
+    m_resendAtHeal[Pieces::slotOf(move.piece())] = move;
 }
 
 void BoardKeeper::ownMoveRefused()
@@ -151,9 +151,8 @@ void BoardKeeper::moveApplied(qint32 sender, const GameMessages::Move &move, std
     // stamps cannot tell. We say what our board is, and so does the sender; by the
     // announcements' rule exactly one of the two asks the other for its board (and so does any
     // copy that watches, whose board is one of the two).
-    if (stamp && m_lastOwnMove && m_lastOwnMove->move.colour == move.colour
-        && m_lastOwnMove->move.index == move.index && m_lastOwnMove->version == stamp->version
-        && !(m_lastOwnMove->move.place == move.place)) {
+    if (stamp && m_lastOwnMove && m_lastOwnMove->move.piece() == move.piece()
+        && m_lastOwnMove->version == stamp->version && m_lastOwnMove->move.place != move.place) {
         m_lastOwnMove.reset();
         announce();
     }
@@ -196,7 +195,7 @@ void BoardKeeper::netsplitHealed()
     m_healOwed = !m_room.blockedReason().isEmpty();
     if (m_healOwed)
         return;
-    const std::map<int, GameMessages::Move> moves = std::exchange(m_movesDuringSplit, {});
+    const std::map<int, GameMessages::Move> moves = std::exchange(m_resendAtHeal, {});
     const Positions board = m_board.read();
     if (std::exchange(m_newGameDuringSplit, false)) {
         // We started a new game that one side never saw: the board as it stands since goes
@@ -215,7 +214,7 @@ void BoardKeeper::newGameSent()
     if (!m_split)
         return;
     m_newGameDuringSplit = true;
-    m_movesDuringSplit.clear();
+    m_resendAtHeal.clear();
 }
 
 void BoardKeeper::gameDataAllowed()

@@ -119,8 +119,9 @@ private:
     bool m_split = false;
     bool m_healOwed = false; // the split healed while the room refused game data
     bool m_newGameDuringSplit = false;
-    // Our moves while the room was split, the latest of each piece.
-    std::map<int, GameMessages::Move> m_movesDuringSplit;
+    // Our moves that the heal of a split sends again, the latest of each piece: those sent
+    // during the split, and those the table names as it heals.
+    std::map<int, GameMessages::Move> m_resendAtHeal;
     // Our last move that left, and the version it made: a move of another copy with the same
     // piece and the same version was made at the same moment.
     struct OwnMove

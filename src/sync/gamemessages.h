@@ -44,6 +44,11 @@ struct Move
     PiecePlace place;
 
     Pieces::Piece piece() const { return {colour, index}; }
+
+    friend bool operator==(const Move &a, const Move &b)
+    {
+        return a.piece() == b.piece() && a.place == b.place;
+    }
 };
 
 struct Received

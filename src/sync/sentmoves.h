@@ -36,8 +36,7 @@ public:
     {
         for (qsizetype i = m_sent.size() - 1; i >= 0; --i) {
             const Sent sent = m_sent.at(i);
-            if (sent.move.colour != refused.colour || sent.move.index != refused.index
-                || sent.move.place != refused.place)
+            if (!(sent.move == refused))
                 continue;
             m_sent.remove(i, m_sent.size() - i);
             return sent;
@@ -48,10 +47,7 @@ public:
     // The move is known to have left: a refusal of a copy sent again takes nothing back.
     void forget(const GameMessages::Move &move)
     {
-        m_sent.removeIf([&move](const Sent &sent) {
-            return sent.move.colour == move.colour && sent.move.index == move.index
-                && sent.move.place == move.place;
-        });
+        m_sent.removeIf([&move](const Sent &sent) { return sent.move == move; });
     }
 
 private:

@@ -26,10 +26,7 @@ constexpr int kMaxOwnChain = 8;
 // Members whose requests wait for our moves to settle; more are not answered.
 constexpr size_t kMaxDeferredRequests = 64;
 
-int slotOf(Pieces::Piece piece)
-{
-    return piece.colour * Pieces::PerColour + piece.index;
-}
+using Pieces::slotOf;
 } // namespace
 
 void Table::place(const GameMessages::Move &move)
@@ -141,19 +138,16 @@ void Table::settleOwnMoves()
             continue; // the room has it
         if (own.before.contains(now) || now == own.move.place) {
             // The room never saw the last of them: it goes now, or, when it cannot leave (the
-            // room refuses game data), it is taken back.
+            // room refuses game data), it is taken back to where the room saw the piece last.
+            const PiecePlace roomPlace = own.before.contains(now) ? now : own.before.first();
             const Turn turnBefore = m_turn;
             m_board.at(own.move.colour, own.move.index) = own.move.place; // stamped with it
             if (sendMove(own.move.colour, qint16(own.move.index), own.move.place)) {
                 emit placed(own.move.piece(), own.move.place);
-                // Where the room saw the piece last, should the server refuse the move.
-                const PiecePlace roomPlace = own.before.contains(now) ? now : own.before.first();
                 m_ownMoves[slot] = {own.move, {roomPlace}, false};
                 m_sentMoves.add({own.move, roomPlace, turnBefore});
             } else {
-                const PiecePlace roomPlace = own.before.contains(now) ? now : own.before.first();
-                m_board.at(own.move.colour, own.move.index) = roomPlace;
-                emit placed(own.move.piece(), roomPlace);
+                place({own.move.colour, own.move.index, roomPlace});
                 tellTakenBack(own.move);
             }
             continue;

@@ -173,26 +173,26 @@ int Simulation::nextHop(int from, int to) const
     return m_servers[size_t(from)]->parent;
 }
 
-void Simulation::toServer(Copy &c, std::function<void()> f)
+void Simulation::overConnection(Copy &c, qint64 &free, std::function<void()> f)
 {
-    const qint64 at = std::max({m_clock.nowMs() + c.delay, c.freeUp, c.stallUntil});
-    c.freeUp = at;
+    // First in, first out: nothing arrives before what left earlier the same way.
+    const qint64 at = std::max({m_clock.nowMs() + c.delay, free, c.stallUntil});
+    free = at;
     const quint64 epoch = c.epoch;
     m_clock.after(at - m_clock.nowMs(), [&c, epoch, f = std::move(f)] {
-        if (c.epoch == epoch)
+        if (c.epoch == epoch) // the connection it was on is still up
             f();
     });
 }
 
+void Simulation::toServer(Copy &c, std::function<void()> f)
+{
+    overConnection(c, c.freeUp, std::move(f));
+}
+
 void Simulation::toCopy(Copy &c, std::function<void()> f)
 {
-    const qint64 at = std::max({m_clock.nowMs() + c.delay, c.freeDown, c.stallUntil});
-    c.freeDown = at;
-    const quint64 epoch = c.epoch;
-    m_clock.after(at - m_clock.nowMs(), [&c, epoch, f = std::move(f)] {
-        if (c.epoch == epoch)
-            f();
-    });
+    overConnection(c, c.freeDown, std::move(f));
 }
 
 void Simulation::overLink(int from, int to, std::function<void()> f)

@@ -76,6 +76,7 @@ private:
     // The network
     bool linked(int a, int b) const;
     int nextHop(int from, int to) const;
+    void overConnection(Copy &c, qint64 &free, std::function<void()> f);
     void toServer(Copy &c, std::function<void()> f);
     void toCopy(Copy &c, std::function<void()> f);
     void overLink(int from, int to, std::function<void()> f);
