@@ -537,7 +537,7 @@ void Simulation::fault()
     for (const auto &d : m_copies)
         if (d->honest() && d->member)
             honest.push_back(d.get());
-    const int kind = int(m_random.bounded(100));
+    const int kind = int(m_random.bounded(m_options.linkFaultsOnly ? 45 : 100));
     ++m_outcome.faults;
     m_lastFault = m_clock.nowMs();
     if (kind < 30 && !honest.empty()) {
@@ -662,6 +662,8 @@ QString Simulation::checkNothingLost() const
                 // of the same piece that took it on.
                 reached = reached
                     || (r.piece == m.piece && (r.copy == d->index || r.place == m.place) && r.atMs >= m.atMs);
+            // Or the room's board already had the piece where the move put it.
+            reached = reached || board.at(m.piece.colour, m.piece.index) == m.place;
             bool told = false;
             for (qint64 at : d->notices)
                 told = told || at >= m.atMs;

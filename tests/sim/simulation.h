@@ -48,6 +48,7 @@ public:
         int moves = 14;
         qint64 playMs = 120'000;   // moves and faults happen within this time
         qint64 settleMs = 60'000;  // then quiet, until the boards must agree
+        bool linkFaultsOnly = false; // only cuts and stalls of a client's link
     };
 
     struct Outcome

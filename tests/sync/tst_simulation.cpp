@@ -12,6 +12,8 @@ class tst_Simulation : public QObject
 private slots:
     void seeds_data();
     void seeds();
+    void longGame_data();
+    void longGame();
 };
 
 void tst_Simulation::seeds_data()
@@ -38,6 +40,42 @@ void tst_Simulation::seeds()
         QEXPECT_FAIL("", "an open story of the simulation", Continue);
     // TESSARIN_SIM_LOG=1 tells the story of an open seed too.
     if (!outcome.failure.isEmpty() && (!kOpenSeeds.contains(seed) || qEnvironmentVariableIsSet("TESSARIN_SIM_LOG")))
+        qInfo().noquote() << outcome.log.join(QLatin1Char('\n'));
+    QVERIFY2(outcome.failure.isEmpty(), qPrintable(outcome.failure));
+}
+
+void tst_Simulation::longGame_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed = 1; seed <= 300; ++seed)
+        QTest::addRow("seed %u", seed) << seed;
+}
+
+// Long games that still break a property (boards left apart; a move made while cut off neither
+// reaching the room nor taken back; an older move standing). Each must fail until it is mended.
+const QSet<quint32> kOpenLongGames = {27, 53, 64, 113, 120, 180, 188, 195, 228};
+
+// Two players through a long game on one server, one link fault after another: 200 moves in ten
+// minutes, a cut or a stall of either player every few seconds, the copy that stayed moving while
+// the other is out. Every move must be on both boards at the end. (This was a real-time soak on a
+// real server that took minutes; the real server's rows keep one fault each.)
+void tst_Simulation::longGame()
+{
+    QFETCH(quint32, seed);
+    Simulation::Options options;
+    options.servers = 1;
+    options.watchers = 0;
+    options.lurker = false;
+    options.hostile = false;
+    options.moves = 200;
+    options.playMs = 600'000;
+    options.linkFaultsOnly = true;
+    Simulation sim(seed, options);
+    const Simulation::Outcome outcome = sim.run();
+    QVERIFY2(outcome.faults >= 30, qPrintable(QString::number(outcome.faults)));
+    if (kOpenLongGames.contains(seed))
+        QEXPECT_FAIL("", "an open story of the simulation", Continue);
+    if (!outcome.failure.isEmpty() && (!kOpenLongGames.contains(seed) || qEnvironmentVariableIsSet("TESSARIN_SIM_LOG")))
         qInfo().noquote() << outcome.log.join(QLatin1Char('\n'));
     QVERIFY2(outcome.failure.isEmpty(), qPrintable(outcome.failure));
 }
