@@ -106,6 +106,8 @@ QRegularExpression re(const QString &pattern)
 
 } // namespace
 
+// The functions run in three tests beside each other (PARTS in CMakeLists.txt): a new one goes
+// into one of them.
 class TestIrcChatControlServers : public QObject
 {
     Q_OBJECT

@@ -85,6 +85,8 @@ void TestIrcNetsplitWatch::watch()
     roster.setOwnNick("anna");
     roster.handle(parseIrcLine(":irc.test 353 anna = #Room :anna @bob carl [dave]").message);
     IrcNetsplitWatch watch(roster, features);
+    constexpr int kSettleMs = 30;
+    watch.setHealSettleMs(kSettleMs);
     QSignalSpy beganSpy(&watch, &IrcNetsplitWatch::began);
     QSignalSpy healedSpy(&watch, &IrcNetsplitWatch::healed);
 
@@ -106,7 +108,7 @@ void TestIrcNetsplitWatch::watch()
     QCOMPARE(watch.awaitedCount(), awaited);
     // The others get a moment to follow before the split counts as healed.
     QCOMPARE(healedSpy.size(), 0);
-    QTest::qWait(IrcNetsplitWatch::kHealSettleMs + 200);
+    QTest::qWait(kSettleMs + 150);
     QCOMPARE(healedSpy.size(), healed);
 }
 

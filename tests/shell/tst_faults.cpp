@@ -24,7 +24,9 @@
 // Copies of the program playing through real faults between them and their servers: a cut link,
 // a stalled one, a server restart, a netsplit, a room with someone who runs no copy. Whatever the
 // fault, once it ends every board is the same again, no move is lost, and the state display said
-// "disconnected" while a copy was out of the room. A long game goes through one fault after another.
+// "disconnected" while a copy was out of the room. (A long game through one fault after another is
+// the room simulation's, in virtual time.) The rows run as tests of their own beside each other:
+// a new function or row goes into one of the parts in CMakeLists.txt.
 using BoardSteps::dropOnCell;
 
 class tst_Faults : public QObject
@@ -48,7 +50,6 @@ private slots:
     void twoPlayersTwoWatchersOnLinkedServers();
     void samePieceMovedOnBothAtOnce_data();
     void samePieceMovedOnBothAtOnce();
-    void soak();
 
 private:
     struct Copy
@@ -484,133 +485,6 @@ void tst_Faults::exitRoomEndsTheWait()
     QTest::qWait(4000); // longer than the first wait of the back-off
     QCOMPARE(a->relay->connectionsAccepted(), accepted);
     QCOMPARE(a->chat->ConnectionState(), std::optional<qint16>(ChatState::Disconnected));
-}
-
-void tst_Faults::soak()
-{
-    // A long game through one fault after another: 200 moves, the copies taking turns and each
-    // move waited for on the other board. In the middle of every 20 moves a fault: a cut, a
-    // stall past the keep-alive, a cut, the copy that suffers it changing every time; the copy
-    // still in the room makes the next move while the other is out.
-    IrcTestServer server(IrcTestServer::Kind::Ngircd);
-    QString error;
-    QVERIFY2(server.start(&error), qPrintable(error));
-    // Three lines a second instead of the default one after a burst of five: at the default pace
-    // the moves alone take 100 s and the row, with back-offs that double from fault to fault of
-    // the same copy (2 s up to 32 s, about two minutes in all), well over four minutes. Even with
-    // its own flood limits on, ngircd passes about three lines a second on. The keep-alive gives
-    // up after 4 s of silence, so that a stall ends the link soon.
-    const auto quicker = [](IrcSession *session) {
-        IrcSendQueue::Pacing pacing = session->pacing();
-        pacing.intervalMs = 333;
-        session->setPacing(pacing);
-        IrcSession::Timeouts timeouts = session->timeouts();
-        timeouts.pingAfterMs = 2000;
-        timeouts.giveUpAfterMs = 2000;
-        session->setTimeouts(timeouts);
-    };
-    Copy *a = enter(server.host(), server.port(), QStringLiteral("alice"), true, true, quicker);
-    QVERIFY(a);
-    Copy *b = enter(server.host(), server.port(), QStringLiteral("bob"), true, true, quicker);
-    QVERIFY(b);
-
-    // Each copy moves three pieces of its colour round the four playing squares of a middle
-    // row: the m-th move takes piece 8 + m % 3 to square m % 4, which the move before emptied.
-    struct Side
-    {
-        Copy *copy;
-        Pieces::Colour colour;
-        int row;
-        int moves = 0;
-    };
-    Side sides[2] = {{a, Pieces::Black, 3}, {b, Pieces::White, 4}};
-    // Where the last move of each piece that moved put it: (colour, index) -> (row, column).
-    QMap<QPair<int, int>, QPair<int, int>> expected;
-    const auto pieceOf = [](const Copy *copy, int colour, int index) {
-        return (colour == Pieces::Black ? copy->main->imgBlack : copy->main->imgWhite)[size_t(index)];
-    };
-    const auto move = [&](Side &side) {
-        const int index = 8 + side.moves % 3;
-        const int column = side.row % 2 + 2 * (side.moves % 4);
-        ++side.moves;
-        dropOnCell(side.copy->main.get(), pieceOf(side.copy, side.colour, index), side.row, column);
-        expected[{side.colour, index}] = {side.row, column};
-    };
-    // The pieces of `copy` that do not stand where their last move put them: no move was lost.
-    const auto misplaced = [&](const Copy *copy) {
-        QStringList wrong;
-        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
-            const AutoDragImage *piece = pieceOf(copy, it.key().first, it.key().second);
-            const auto place = BoardGeometry::snapDrop(
-                (it.value().second + 0.5) * BoardGeometry::CellTwips, (it.value().first + 0.5) * BoardGeometry::CellTwips,
-                Twips::left(copy->main->imgBackGround), Twips::top(copy->main->imgBackGround), Twips::width(piece),
-                Twips::height(piece));
-            if (qRound(Twips::left(piece)) != qRound(place->left) || qRound(Twips::top(piece)) != qRound(place->top))
-                wrong << QStringLiteral("%1 %2 at %3,%4, not on row %5 column %6")
-                             .arg(it.key().first ? "white" : "black")
-                             .arg(it.key().second)
-                             .arg(Twips::left(piece))
-                             .arg(Twips::top(piece))
-                             .arg(it.value().first)
-                             .arg(it.value().second);
-        }
-        return wrong.join(QStringLiteral("; "));
-    };
-
-    constexpr int kMoves = 200;
-    constexpr int kFaultEvery = 20;
-    QElapsedTimer clock;
-    clock.start();
-    QStringList backOffs;
-    int turn = 0;
-    for (int n = 0; n < kMoves; ++n) {
-        if (n % kFaultEvery != kFaultEvery / 2) {
-            Side &mover = sides[turn];
-            const Copy *other = sides[1 - turn].copy;
-            move(mover);
-            QVERIFY2(misplaced(mover.copy).isEmpty(),
-                     qPrintable(QStringLiteral("move %1 not taken: %2").arg(n).arg(misplaced(mover.copy))));
-            QVERIFY2(QTest::qWaitFor([&] { return places(other) == places(mover.copy); }, 10000),
-                     qPrintable(QStringLiteral("move %1 did not arrive: %2").arg(n).arg(misplaced(other))));
-            turn = 1 - turn;
-            continue;
-        }
-        const int fault = n / kFaultEvery;
-        const bool stall = fault % 3 == 1;
-        Side &out = sides[fault % 2];
-        Side &stays = sides[1 - fault % 2];
-        QSignalSpy scheduled(out.copy->chat->session(), &IrcSession::reconnectScheduled);
-        out.copy->states.clear();
-        if (stall) {
-            out.copy->relay->stall(true);
-            move(stays); // never reaches the stalled copy
-            QTRY_VERIFY_WITH_TIMEOUT(!connected(out.copy), 15000);
-            out.copy->relay->stall(false);
-        } else {
-            out.copy->relay->cutAll();
-            QTRY_VERIFY_WITH_TIMEOUT(!connected(out.copy), 10000);
-            move(stays); // while the other is out
-        }
-        QTRY_VERIFY_WITH_TIMEOUT(!scheduled.isEmpty(), 10000);
-        const int backOffMs = scheduled.first().first().toInt();
-        backOffs << QString::number(backOffMs);
-        QVERIFY2(QTest::qWaitFor([&] { return connected(a) && connected(b) && places(a) == places(b); },
-                                 backOffMs + kHealMs),
-                 qPrintable(QStringLiteral("fault %1 (%2 of %3) did not heal")
-                                .arg(fault)
-                                .arg(stall ? "stall" : "cut", out.copy->chat->session()->nickname())));
-        for (const Side &side : sides)
-            QVERIFY2(misplaced(side.copy).isEmpty(),
-                     qPrintable(QStringLiteral("after fault %1: %2").arg(fault).arg(misplaced(side.copy))));
-        QCOMPARE(out.copy->states.first(), qint16(ChatState::Disconnected));
-        QCOMPARE(out.copy->states.last(), qint16(ChatState::Connected));
-        turn = fault % 2; // the copy that was out moves next
-    }
-    QCOMPARE(places(a), places(b));
-    for (const Side &side : sides)
-        QVERIFY2(misplaced(side.copy).isEmpty(), qPrintable(misplaced(side.copy)));
-    qInfo("%d moves, %d faults in %lld s; back-offs (ms): %s", kMoves, kMoves / kFaultEvery,
-          clock.elapsed() / 1000, qPrintable(backOffs.join(u' ')));
 }
 
 QTEST_MAIN(tst_Faults)

@@ -32,7 +32,7 @@ void IrcNetsplitWatch::handle(const IrcMessage &m)
         if (first)
             emit began();
     } else if (m.command == u"JOIN" && m_splitNicks.remove(folded)) {
-        m_healTimer.start(kHealSettleMs);
+        m_healTimer.start(m_healSettleMs);
     }
 }
 

@@ -41,6 +41,8 @@ public:
     void clear();
 
     int awaitedCount() const { return int(m_splitNicks.size()); }
+    // How long the others get to follow (kHealSettleMs unless a test shortens it).
+    void setHealSettleMs(int ms) { m_healSettleMs = ms; }
 
     // The QUIT message servers give the members cut off by a netsplit: the two servers' names.
     static bool isNetsplitQuit(const QString &message);
@@ -54,4 +56,5 @@ private:
     const IrcServerFeatures &m_features;
     QHash<QString, QString> m_splitNicks; // folded nickname: the nickname as it left
     QTimer m_healTimer;
+    int m_healSettleMs = kHealSettleMs;
 };
