@@ -43,8 +43,9 @@ void TestIrcNetsplitWatch::netsplitQuit()
 }
 
 // Lines go to the watch first and then to the roster, as the session hands them on. A script
-// step is a server line, "!005 TOKEN" for an ISUPPORT line in the room, or "!clear" for the end
-// of the stay.
+// step is a server line, "!005 TOKEN" for an ISUPPORT line in the room, "!clear" for the end
+// of the stay, "!settle" for the moment the others get to follow a return, or "!giveup" for the
+// time after which a split nobody came back from is over.
 void TestIrcNetsplitWatch::watch_data()
 {
     QTest::addColumn<QStringList>("script");
@@ -69,6 +70,12 @@ void TestIrcNetsplitWatch::watch_data()
                                                   << 1 << 0 << 0;
     QTest::newRow("a second split is the same") << QStringList{":bob!b@h" + split, ":carl!c@h QUIT :x.test y.test"}
                                                 << 1 << 0 << 2;
+    // Whoever did not follow the first return is not awaited for ever: the next split is noticed.
+    QTest::newRow("the next split after one who stayed away")
+        << QStringList{":bob!b@h" + split, ":carl!c@h" + split, ":bob!b@h JOIN #Room", "!settle", ":[dave]!d@h" + split}
+        << 2 << 1 << 1;
+    QTest::newRow("nobody comes back") << QStringList{":bob!b@h" + split, "!giveup", ":carl!c@h" + split}
+                                       << 2 << 1 << 1;
 }
 
 void TestIrcNetsplitWatch::watch()
@@ -86,7 +93,9 @@ void TestIrcNetsplitWatch::watch()
     roster.handle(parseIrcLine(":irc.test 353 anna = #Room :anna @bob carl [dave]").message);
     IrcNetsplitWatch watch(roster, features);
     constexpr int kSettleMs = 30;
+    constexpr int kGiveUpMs = 1000;
     watch.setHealSettleMs(kSettleMs);
+    watch.setGiveUpMs(kGiveUpMs);
     QSignalSpy beganSpy(&watch, &IrcNetsplitWatch::began);
     QSignalSpy healedSpy(&watch, &IrcNetsplitWatch::healed);
 
@@ -97,6 +106,10 @@ void TestIrcNetsplitWatch::watch()
             watch.featuresChanged();
         } else if (step == "!clear") {
             watch.clear();
+        } else if (step == "!settle") {
+            QTest::qWait(kSettleMs + 150);
+        } else if (step == "!giveup") {
+            QTest::qWait(kGiveUpMs + 200);
         } else {
             const IrcParseResult parsed = parseIrcLine(step.toUtf8());
             QCOMPARE(parsed.status, IrcParseStatus::Ok);
@@ -107,9 +120,13 @@ void TestIrcNetsplitWatch::watch()
     QCOMPARE(beganSpy.size(), began);
     QCOMPARE(watch.awaitedCount(), awaited);
     // The others get a moment to follow before the split counts as healed.
-    QCOMPARE(healedSpy.size(), 0);
+    const qsizetype healedBefore = healedSpy.size();
+    if (!script.contains(QStringLiteral("!settle")) && !script.contains(QStringLiteral("!giveup")))
+        QCOMPARE(healedBefore, 0);
     QTest::qWait(kSettleMs + 150);
     QCOMPARE(healedSpy.size(), healed);
+    if (healedSpy.size() > healedBefore)
+        QCOMPARE(watch.awaitedCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestIrcNetsplitWatch)

@@ -12,7 +12,9 @@ IrcNetsplitWatch::IrcNetsplitWatch(const IrcRoster &roster, const IrcServerFeatu
     , m_features(features)
 {
     m_healTimer.setSingleShot(true);
-    connect(&m_healTimer, &QTimer::timeout, this, &IrcNetsplitWatch::healed);
+    m_giveUpTimer.setSingleShot(true);
+    connect(&m_healTimer, &QTimer::timeout, this, &IrcNetsplitWatch::end);
+    connect(&m_giveUpTimer, &QTimer::timeout, this, &IrcNetsplitWatch::end);
 }
 
 // server " " server, each of two or more dot-separated labels of word characters and hyphens
@@ -27,10 +29,12 @@ void IrcNetsplitWatch::handle(const IrcMessage &m)
     const QString folded = m_features.fold(m.nick);
     if (m.command == u"QUIT" && m_roster.idOf(m.nick) && !m_roster.isOwnNick(m.nick)
         && isNetsplitQuit(m.param(0))) {
-        const bool first = m_splitNicks.isEmpty();
+        const bool first = m_splitNicks.isEmpty() && !m_healTimer.isActive();
         m_splitNicks.insert(folded, m.nick);
-        if (first)
+        if (first) {
+            m_giveUpTimer.start(m_giveUpMs);
             emit began();
+        }
     } else if (m.command == u"JOIN" && m_splitNicks.remove(folded)) {
         m_healTimer.start(m_healSettleMs);
     }
@@ -48,5 +52,13 @@ void IrcNetsplitWatch::featuresChanged()
 void IrcNetsplitWatch::clear()
 {
     m_healTimer.stop();
+    m_giveUpTimer.stop();
     m_splitNicks.clear();
+}
+
+// The split is over: those still away left while it lasted, or will come back as newcomers.
+void IrcNetsplitWatch::end()
+{
+    clear();
+    emit healed();
 }
