@@ -511,6 +511,15 @@ void Simulation::playerMove(Copy &c)
     if (c.gone || !c.table)
         return;
     const int index = int(m_random.bounded(Pieces::PerColour));
+    if (m_random.bounded(10) == 0) {
+        // Now and then a player crowns one of its pieces, or takes the crown off.
+        const Pieces::Piece piece{c.colour, index};
+        const bool crowned = !c.table->crowns().has(piece);
+        const Table::Drop drop = c.table->crown(piece, crowned);
+        note(QStringLiteral("copy %1 crowns %2 %3: %4 %5")
+                 .arg(c.index).arg(c.colour).arg(index).arg(crowned).arg(int(drop)));
+        return;
+    }
     int row = 0, column = 0;
     if (m_random.bounded(8) == 0) {
         column = 8 + int(m_random.bounded(4)); // to a dead area
@@ -597,15 +606,15 @@ void Simulation::fault()
 
 bool Simulation::agree() const
 {
-    const Positions *first = nullptr;
+    const Table *first = nullptr;
     for (const auto &d : m_copies) {
         if (!d->honest() || d->gone)
             continue;
         if (d->state != ChatState::Connected)
             return false;
         if (!first)
-            first = &d->table->board();
-        else if (d->table->board() != *first)
+            first = d->table.get();
+        else if (d->table->board() != first->board() || d->table->crowns() != first->crowns())
             return false;
     }
     return true;
@@ -744,8 +753,9 @@ Simulation::Outcome Simulation::run()
         QStringList boards;
         for (const auto &d : m_copies)
             if (d->honest() && !d->gone)
-                boards << QStringLiteral("copy %1 (%2): %3").arg(d->index).arg(d->state)
-                              .arg(BoardVersion::digest(d->table->board()));
+                boards << QStringLiteral("copy %1 (%2): %3 crowns %4").arg(d->index).arg(d->state)
+                              .arg(BoardVersion::digest(d->table->board()))
+                              .arg(d->table->crowns().bits(), 6, 16, QLatin1Char('0'));
         m_outcome.failure = QStringLiteral("the boards do not agree %1 s after the last fault: %2")
                                 .arg((end - m_lastFault) / 1000).arg(boards.join(QStringLiteral(", ")));
         return m_outcome;
