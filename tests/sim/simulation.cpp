@@ -106,6 +106,7 @@ Simulation::Simulation(quint32 seed)
 Simulation::Simulation(quint32 seed, Options options)
     : m_random(seed)
     , m_options(options)
+    , m_crownRandom(seed ^ 0x6b696e67u)
 {
     for (int s = 0; s < m_options.servers; ++s) {
         auto server = std::make_unique<Server>();
@@ -510,9 +511,9 @@ void Simulation::playerMove(Copy &c)
 {
     if (c.gone || !c.table)
         return;
-    const int index = int(m_random.bounded(Pieces::PerColour));
-    if (m_random.bounded(10) == 0) {
+    if (m_options.crowns && m_crownRandom.bounded(10) == 0) {
         // Now and then a player crowns one of its pieces, or takes the crown off.
+        const int index = int(m_crownRandom.bounded(Pieces::PerColour));
         const Pieces::Piece piece{c.colour, index};
         const bool crowned = !c.table->crowns().has(piece);
         const Table::Drop drop = c.table->crown(piece, crowned);
@@ -520,6 +521,7 @@ void Simulation::playerMove(Copy &c)
                  .arg(c.index).arg(c.colour).arg(index).arg(crowned).arg(int(drop)));
         return;
     }
+    const int index = int(m_random.bounded(Pieces::PerColour));
     int row = 0, column = 0;
     if (m_random.bounded(8) == 0) {
         column = 8 + int(m_random.bounded(4)); // to a dead area

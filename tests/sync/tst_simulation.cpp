@@ -12,6 +12,8 @@ class tst_Simulation : public QObject
 private slots:
     void seeds_data();
     void seeds();
+    void seedsWithCrowns_data();
+    void seedsWithCrowns();
 };
 
 void tst_Simulation::seeds_data()
@@ -38,6 +40,32 @@ void tst_Simulation::seeds()
         QEXPECT_FAIL("", "an open story of the simulation", Continue);
     // TESSARIN_SIM_LOG=1 tells the story of an open seed too.
     if (!outcome.failure.isEmpty() && (!kOpenSeeds.contains(seed) || qEnvironmentVariableIsSet("TESSARIN_SIM_LOG")))
+        qInfo().noquote() << outcome.log.join(QLatin1Char('\n'));
+    QVERIFY2(outcome.failure.isEmpty(), qPrintable(outcome.failure));
+}
+
+// The same rooms with players who crown and uncrown their pieces now and then: the boards must
+// agree on crowns as on places.
+const QSet<quint32> kOpenCrownSeeds = {};
+
+void tst_Simulation::seedsWithCrowns_data()
+{
+    QTest::addColumn<quint32>("seed");
+    const int count = qEnvironmentVariableIntValue("TESSARIN_SIM_CROWN_SEEDS");
+    for (quint32 seed = 1; seed <= quint32(count > 0 ? count : 500); ++seed)
+        QTest::addRow("seed %u", seed) << seed;
+}
+
+void tst_Simulation::seedsWithCrowns()
+{
+    QFETCH(quint32, seed);
+    Simulation::Options options;
+    options.crowns = true;
+    Simulation sim(seed, options);
+    const Simulation::Outcome outcome = sim.run();
+    if (kOpenCrownSeeds.contains(seed))
+        QEXPECT_FAIL("", "an open story of the simulation", Continue);
+    if (!outcome.failure.isEmpty() && (!kOpenCrownSeeds.contains(seed) || qEnvironmentVariableIsSet("TESSARIN_SIM_LOG")))
         qInfo().noquote() << outcome.log.join(QLatin1Char('\n'));
     QVERIFY2(outcome.failure.isEmpty(), qPrintable(outcome.failure));
 }

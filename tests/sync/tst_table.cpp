@@ -605,7 +605,7 @@ void tst_Table::missedCrownIsAskedFor()
     enter({A, Own});
     m_table->received(A,
                       GameMessages::positionsMessage(m_table->board(),
-                                                     {1, BoardVersion::digest(m_table->board())}, Crowns{}),
+                                                     BoardStamp{1, BoardVersion::digest(m_table->board())}, Crowns{}),
                       Table::Addressed::ToUs);
     m_room->sent.clear();
     Positions after = m_table->board();
