@@ -17,7 +17,12 @@ Table::Table(TableRoom &room, Clock &clock, QObject *parent)
                 },
                 [this] { return m_crowns; },
                 [this](Pieces::Piece piece, bool crowned) { setCrown(piece, crowned); },
-                [this](Pieces::Piece piece, bool crowned) { sendCrown(piece, crowned); }})
+                [this](Pieces::Piece piece, bool crowned) {
+                    // As with a move: the first copy reached the room, a refusal of this one
+                    // undoes nothing.
+                    m_resentCrowns.insert(Pieces::slotOf(piece));
+                    sendCrown(piece, crowned);
+                }})
 {
     connect(&m_keeper, &BoardKeeper::notice, this, &Table::notice);
     connect(&m_keeper, &BoardKeeper::caughtUp, this, &Table::settleOwnMoves);
@@ -312,6 +317,8 @@ void Table::refused(qint32 recipient, const DataValue &data, const QString &reas
     if (refused.kind == GameMessages::Received::Kind::Crown && recipient == ParticipantRef::WholeRoom) {
         // Only a crown that still stands as our message set it.
         const Pieces::Piece piece = refused.move.piece();
+        if (m_resentCrowns.count(slotOf(piece)))
+            return;
         if (m_crowns.has(piece) == refused.crowned) {
             setCrown(piece, !refused.crowned);
             m_keeper.ownMoveRefused();
@@ -378,6 +385,7 @@ Table::Drop Table::crown(Pieces::Piece piece, bool crowned)
     if ((crowned && !BoardGeometry::standsOnBoard(at.left, at.top)) || m_crowns.has(piece) == crowned)
         return Drop::Placed;
     setCrown(piece, crowned);
+    m_resentCrowns.erase(slotOf(piece));
     if (!sendCrown(piece, crowned))
         return Drop::Placed;
     if (m_inStay)

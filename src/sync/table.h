@@ -147,5 +147,8 @@ private:
     // Our latest crown of each piece that left in this stay, until another member crowns the
     // piece: the heal of a split sends it again.
     std::map<int, bool> m_ownCrowns;
+    // Pieces whose crown was sent again (after a split) since the user last crowned them: a
+    // refusal of that copy undoes nothing, the first one arrived.
+    std::set<int> m_resentCrowns;
     std::optional<LastMove> m_lastMove;
 };

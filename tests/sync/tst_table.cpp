@@ -659,6 +659,9 @@ void tst_Table::netsplitResendsCrownsMadeDuringIt()
     const auto announced = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Announcement);
     QCOMPARE(announced.size(), 1);
     QCOMPARE(*announced[0].read().crowns, crownsOf({{Pieces::White, 8}}));
+    // The first copy of it arrived: a refusal of the one sent again undoes nothing.
+    m_table->refused(ParticipantRef::WholeRoom, resent[0].data, QStringLiteral("+m"));
+    QVERIFY(m_table->crowns().has({Pieces::White, 8}));
 }
 
 void tst_Table::lastMove()
