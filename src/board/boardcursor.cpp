@@ -29,7 +29,7 @@ BoardCursor::BoardCursor(QWidget *picture)
     raise();
     setAccessibleDescription(tr("Arrow keys choose a square. Space or Enter picks up the piece "
                                 "there and, pressed again, puts it down in the chosen square. "
-                                "Esc lets go of it."));
+                                "Esc lets go of it. K crowns the piece there, or takes its crown off."));
     updateAccessibleName();
 }
 
@@ -107,6 +107,10 @@ void BoardCursor::keyPressEvent(QKeyEvent *event)
             drop();
         else
             pick(pieceAt(m_cell));
+        break;
+    case Qt::Key_K:
+        if (AutoDragImage *piece = pieceAt(m_cell) ? pieceAt(m_cell) : m_picked.data())
+            emit crownRequested(piece);
         break;
     case Qt::Key_Escape:
         if (!m_picked) {

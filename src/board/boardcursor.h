@@ -12,7 +12,8 @@
 // up, and Space or Enter again drops it at the middle of the marked cell, through the very drop
 // delivery a released drag uses: the same controls take it, the same handler places it, the
 // same refusals apply. A refused drop leaves the piece picked up; Esc, or the focus leaving the
-// board, puts it down where it stands.
+// board, puts it down where it stands. K asks to crown the piece in the marked cell, or to take
+// its crown off.
 //
 // The control is invisible to the mouse: presses and drops pass through it to the board.
 //
@@ -54,6 +55,9 @@ signals:
     void pickedChanged(AutoDragImage *piece);
     // A drop was handed to the board and it placed the piece, or it was refused.
     void dropped(AutoDragImage *piece, bool moved);
+    // K: the piece in the marked cell (or, in an empty one, the piece carried) is to be crowned,
+    // or its crown taken off.
+    void crownRequested(AutoDragImage *piece);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -60,4 +60,20 @@ Positions startingLayout()
     return positions;
 }
 
+PiecePlace turned(PiecePlace place)
+{
+    if (!standsOnBoard(place.left, place.top))
+        return place;
+    constexpr int span = BoardCells * CellTwips;
+    return {qint16(2 * PictureLeft + span - PieceTwips - place.left),
+            qint16(2 * PictureTop + span - PieceTwips - place.top)};
+}
+
+Cell turned(Cell cell)
+{
+    if (cell.row < 0 || cell.row >= BoardCells || cell.column < 0 || cell.column >= BoardCells)
+        return cell;
+    return {BoardCells - 1 - cell.row, BoardCells - 1 - cell.column};
+}
+
 } // namespace BoardGeometry

@@ -48,6 +48,13 @@ constexpr bool isOnPicture(int left, int top)
         && top + PieceTwips <= PictureTop + PictureHeightPixels * Twips::PerPixel;
 }
 
+// Whether a piece standing at left, top has its middle on the 8 x 8 board, not in the dead-piece
+// strip: only there can it wear a crown.
+constexpr bool standsOnBoard(int left, int top)
+{
+    return isOnPicture(left, top) && left + PieceTwips / 2 - PictureLeft < BoardCells * CellTwips;
+}
+
 struct Cell
 {
     int row = 0;
@@ -85,5 +92,15 @@ Placement whiteStart(int index, double pictureLeft, double pictureTop, double pi
 
 // All 24 pieces in the starting layout on the main window's board picture, as they travel.
 Positions startingLayout();
+
+// ---- The board turned by 180 degrees, as a player with white sees it ----
+// Only the 8 x 8 board turns, about its middle: its dark squares fall on dark squares again, so
+// the picture stays as it is and only the pieces stand elsewhere. The dead-piece strip beside it
+// does not turn. Each function is its own inverse; what travels is never turned.
+
+// A piece's place as a turned view shows it; one in the strip stays.
+PiecePlace turned(PiecePlace place);
+// A cell of the grid as a turned view shows it; a cell of the strip stays.
+Cell turned(Cell cell);
 
 } // namespace BoardGeometry

@@ -3,6 +3,8 @@
 #include "board/boardpictures.h"
 #include "toolkit/ratiopicture.h"
 
+#include <QPainter>
+
 BoardPicture::BoardPicture(QWidget *parent)
     : QLabel(parent)
 {
@@ -13,4 +15,22 @@ BoardPicture::BoardPicture(QWidget *parent)
 void BoardPicture::DragDrop(QWidget *source, float x, float y)
 {
     emit dropped(source, x, y);
+}
+
+void BoardPicture::setOutlined(const QList<QRect> &cells)
+{
+    if (cells == m_outlined)
+        return;
+    m_outlined = cells;
+    update();
+}
+
+void BoardPicture::paintEvent(QPaintEvent *event)
+{
+    QLabel::paintEvent(event);
+    if (m_outlined.isEmpty())
+        return;
+    QPainter painter(this);
+    for (const QRect &cell : m_outlined)
+        BoardPictures::outlineCell(painter, cell);
 }

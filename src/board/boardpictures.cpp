@@ -57,7 +57,24 @@ QImage board(qreal ratio)
     return image;
 }
 
-QImage piece(QRgb disc, qreal ratio)
+QPolygon crownOutline()
+{
+    // Three points over a band, 13 pixels wide and 11 high, in the middle of the disc.
+    return QPolygon({{5, 16}, {5, 6}, {8, 10}, {11, 5}, {14, 10}, {17, 6}, {17, 16}});
+}
+
+namespace {
+
+void drawCrown(QPainter &painter)
+{
+    painter.setPen(QPen(QColor::fromRgb(CrownLine), 1));
+    painter.setBrush(QColor::fromRgb(CrownGold));
+    painter.drawPolygon(crownOutline());
+}
+
+} // namespace
+
+QImage piece(QRgb disc, qreal ratio, bool crowned)
 {
     const int size = BoardGeometry::PiecePixels;
     QImage image = canvas({size, size}, ratio);
@@ -70,6 +87,8 @@ QImage piece(QRgb disc, qreal ratio)
             const int x0 = (size - width) / 2;
             fill(painter, x0, y, x0 + width - 1, y, disc);
         }
+        if (crowned)
+            drawCrown(painter);
         return image;
     }
     // Finer pixels: the round disc that those rows stand for, edges smoothed at the screen's pixels.
@@ -77,7 +96,23 @@ QImage piece(QRgb disc, qreal ratio)
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor::fromRgb(disc));
     painter.drawEllipse(QRectF(0, 0, size, size));
+    if (crowned)
+        drawCrown(painter);
     return image;
+}
+
+void outlineCell(QPainter &painter, const QRect &cell)
+{
+    // Inside the cell's own pixels (the grid line is its first row and column), clear of a piece
+    // centred in it.
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor::fromRgb(LastMoveOuter), 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.drawRect(QRectF(cell).adjusted(2, 2, -1, -1));
+    painter.setPen(QPen(QColor::fromRgb(LastMoveInner), 1));
+    painter.drawRect(cell.adjusted(3, 3, -3, -3));
+    painter.restore();
 }
 
 } // namespace BoardPictures

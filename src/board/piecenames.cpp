@@ -53,7 +53,10 @@ bool PieceNames::eventFilter(QObject *watched, QEvent *event)
 {
     // A move sets Left, then Top: the piece is renamed once both are set, when the handler that
     // moves it has returned, so that a screen reader hears one name and not a square between.
-    if (event->type() == QEvent::Move) {
+    // A crown (the piece's Crowned property) is part of its name too.
+    const bool crownChanged = event->type() == QEvent::DynamicPropertyChange
+        && static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName() == "Crowned";
+    if (event->type() == QEvent::Move || crownChanged) {
         auto *piece = static_cast<QWidget *>(watched);
         if (!m_moved.contains(piece)) {
             m_moved.append(piece);
@@ -75,7 +78,10 @@ void PieceNames::renameMoved()
 void PieceNames::rename(QWidget *piece)
 {
     const BoardGeometry::Cell cell = cellOf(piece);
-    const QString name = identity(piece) + QStringLiteral(", ") + square(cell.row, cell.column);
+    QString name = identity(piece);
+    if (piece->property("Crowned").toBool())
+        name += QStringLiteral(", ") + QCoreApplication::translate("PieceNames", "king");
+    name += QStringLiteral(", ") + square(cell.row, cell.column);
     if (piece->accessibleName() == name)
         return;
     piece->setAccessibleName(name); // reported to screen readers as a change of name

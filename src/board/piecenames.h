@@ -12,10 +12,11 @@
 class AutoDragImage;
 class QWidget;
 
-// Names the pieces for screen readers by colour, number and square ("white 7, row 4, column
-// 2"), and keeps each name current as the piece moves, whoever moves it: the user, a move or a
-// set of positions from the room, a new game. Each change of square is reported as a change of
-// the piece's name.
+// Names the pieces for screen readers by colour, number, crown and square ("white 7, row 4,
+// column 2", "white 7, king, row 0, column 2"), and keeps each name current as the piece moves or
+// is crowned (its Crowned property), whoever does it: the user, a move or a set of positions
+// from the room, a new game. Each change is reported as a change of the piece's name. Squares
+// are named as the window shows them, so that a turned board names its top left row 0, column 0.
 class PieceNames : public QObject
 {
     Q_OBJECT

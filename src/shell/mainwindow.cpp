@@ -11,6 +11,7 @@
 #include "room/data/chatcodes.h"
 #include "room/widgets/chatcontrol.h"
 #include "room/widgets/enteroptions.h"
+#include "shell/boardview.h"
 #include "shell/chatcontrolroom.h"
 #include "shell/connectionlook.h"
 #include "shell/desktopnotifier.h"
@@ -115,7 +116,9 @@ void Main::createBoard()
     auto makePiece = [this](Pieces::Colour colour, int index) {
         auto *piece = Twips::placed(new AutoDragImage(this), 0, 0, PieceTwips, PieceTwips);
         const QRgb disc = colour == Pieces::Black ? BoardPictures::BlackDisc : BoardPictures::WhiteDisc;
-        RatioPicture::keep(piece, [disc](qreal ratio) { return BoardPictures::piece(disc, ratio); });
+        RatioPicture::keep(piece, [piece, disc](qreal ratio) {
+            return BoardPictures::piece(disc, ratio, piece->property("Crowned").toBool());
+        });
         piece->setProperty("Tag", QString::number(colour));
         piece->setProperty("Index", index);
         return piece;
@@ -232,9 +235,7 @@ void Main::connectTable()
 {
     m_room = std::make_unique<ChatControlRoom>(ChatControl1);
     m_table = new Table(*m_room, Clock::system(), this);
-    connect(m_table, &Table::placed, this, [this](Pieces::Piece piece, PiecePlace place) {
-        Twips::setPlace(pieceControl(piece), place.left, place.top);
-    });
+    m_boardView = new BoardView(*this, *m_table); // shows the pieces where the table puts them
     connect(m_table, &Table::turnChanged, this, &Main::showTurn);
     connect(m_table, &Table::moveArrived, this, [this](qint32 sender, Pieces::Piece piece) {
         m_turnAlert->moveArrived(ChatControl1->ParticipantAlias(sender).value_or(QString()),
@@ -270,14 +271,7 @@ void Main::InitializeChkPositions()
 
 void Main::imgBackGround_DragDrop(QWidget *source, float X, float Y)
 {
-    const auto placement = BoardGeometry::snapDrop(X, Y, Twips::left(imgBackGround),
-                                                   Twips::top(imgBackGround), Twips::width(source),
-                                                   Twips::height(source));
-    if (!placement)
-        return;
-    const Pieces::Piece piece{Pieces::colourOf(source->property("Tag").toString().toInt()),
-                              source->property("Index").toInt()};
-    m_table->drop(piece, GameMessages::toPlace(float(placement->left), float(placement->top)));
+    m_boardView->drop(source, X, Y); // the view knows which way the board is turned
 }
 
 void Main::showTurn(Turn turn)
@@ -411,7 +405,15 @@ void Main::contextMenuEvent(QContextMenuEvent *event)
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("boardMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    // Over a piece, or with the keyboard's mark on one: its crown.
+    AutoDragImage *piece = keyboard ? boardCursor->pieceAt(boardCursor->cell())
+                                    : qobject_cast<AutoDragImage *>(childAt(event->pos()));
+    if (QAction *crown = piece ? m_boardView->crownAction(piece, menu) : nullptr) {
+        menu->addAction(crown);
+        menu->addSeparator();
+    }
     menu->addAction(mnuNewGame);
+    menu->addAction(m_boardView->flipAction());
     if (auto *invitation = findChild<Invitation *>(); invitation && invitation->hasNetwork()) {
         menu->addSeparator();
         menu->addAction(invitation->copyAction());

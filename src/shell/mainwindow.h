@@ -13,6 +13,7 @@
 
 class AutoDragImage;
 class BoardCursor;
+class BoardView;
 class BoardPicture;
 class ChatControl;
 class ChatControlRoom;
@@ -80,6 +81,8 @@ public:
 
     const Table &table() const { return *m_table; }
     TurnAlert &turnAlert() const { return *m_turnAlert; }
+    // The board as shown: turned or not, crowns, the last move.
+    BoardView &boardView() const { return *m_boardView; }
 
 signals:
     // Exit was pressed: the program ends at once.
@@ -114,4 +117,5 @@ private:
     RepaintHold *m_entryPaint = nullptr;
     QPointer<EnterOptions> m_enterOptions;
     QPointer<Form1> m_helpWindow;
+    BoardView *m_boardView = nullptr;
 };

@@ -28,6 +28,9 @@ void BoardKeeper::entryReset()
     m_newGameDuringSplit = false;
     m_resendAtHeal.clear();
     m_lastOwnMove.reset();
+    m_lastOwnVersion.reset();
+    m_lastOwnCrown.reset();
+    m_resendCrownsAtHeal.clear();
 }
 
 void BoardKeeper::memberJoined(qint32 member)
@@ -45,6 +48,7 @@ void BoardKeeper::netsplitBegan()
 {
     m_split = true;
     m_resendAtHeal.clear();
+    m_resendCrownsAtHeal.clear();
     m_newGameDuringSplit = false;
 }
 
@@ -96,12 +100,13 @@ void BoardKeeper::onAnswerTimeout()
 
 BoardStamp BoardKeeper::stampForOwnMove() const
 {
-    return BoardStamp{quint16(m_version.version() + 1), digest()};
+    return wireStamp(quint16(m_version.version() + 1));
 }
 
 void BoardKeeper::ownMoveSent(const GameMessages::Move &move)
 {
     m_lastOwnMove = OwnMove{move, m_version.ownMove(digest()).version};
+    m_lastOwnVersion = m_lastOwnMove->version;
     m_resync.moveApplied(move);
     if (m_split)
         resendAfterSplit(move);
@@ -116,6 +121,8 @@ void BoardKeeper::ownMoveRefused()
 {
     m_version.ownMoveWithdrawn();
     m_lastOwnMove.reset();
+    m_lastOwnVersion.reset();
+    m_lastOwnCrown.reset();
 }
 
 void BoardKeeper::dataRefused(qint32 recipient, GameMessages::Received::Kind kind)
@@ -128,24 +135,31 @@ void BoardKeeper::dataRefused(qint32 recipient, GameMessages::Received::Kind kin
 
 BoardStamp BoardKeeper::stampOfBoard() const
 {
-    return m_version.stamp(digest());
+    return wireStamp(m_version.version());
+}
+
+bool BoardKeeper::askIfBehind(qint32 sender, std::optional<BoardStamp> stamp)
+{
+    const quint16 ours = digest();
+    // Versions drift apart through moves sent again after faults, so a version further on than
+    // the sender's proves nothing by itself: it lets our board stand only when our own move
+    // crossed the sender's.
+    const bool crossed = stamp && m_lastOwnVersion
+        && !BoardVersion::newer(stamp->version, quint16(*m_lastOwnVersion + 1));
+    if (m_version.remoteMove(stamp, ours) || (stamp && stamp->digest != ours && !crossed)) {
+        if (!m_resync.waiting())
+            ask(sender, true);
+        return true;
+    }
+    return false;
 }
 
 void BoardKeeper::moveApplied(qint32 sender, const GameMessages::Move &move, std::optional<BoardStamp> stamp)
 {
     m_resync.dataSeenFrom(sender);
     m_resync.moveApplied(move);
-    const quint16 ours = digest();
-    // Versions drift apart through moves sent again after faults, so a version further on than
-    // the sender's proves nothing by itself: it lets our board stand only when our own move
-    // crossed the sender's.
-    const bool crossed = stamp && m_lastOwnMove
-        && !BoardVersion::newer(stamp->version, quint16(m_lastOwnMove->version + 1));
-    if (m_version.remoteMove(stamp, ours) || (stamp && stamp->digest != ours && !crossed)) {
-        if (!m_resync.waiting())
-            ask(sender, true);
+    if (askIfBehind(sender, stamp))
         return;
-    }
     // The sender moved the same piece as we did, at the same moment, to another place: each of
     // us applied the other's move last, so that each board is now what the other's was, and the
     // stamps cannot tell. We say what our board is, and so does the sender; by the
@@ -154,19 +168,53 @@ void BoardKeeper::moveApplied(qint32 sender, const GameMessages::Move &move, std
     if (stamp && m_lastOwnMove && m_lastOwnMove->move.piece() == move.piece()
         && m_lastOwnMove->version == stamp->version && m_lastOwnMove->move.place != move.place) {
         m_lastOwnMove.reset();
+        m_lastOwnVersion.reset();
+        announce();
+    }
+}
+
+void BoardKeeper::ownCrownSent(Pieces::Piece piece, bool crowned)
+{
+    const quint16 version = m_version.ownMove(digest()).version;
+    m_lastOwnVersion = version;
+    m_lastOwnCrown = OwnCrown{piece, crowned, version};
+    m_resync.crownApplied(piece, crowned); // an answer on its way may not have it
+    if (m_split)
+        resendCrownAfterSplit(piece, crowned);
+}
+
+void BoardKeeper::resendCrownAfterSplit(Pieces::Piece piece, bool crowned)
+{
+    m_resendCrownsAtHeal[Pieces::slotOf(piece)] = OwnCrown{piece, crowned, 0};
+}
+
+void BoardKeeper::crownApplied(qint32 sender, Pieces::Piece piece, bool crowned,
+                               std::optional<BoardStamp> stamp)
+{
+    m_resync.dataSeenFrom(sender);
+    m_resync.crownApplied(piece, crowned);
+    if (askIfBehind(sender, stamp))
+        return;
+    // Both crowned or uncrowned the same piece at the same moment, the other way: each board
+    // took the other's last and they swapped. As with a move, both announce and one asks.
+    if (stamp && m_lastOwnCrown && m_lastOwnCrown->piece == piece
+        && m_lastOwnCrown->version == stamp->version && m_lastOwnCrown->crowned != crowned) {
+        m_lastOwnCrown.reset();
+        m_lastOwnVersion.reset();
         announce();
     }
 }
 
 void BoardKeeper::announce()
 {
-    m_room.send(ParticipantRef::WholeRoom, GameMessages::announcement(stampOfBoard()));
+    m_room.send(ParticipantRef::WholeRoom, GameMessages::announcement(stampOfBoard(), m_board.crowns()));
 }
 
 void BoardKeeper::positionsApplied(std::optional<BoardStamp> stamp, bool toWholeRoom)
 {
     m_answerTimer->stop();
     m_version.positionsApplied(stamp);
+    const QVector<Resync::Crowning> crownsWhileWaiting = m_resync.takeCrownsWhileWaiting();
     const QVector<GameMessages::Move> movesWhileWaiting = m_resync.answered();
     const bool caughtUpNow = std::exchange(m_catchingUp, false);
     m_answeredThisEntry = true;
@@ -174,6 +222,8 @@ void BoardKeeper::positionsApplied(std::optional<BoardStamp> stamp, bool toWhole
         return;
     for (const GameMessages::Move &move : movesWhileWaiting)
         m_board.place(move);
+    for (const Resync::Crowning &crowning : crownsWhileWaiting)
+        m_board.crown(crowning.piece, crowning.crowned);
     if (caughtUpNow)
         emit caughtUp();
 }
@@ -196,15 +246,20 @@ void BoardKeeper::netsplitHealed()
     if (m_healOwed)
         return;
     const std::map<int, GameMessages::Move> moves = std::exchange(m_resendAtHeal, {});
+    const std::map<int, OwnCrown> crowns = std::exchange(m_resendCrownsAtHeal, {});
     const Positions board = m_board.read();
     if (std::exchange(m_newGameDuringSplit, false)) {
         // We started a new game that one side never saw: the board as it stands since goes
-        // to the whole room, as the new game did.
-        m_room.send(ParticipantRef::WholeRoom, GameMessages::positionsMessage(board));
+        // to the whole room, as the new game did, with its stamp so that its crowns go too.
+        m_room.send(ParticipantRef::WholeRoom,
+                    GameMessages::positionsMessage(board, stampOfBoard(), m_board.crowns()));
     } else {
         for (const auto &[slot, move] : moves)
             if (board.at(move.colour, move.index) == move.place)
                 m_board.broadcast(move);
+        for (const auto &[slot, crown] : crowns)
+            if (m_board.crowns().has(crown.piece) == crown.crowned)
+                m_board.broadcastCrown(crown.piece, crown.crowned);
     }
     announce();
 }
@@ -215,6 +270,7 @@ void BoardKeeper::newGameSent()
         return;
     m_newGameDuringSplit = true;
     m_resendAtHeal.clear();
+    m_resendCrownsAtHeal.clear();
 }
 
 void BoardKeeper::gameDataAllowed()
@@ -241,7 +297,8 @@ void BoardKeeper::answer(qint32 requester)
     m_answered.insert(requester, {m_clock.nowMs(), false});
     if (!m_room.mayPlay())
         return;
-    m_room.send(requester, GameMessages::positionsMessage(m_board.read(), stampOfBoard()));
+    m_room.send(requester,
+                GameMessages::positionsMessage(m_board.read(), stampOfBoard(), m_board.crowns()));
 }
 
 void BoardKeeper::onAnswersDue()

@@ -37,6 +37,9 @@ public:
         std::function<Positions()> read;
         std::function<void(const GameMessages::Move &)> place; // moves one piece, nothing else
         std::function<void(const GameMessages::Move &)> broadcast; // sends one of our moves again
+        std::function<Crowns()> crowns;
+        std::function<void(Pieces::Piece, bool)> crown; // sets or takes off one crown, nothing else
+        std::function<void(Pieces::Piece, bool)> broadcastCrown; // sends one of our crowns again
     };
 
     BoardKeeper(TableRoom &room, Clock &clock, Board board, QObject *parent = nullptr);
@@ -79,6 +82,8 @@ public:
     // positions to the whole room came through the room after those moves, as to every copy,
     // and stand as they are.
     void positionsApplied(std::optional<BoardStamp> stamp, bool toWholeRoom);
+    // Stamps received are compared as BoardVersion::withCrowns makes them: the caller folds the
+    // sender's crowns, or ours when the sender tells none, into the digest.
     void announced(qint32 sender, BoardStamp stamp);
     // A member asked for the positions. A request sent to the whole room is not answered: only
     // a copy that is catching up asks, and it asks one member.
@@ -91,16 +96,36 @@ public:
     // Some member sent the board since the last entry.
     bool answeredThisEntry() const { return m_answeredThisEntry; }
 
+    // ---- Crowns, kept in step like moves ----
+
+    // Our crown left; stampForOwnMove gave its stamp.
+    void ownCrownSent(Pieces::Piece piece, bool crowned);
+    void crownApplied(qint32 sender, Pieces::Piece piece, bool crowned, std::optional<BoardStamp> stamp);
+    // One of our crowns that may not have reached the other side of a split.
+    void resendCrownAfterSplit(Pieces::Piece piece, bool crowned);
+
 signals:
     void notice(const QString &text);
     // The entry's catch-up is over: the board came, or nobody sent it.
     void caughtUp();
 
 private:
+    // The stamp as it travels: the places' digest, the crowns beside it.
+    BoardStamp wireStamp(quint16 version) const
+    {
+        return {version, BoardVersion::digest(m_board.read())};
+    }
+    // After another member's move or crown: asks the sender when the stamp shows that we missed
+    // something. True when it asked.
+    bool askIfBehind(qint32 sender, std::optional<BoardStamp> stamp);
     // walk: when target does not answer, the next member is asked, and so on.
     void ask(qint32 target, bool walk);
     void onAnswerTimeout();
-    quint16 digest() const { return BoardVersion::digest(m_board.read()); }
+    // What boards compare: the places and the crowns.
+    quint16 digest() const
+    {
+        return BoardVersion::withCrowns(BoardVersion::digest(m_board.read()), m_board.crowns());
+    }
     void announce();
     void answer(qint32 requester);
     void onAnswersDue();
@@ -130,6 +155,17 @@ private:
         quint16 version = 0;
     };
     std::optional<OwnMove> m_lastOwnMove;
+    // The version our last move or crown made: a stamp no further on crossed it.
+    std::optional<quint16> m_lastOwnVersion;
+    struct OwnCrown
+    {
+        Pieces::Piece piece;
+        bool crowned = false;
+        quint16 version = 0;
+    };
+    std::optional<OwnCrown> m_lastOwnCrown;
+    // Our crowns that the heal of a split sends again, the latest of each piece.
+    std::map<int, OwnCrown> m_resendCrownsAtHeal;
 
     struct Answered
     {

@@ -18,6 +18,22 @@ quint16 BoardVersion::digest(const Positions &positions)
     return quint16((hash >> 16) ^ (hash & 0xFFFF));
 }
 
+quint16 BoardVersion::withCrowns(quint16 placesDigest, Crowns crowns)
+{
+    if (crowns.isEmpty())
+        return placesDigest;
+    // FNV-1a over the places' digest and the two colours' crown masks, low bytes first.
+    quint32 hash = 2166136261u;
+    for (quint16 value : {placesDigest, quint16(crowns.mask(Pieces::Black)),
+                          quint16(crowns.mask(Pieces::White))}) {
+        for (quint8 byte : {quint8(value & 0xFF), quint8(value >> 8)}) {
+            hash ^= byte;
+            hash *= 16777619u;
+        }
+    }
+    return quint16((hash >> 16) ^ (hash & 0xFFFF));
+}
+
 bool BoardVersion::newer(quint16 a, quint16 b)
 {
     return qint16(quint16(a - b)) > 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board/crowns.h"
 #include "board/positions.h"
 #include "sync/boardstamp.h"
 
@@ -29,6 +30,10 @@ class BoardVersion
 {
 public:
     static quint16 digest(const Positions &positions);
+    // What the boards of copies that know crowns compare: the places' digest, and the crowns when
+    // any piece wears one. Without crowns it is the places' digest, as copies that know none
+    // reckon it; on the wire the places' digest travels, the crowns beside it.
+    static quint16 withCrowns(quint16 placesDigest, Crowns crowns);
     // True when a is later than b in serial-number order.
     static bool newer(quint16 a, quint16 b);
 

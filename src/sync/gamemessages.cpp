@@ -24,10 +24,21 @@ PiecePlace toPlace(float left, float top)
 
 namespace {
 
-void appendStamp(QVector<qint16> &elements, std::optional<BoardStamp> stamp)
+void appendStamp(QVector<qint16> &elements, std::optional<BoardStamp> stamp,
+                 std::optional<Crowns> crowns = std::nullopt)
 {
-    if (stamp)
-        elements << qint16(stamp->version) << qint16(stamp->digest);
+    if (!stamp)
+        return;
+    elements << qint16(stamp->version) << qint16(stamp->digest);
+    if (crowns)
+        elements << crowns->mask(Pieces::Black) << crowns->mask(Pieces::White);
+}
+
+std::optional<Crowns> crownsAt(const QVector<qint32> &elements, int first)
+{
+    if (elements.size() < first + CrownsElements)
+        return std::nullopt;
+    return Crowns::fromMasks(elements[first], elements[first + 1]);
 }
 
 std::optional<BoardStamp> stampAt(const QVector<qint32> &elements, int first)
@@ -40,10 +51,10 @@ std::optional<BoardStamp> stampAt(const QVector<qint32> &elements, int first)
 } // namespace
 
 DataValue moveMessage(qint16 colour, qint16 index, qint16 left, qint16 top,
-                      std::optional<BoardStamp> stamp)
+                      std::optional<BoardStamp> stamp, std::optional<Crowns> crowns)
 {
     QVector<qint16> elements{MoveKind, colour, index, left, top};
-    appendStamp(elements, stamp);
+    appendStamp(elements, stamp, crowns);
     return DataValue::int16Array(elements);
 }
 
@@ -52,21 +63,30 @@ DataValue positionsRequest()
     return DataValue::int16(RequestKind);
 }
 
-DataValue positionsMessage(const Positions &positions, std::optional<BoardStamp> stamp)
+DataValue positionsMessage(const Positions &positions, std::optional<BoardStamp> stamp,
+                           std::optional<Crowns> crowns)
 {
     QVector<qint16> elements;
-    elements.reserve(PositionsElements + StampElements);
+    elements.reserve(PositionsElements + StampElements + CrownsElements);
     elements.append(PositionsKind);
     for (const PiecePlace &place : positions.all())
         elements << place.left << place.top;
-    appendStamp(elements, stamp);
+    appendStamp(elements, stamp, crowns);
     return DataValue::int16Array(elements);
 }
 
-DataValue announcement(BoardStamp stamp)
+DataValue announcement(BoardStamp stamp, std::optional<Crowns> crowns)
 {
     QVector<qint16> elements{AnnouncementKind};
-    appendStamp(elements, stamp);
+    appendStamp(elements, stamp, crowns);
+    return DataValue::int16Array(elements);
+}
+
+DataValue crownMessage(Pieces::Piece piece, bool crowned, std::optional<BoardStamp> stamp,
+                       std::optional<Crowns> crowns)
+{
+    QVector<qint16> elements{CrownKind, piece.colour, qint16(piece.index), qint16(crowned ? 1 : 0)};
+    appendStamp(elements, stamp, crowns);
     return DataValue::int16Array(elements);
 }
 
@@ -88,6 +108,7 @@ Received classify(const DataValue &data)
         received.move = {Pieces::colourOf(e[1]), int(e[2]),
                          {qint16(e[3]), qint16(e[4])}};
         received.stamp = stampAt(e, MoveElements);
+        received.crowns = crownsAt(e, MoveElements + StampElements);
     } else if (e[0] == PositionsKind && e.size() >= PositionsElements) {
         received.kind = Received::Kind::Positions;
         int next = 1;
@@ -96,6 +117,7 @@ Received classify(const DataValue &data)
             place.top = qint16(e[next++]);
         }
         received.stamp = stampAt(e, PositionsElements);
+        received.crowns = crownsAt(e, PositionsElements + StampElements);
         for (const PiecePlace &place : received.positions.all()) {
             if (!BoardGeometry::isOnPicture(place.left, place.top))
                 return {};
@@ -103,6 +125,15 @@ Received classify(const DataValue &data)
     } else if (e[0] == AnnouncementKind && e.size() >= 1 + StampElements) {
         received.kind = Received::Kind::Announcement;
         received.stamp = stampAt(e, 1);
+        received.crowns = crownsAt(e, 1 + StampElements);
+    } else if (e[0] == CrownKind && e.size() >= CrownElements && Pieces::isIndex(e[2])
+               && (e[3] == 0 || e[3] == 1)) {
+        received.kind = Received::Kind::Crown;
+        received.move.colour = Pieces::colourOf(e[1]);
+        received.move.index = int(e[2]);
+        received.crowned = e[3] == 1;
+        received.stamp = stampAt(e, CrownElements);
+        received.crowns = crownsAt(e, CrownElements + StampElements);
     }
     return received;
 }

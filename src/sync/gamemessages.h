@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board/crowns.h"
 #include "board/positions.h"
 #include "room/data/datavalue.h"
 #include "sync/boardstamp.h"
@@ -12,18 +13,30 @@
 //   request       the single 16-bit integer 1
 //   positions     16-bit array, lower bound 0: 2, then left and top of black 0-11, white 0-11
 //                 [, version, digest]
-//   announcement  16-bit array, lower bound 0: 3, version, digest
+//   announcement  16-bit array, lower bound 0: 3, version, digest [, black crowns, white crowns]
+//   crown         16-bit array, lower bound 0: 4, colour, index, crowned [, version, digest
+//                 [, black crowns, white crowns]]
 //
 // Positions are a piece's Left and Top in twips of the main window's client area. The bracketed
 // stamp (BoardStamp, each number's 16 bits as a signed element) is appended after what older
-// copies read, so they still read moves and positions as before and ignore announcements.
+// copies read, so they still read moves and positions as before and ignore announcements. The
+// crowns of the sender's board (Crowns::mask of each colour) follow the stamp, in moves and
+// positions too: older copies read neither them nor the crown message (kind 4).
 namespace GameMessages {
 
-enum Kind : qint16 { MoveKind = 0, RequestKind = 1, PositionsKind = 2, AnnouncementKind = 3 };
+enum Kind : qint16 {
+    MoveKind = 0,
+    RequestKind = 1,
+    PositionsKind = 2,
+    AnnouncementKind = 3,
+    CrownKind = 4
+};
 
 constexpr int MoveElements = 5;
 constexpr int PositionsElements = 1 + 2 * Pieces::Count;
 constexpr int StampElements = 2;
+constexpr int CrownElements = 4;
+constexpr int CrownsElements = 2; // the board's crowns, after a stamp
 
 // Rounds to the nearest whole number, halves to even; empty outside the 16-bit range.
 std::optional<qint16> toInt16(float twips);
@@ -31,11 +44,16 @@ std::optional<qint16> toInt16(float twips);
 // fit 16 bits.
 PiecePlace toPlace(float left, float top);
 
+// The crowns go only where a stamp goes: right after it.
 DataValue moveMessage(qint16 colour, qint16 index, qint16 left, qint16 top,
-                      std::optional<BoardStamp> stamp = std::nullopt);
+                      std::optional<BoardStamp> stamp = std::nullopt,
+                      std::optional<Crowns> crowns = std::nullopt);
 DataValue positionsRequest();
-DataValue positionsMessage(const Positions &positions, std::optional<BoardStamp> stamp = std::nullopt);
-DataValue announcement(BoardStamp stamp);
+DataValue positionsMessage(const Positions &positions, std::optional<BoardStamp> stamp = std::nullopt,
+                           std::optional<Crowns> crowns = std::nullopt);
+DataValue announcement(BoardStamp stamp, std::optional<Crowns> crowns = std::nullopt);
+DataValue crownMessage(Pieces::Piece piece, bool crowned, std::optional<BoardStamp> stamp = std::nullopt,
+                       std::optional<Crowns> crowns = std::nullopt);
 
 struct Move
 {
@@ -53,16 +71,20 @@ struct Move
 
 struct Received
 {
-    enum class Kind { Ignored, Move, Positions, Request, Announcement };
+    enum class Kind { Ignored, Move, Positions, Request, Announcement, Crown };
     Kind kind = Kind::Ignored;
-    Move move;
+    Move move; // a crown: the piece, its place unused
     Positions positions;
     std::optional<BoardStamp> stamp; // from a copy that sends one
+    bool crowned = false; // a crown: set or taken off
+    std::optional<Crowns> crowns; // the sender's board's, from a copy that knows crowns
 };
 
 // Tells a received value apart. A move or positions array that is not well-formed (wrong
 // bounds, too few elements, a piece index outside 0-11, a piece off the board picture) is
-// ignored as a whole, so that no half-applied move or board can result.
+// ignored as a whole, so that no half-applied move or board can result; so is a crown whose
+// third element is neither 0 nor 1. Crowns after a stamp that name no piece (a mask outside
+// 0-4095) are read as absent.
 Received classify(const DataValue &data);
 
 } // namespace GameMessages

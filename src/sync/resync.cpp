@@ -12,6 +12,7 @@ void Resync::reset()
     m_dataSenders.clear();
     m_asked.clear();
     m_movesWhileWaiting.clear();
+    m_crownsWhileWaiting.clear();
     m_target = 0;
     m_waiting = false;
 }
@@ -43,6 +44,7 @@ void Resync::requestSent(qint32 target)
     if (!m_waiting) {
         m_asked.clear();
         m_movesWhileWaiting.clear();
+        m_crownsWhileWaiting.clear();
     }
     m_waiting = true;
     m_target = target;
@@ -67,6 +69,7 @@ std::optional<qint32> Resync::nextTarget(std::optional<qint32> own)
     m_waiting = false;
     m_target = 0;
     m_movesWhileWaiting.clear();
+    m_crownsWhileWaiting.clear();
     return std::nullopt;
 }
 
@@ -83,6 +86,14 @@ void Resync::moveApplied(const GameMessages::Move &move)
     }
     if (m_movesWhileWaiting.size() < kMaxKeptMoves)
         m_movesWhileWaiting.append(move);
+}
+
+void Resync::crownApplied(Pieces::Piece piece, bool crowned)
+{
+    if (!m_waiting)
+        return;
+    m_crownsWhileWaiting.removeIf([piece](const Crowning &kept) { return kept.piece == piece; });
+    m_crownsWhileWaiting.append({piece, crowned}); // at most one a piece
 }
 
 QVector<GameMessages::Move> Resync::answered()

@@ -7,6 +7,7 @@
 #include <QVector>
 
 #include <optional>
+#include <utility>
 
 // Keeps a request for the positions going until someone answers. The first request of an entry is
 // chosen by CatchUp; when no answer comes in time, the next member is asked, one at a time,
@@ -40,12 +41,23 @@ public:
     // Positions arrived: the wait ends, and the moves to apply again on top of them come back.
     QVector<GameMessages::Move> answered();
 
+    // A crown set or taken off while waiting; it is set again after the answer, like a move.
+    struct Crowning
+    {
+        Pieces::Piece piece;
+        bool crowned = false;
+    };
+    void crownApplied(Pieces::Piece piece, bool crowned);
+    // The crowns to set again on top of the answer: call before answered().
+    QVector<Crowning> takeCrownsWhileWaiting() { return std::exchange(m_crownsWhileWaiting, {}); }
+
 private:
     QList<qint32> m_members;     // in the order they came
     QSet<qint32> m_memberSet;    // the same, to look up
     QList<qint32> m_dataSenders; // the latest first
     QSet<qint32> m_asked;
     QVector<GameMessages::Move> m_movesWhileWaiting;
+    QVector<Crowning> m_crownsWhileWaiting;
     qint32 m_target = 0;
     bool m_waiting = false;
 };

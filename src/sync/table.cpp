@@ -14,6 +14,14 @@ Table::Table(TableRoom &room, Clock &clock, QObject *parent)
                     // copy sent now takes nothing back.
                     m_sentMoves.forget(move);
                     sendMove(move.colour, qint16(move.index), move.place);
+                },
+                [this] { return m_crowns; },
+                [this](Pieces::Piece piece, bool crowned) { setCrown(piece, crowned); },
+                [this](Pieces::Piece piece, bool crowned) {
+                    // As with a move: the first copy reached the room, a refusal of this one
+                    // undoes nothing.
+                    m_resentCrowns.insert(Pieces::slotOf(piece));
+                    sendCrown(piece, crowned);
                 }})
 {
     connect(&m_keeper, &BoardKeeper::notice, this, &Table::notice);
@@ -33,6 +41,8 @@ void Table::place(const GameMessages::Move &move)
 {
     m_board.at(move.colour, move.index) = move.place;
     emit placed(move.piece(), move.place);
+    if (!BoardGeometry::standsOnBoard(move.place.left, move.place.top))
+        setCrown(move.piece(), false);
 }
 
 void Table::setTurn(Turn turn)
@@ -47,10 +57,16 @@ void Table::applyPositions(const Positions &positions)
     for (Pieces::Colour colour : {Pieces::Black, Pieces::White})
         for (int i = 0; i < Pieces::PerColour; ++i)
             emit placed({colour, i}, m_board.at(colour, i));
+    applyCrowns(m_crowns); // those now off the board go
+    // The last move stays shown while the board still has it.
+    if (m_lastMove && m_board.at(m_lastMove->piece.colour, m_lastMove->piece.index) != m_lastMove->to)
+        setLastMove(std::nullopt);
 }
 
 void Table::setUpBoard()
 {
+    applyCrowns({});
+    setLastMove(std::nullopt);
     applyPositions(BoardGeometry::startingLayout());
 }
 
@@ -66,8 +82,12 @@ Table::Drop Table::drop(Pieces::Piece piece, PiecePlace place)
     const Turn turnBefore = m_turn;
     // The board holds the move before it leaves: the stamp is of the board after it.
     m_board.at(piece.colour, piece.index) = place;
+    // A king taken off the board is no king; the stamp is of the board without its crown.
+    if (!BoardGeometry::standsOnBoard(place.left, place.top))
+        setCrown(piece, false);
     const bool sent = sendMove(piece.colour, qint16(piece.index), place);
     emit placed(piece, place);
+    setLastMove(LastMove{piece, from, place});
     const GameMessages::Move move{piece.colour, piece.index, place};
     if (m_inStay) {
         // The room's board shows the piece at one of the places our moves took it from, or
@@ -90,7 +110,7 @@ bool Table::sendMove(qint16 colour, qint16 index, PiecePlace place)
     if (!m_room.mayPlay())
         return false;
     const DataValue move = GameMessages::moveMessage(colour, index, place.left, place.top,
-                                                     m_keeper.stampForOwnMove());
+                                                     m_keeper.stampForOwnMove(), m_crowns);
     if (!m_room.send(ParticipantRef::WholeRoom, move))
         return false;
     if (Pieces::isIndex(index))
@@ -108,12 +128,16 @@ void Table::newGame()
         return;
     }
     const Positions before = m_board;
+    const Crowns crownsBefore = m_crowns;
     setUpBoard();
+    m_ownCrowns.clear();
     if (!m_room.mayPlay())
         return;
     // To the whole room, as an unasked positions message: every copy lays out its board from it.
+    // It carries no crowns: a new game has none.
     if (m_room.send(ParticipantRef::WholeRoom, GameMessages::positionsMessage(m_board))) {
         m_boardBeforeNewGame = before;
+        m_crownsBeforeNewGame = crownsBefore;
         m_keeper.newGameSent();
     }
 }
@@ -122,6 +146,7 @@ void Table::userEntry()
 {
     m_inStay = false;
     m_ownMoves.clear();
+    m_ownCrowns.clear();
     m_deferredRequests.clear();
     m_keeper.userEntry();
 }
@@ -204,18 +229,21 @@ void Table::received(qint32 sender, const DataValue &data, Addressed addressed)
     const Received received = GameMessages::classify(data);
     const bool toWholeRoom = addressed == Addressed::ToRoom;
     switch (received.kind) {
-    case Received::Kind::Move:
+    case Received::Kind::Move: {
         // The room's order decides from here; a move of ours that never left is overtaken.
         if (const auto own = m_ownMoves.find(slotOf(received.move.piece())); own != m_ownMoves.end()) {
             if (own->second.offline)
                 tellTakenBack(own->second.move);
             m_ownMoves.erase(own);
         }
+        const PiecePlace from = m_board.at(received.move.colour, received.move.index);
         place(received.move);
+        setLastMove(LastMove{received.move.piece(), from, received.move.place});
         setTurn(Turn::Yours);
-        m_keeper.moveApplied(sender, received.move, received.stamp);
+        m_keeper.moveApplied(sender, received.move, comparable(received));
         emit moveArrived(sender, received.move.piece());
         break;
+    }
     case Received::Kind::Positions:
         // Positions to the room lay out every board (a new game). Sent to us alone, they are an
         // answer only from a member we asked; others would set our board, and our stamp, apart
@@ -228,7 +256,19 @@ void Table::received(qint32 sender, const DataValue &data, Addressed addressed)
                 if (own.offline)
                     tellTakenBack(own.move);
         }
-        applyPositions(received.positions);
+        // Crowns come with the positions of a copy that knows them. A new game from one that
+        // does not has none; an answer from one leaves ours, which it cannot tell.
+        if (toWholeRoom) {
+            m_ownCrowns.clear();
+            setLastMove(std::nullopt);
+        }
+        {
+            const Crowns crowns = received.crowns ? *received.crowns
+                : toWholeRoom                     ? Crowns{}
+                                                  : m_crowns;
+            applyPositions(received.positions);
+            applyCrowns(crowns);
+        }
         m_keeper.positionsApplied(received.stamp, toWholeRoom);
         emit waitingForBoard(false); // the entry is through
         break;
@@ -245,7 +285,12 @@ void Table::received(qint32 sender, const DataValue &data, Addressed addressed)
         emit waitingForBoard(false);
         break;
     case Received::Kind::Announcement:
-        m_keeper.announced(sender, *received.stamp);
+        m_keeper.announced(sender, *comparable(received));
+        break;
+    case Received::Kind::Crown:
+        m_ownCrowns.erase(slotOf(received.move.piece())); // the room's order decides from here
+        setCrown(received.move.piece(), received.crowned);
+        m_keeper.crownApplied(sender, received.move.piece(), received.crowned, comparable(received));
         break;
     case Received::Kind::Ignored:
         break;
@@ -262,9 +307,24 @@ void Table::refused(qint32 recipient, const DataValue &data, const QString &reas
         // Our new game never reached the room: the board goes back to the room's game, unless
         // it has moved on since.
         const Positions before = *std::exchange(m_boardBeforeNewGame, std::nullopt);
-        if (m_board == refused.positions)
+        if (m_board == refused.positions) {
+            applyCrowns(m_crownsBeforeNewGame);
             applyPositions(before);
+        }
         emit notice(tr("Your new game did not reach the room (%1), so the board went back.").arg(reason));
+        return;
+    }
+    if (refused.kind == GameMessages::Received::Kind::Crown && recipient == ParticipantRef::WholeRoom) {
+        // Only a crown that still stands as our message set it.
+        const Pieces::Piece piece = refused.move.piece();
+        if (m_resentCrowns.count(slotOf(piece)))
+            return;
+        if (m_crowns.has(piece) == refused.crowned) {
+            setCrown(piece, !refused.crowned);
+            m_keeper.ownMoveRefused();
+            m_ownCrowns.erase(slotOf(piece));
+        }
+        emit notice(tr("Your crown did not reach the room (%1), so it was undone.").arg(reason));
         return;
     }
     if (refused.kind != GameMessages::Received::Kind::Move || recipient != ParticipantRef::WholeRoom) {
@@ -277,6 +337,8 @@ void Table::refused(qint32 recipient, const DataValue &data, const QString &reas
         return;
     // Only a piece still where the move put it; a later move or board has moved it since.
     if (m_board.at(move.colour, move.index) == move.place) {
+        if (m_lastMove && m_lastMove->piece == move.piece() && m_lastMove->to == move.place)
+            setLastMove(std::nullopt);
         place({move.colour, move.index, sent->from});
         m_keeper.ownMoveRefused();
         m_ownMoves.erase(slotOf(move.piece()));
@@ -298,10 +360,81 @@ void Table::netsplitHealed()
     for (const auto &[slot, own] : m_ownMoves)
         if (!own.offline)
             m_keeper.resendAfterSplit(own.move);
+    for (const auto &[slot, crowned] : m_ownCrowns)
+        m_keeper.resendCrownAfterSplit(
+            {slot < Pieces::PerColour ? Pieces::Black : Pieces::White, slot % Pieces::PerColour},
+            crowned);
     m_keeper.netsplitHealed();
 }
 
 void Table::gameDataAllowed()
 {
     m_keeper.gameDataAllowed();
+}
+
+// ---- Crowns and the last move ----
+
+Table::Drop Table::crown(Pieces::Piece piece, bool crowned)
+{
+    const QString blocked = m_room.blockedReason();
+    if (!blocked.isEmpty()) {
+        emit notice(blocked);
+        return Drop::Blocked;
+    }
+    const PiecePlace at = m_board.at(piece.colour, piece.index);
+    if ((crowned && !BoardGeometry::standsOnBoard(at.left, at.top)) || m_crowns.has(piece) == crowned)
+        return Drop::Placed;
+    setCrown(piece, crowned);
+    m_resentCrowns.erase(slotOf(piece));
+    if (!sendCrown(piece, crowned))
+        return Drop::Placed;
+    if (m_inStay)
+        m_ownCrowns[slotOf(piece)] = crowned;
+    return Drop::Sent;
+}
+
+bool Table::sendCrown(Pieces::Piece piece, bool crowned)
+{
+    if (!m_room.mayPlay())
+        return false;
+    const DataValue message =
+        GameMessages::crownMessage(piece, crowned, m_keeper.stampForOwnMove(), m_crowns);
+    if (!m_room.send(ParticipantRef::WholeRoom, message))
+        return false;
+    m_keeper.ownCrownSent(piece, crowned);
+    return true;
+}
+
+void Table::setCrown(Pieces::Piece piece, bool crowned)
+{
+    const PiecePlace at = m_board.at(piece.colour, piece.index);
+    crowned = crowned && BoardGeometry::standsOnBoard(at.left, at.top);
+    if (m_crowns.has(piece) == crowned)
+        return;
+    m_crowns.set(piece, crowned);
+    emit this->crowned(piece, crowned);
+}
+
+void Table::applyCrowns(Crowns crowns)
+{
+    for (Pieces::Colour colour : {Pieces::Black, Pieces::White})
+        for (int i = 0; i < Pieces::PerColour; ++i)
+            setCrown({colour, i}, crowns.has({colour, i}));
+}
+
+std::optional<BoardStamp> Table::comparable(const GameMessages::Received &received) const
+{
+    if (!received.stamp)
+        return std::nullopt;
+    BoardStamp stamp = *received.stamp;
+    stamp.digest = BoardVersion::withCrowns(stamp.digest, received.crowns.value_or(m_crowns));
+    return stamp;
+}
+
+void Table::setLastMove(std::optional<LastMove> move)
+{
+    if (!move && !m_lastMove)
+        return;
+    m_lastMove = move;
+    emit lastMoveChanged();
 }

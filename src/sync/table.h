@@ -41,6 +41,17 @@ public:
     const CatchUp &catchUp() const { return m_catchUp; }
     const BoardKeeper &keeper() const { return m_keeper; }
     bool waitingForAnswer() const { return m_keeper.waitingForAnswer(); }
+    // The pieces that wear a crown (kings).
+    const Crowns &crowns() const { return m_crowns; }
+    // The last move on this board, ours or another member's, until the next one; empty before
+    // any, and after a new game or a board from the room that no longer shows it.
+    struct LastMove
+    {
+        Pieces::Piece piece;
+        PiecePlace from;
+        PiecePlace to;
+    };
+    const std::optional<LastMove> &lastMove() const { return m_lastMove; }
 
     // ---- The user ----
 
@@ -60,6 +71,10 @@ public:
     void newGame();
     // The user chose a room to enter: the count of moves starts again there.
     void userEntry();
+    // Sets or takes off a piece's crown, here and, in a room, on every board of the room. A piece
+    // in the dead-piece strip wears none: crowning it does nothing (Placed, nothing sent). Like
+    // a drop, Blocked while the room refuses game data; the turn indicator is left alone.
+    Drop crown(Pieces::Piece piece, bool crowned);
 
     // ---- The room ----
 
@@ -87,6 +102,10 @@ signals:
     // True when the entry's request for the board left, false once the board came, a member
     // asked for ours, or nobody was asked.
     void waitingForBoard(bool waiting);
+    // A piece's crown was set or taken off, by anyone, by a board from the room or a new game, or
+    // because the piece went to the dead-piece strip (a king taken off the board is no king).
+    void crowned(Pieces::Piece piece, bool crowned);
+    void lastMoveChanged();
 
 private:
     void place(const GameMessages::Move &move);
@@ -94,6 +113,14 @@ private:
     void applyPositions(const Positions &positions);
     void settleOwnMoves();
     void tellTakenBack(const GameMessages::Move &move);
+    // Crowns: one piece's, or all of them; a piece off the board wears none.
+    void setCrown(Pieces::Piece piece, bool crowned);
+    void applyCrowns(Crowns crowns);
+    bool sendCrown(Pieces::Piece piece, bool crowned);
+    // A received stamp as the keeper compares it: the sender's crowns folded into its digest,
+    // or ours when it tells none (a copy that knows no crowns).
+    std::optional<BoardStamp> comparable(const GameMessages::Received &received) const;
+    void setLastMove(std::optional<LastMove> move);
 
     TableRoom &m_room;
     Positions m_board;
@@ -115,4 +142,13 @@ private:
     // The board before our last new game, until the server could have refused it.
     std::optional<Positions> m_boardBeforeNewGame;
     BoardKeeper m_keeper;
+    Crowns m_crowns;
+    Crowns m_crownsBeforeNewGame;
+    // Our latest crown of each piece that left in this stay, until another member crowns the
+    // piece: the heal of a split sends it again.
+    std::map<int, bool> m_ownCrowns;
+    // Pieces whose crown was sent again (after a split) since the user last crowned them: a
+    // refusal of that copy undoes nothing, the first one arrived.
+    std::set<int> m_resentCrowns;
+    std::optional<LastMove> m_lastMove;
 };

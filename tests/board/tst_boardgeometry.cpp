@@ -16,6 +16,8 @@ private slots:
     void dependsOnPictureAndPieceOnly();
     void startingLayout_data();
     void startingLayout();
+    void turned_data();
+    void turned();
 };
 
 void tst_BoardGeometry::snapDrop_data()
@@ -90,6 +92,51 @@ void tst_BoardGeometry::startingLayout()
     const PiecePlace travels = BoardGeometry::startingLayout().at(white ? Pieces::White : Pieces::Black, index);
     QTEST(double(travels.left), "left");
     QTEST(double(travels.top), "top");
+}
+
+void tst_BoardGeometry::turned_data()
+{
+    // A piece's place and where a board turned by 180 degrees shows it; the cell under its middle
+    // and the turned view's cell.
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("shownLeft");
+    QTest::addColumn<int>("shownTop");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("shownRow");
+    QTest::addColumn<int>("shownColumn");
+    QTest::newRow("centred in row 0, column 0") << 135 << 555 << 3915 << 4335 << 0 << 0 << 7 << 7;
+    QTest::newRow("black 0 of the starting layout") << 150 << 570 << 3900 << 4320 << 0 << 0 << 7 << 7;
+    QTest::newRow("white 0 of the starting layout") << 690 << 4335 << 3360 << 555 << 7 << 1 << 0 << 6;
+    QTest::newRow("centred in row 3, column 3") << 1755 << 2175 << 2295 << 2715 << 3 << 3 << 4 << 4;
+    QTest::newRow("in the strip: as it is") << 4995 << 1635 << 4995 << 1635 << 2 << 9 << 2 << 9;
+    QTest::newRow("strip's first column") << 4455 << 4335 << 4455 << 4335 << 7 << 8 << 7 << 8;
+}
+
+void tst_BoardGeometry::turned()
+{
+    QFETCH(int, left);
+    QFETCH(int, top);
+    const PiecePlace place{qint16(left), qint16(top)};
+    const PiecePlace shown = BoardGeometry::turned(place);
+    QTEST(int(shown.left), "shownLeft");
+    QTEST(int(shown.top), "shownTop");
+    QCOMPARE(BoardGeometry::turned(shown), place); // its own inverse
+    // The turned place stands in the turned cell; dark squares stay dark.
+    const auto cellOf = [](PiecePlace p) {
+        return BoardGeometry::cellAt(p.left + PieceTwips / 2 - PictureLeft, p.top + PieceTwips / 2 - PictureTop);
+    };
+    const Cell cell = cellOf(place);
+    QTEST(cell.row, "row");
+    QTEST(cell.column, "column");
+    const Cell turnedCell = BoardGeometry::turned(cell);
+    QTEST(turnedCell.row, "shownRow");
+    QTEST(turnedCell.column, "shownColumn");
+    QCOMPARE(cellOf(shown).row, turnedCell.row);
+    QCOMPARE(cellOf(shown).column, turnedCell.column);
+    if (cell.column < BoardCells)
+        QCOMPARE(isPlayingSquare(turnedCell.row, turnedCell.column), isPlayingSquare(cell.row, cell.column));
 }
 
 QTEST_APPLESS_MAIN(tst_BoardGeometry)

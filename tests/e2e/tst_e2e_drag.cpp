@@ -2,7 +2,8 @@
 // a real ngircd on loopback; a piece dragged with the X mouse on one copy moves on the other. The
 // dragging copy runs at Qt's scale factor 1 and 2 (a high-density screen): the drop lands on the
 // same square either way, and at 2 the pieces are drawn at the screen's pixels, not blown up.
-// Then the dragging copy starts a new game with Ctrl+N, and the other copy's board follows.
+// Before the move the dragging copy crowns a piece with a double-click; then it starts a new game
+// with Ctrl+N, and the other copy's board follows, crowns gone.
 
 #include "board/boardpictures.h"
 #include "playsteps.h"
@@ -74,6 +75,24 @@ void TestE2eDrag::dragAPieceOnOneCopyMovesItOnTheOther()
     // The whole window scales: scale screen pixels to a pixel of the layout.
     QCOMPARE(x.geometry(bob).size(), x.geometry(alice).size() * scale);
 
+    // Bob crowns white 8 (690, 3255) with a double-click. A copy that knows no crowns ignores the
+    // crown message and reads the crowns appended to the move and the positions below as nothing;
+    // this build shows the crown.
+    QVERIFY(x.doubleClick(bob, pieceCentre(690, 3255).x() * scale, pieceCentre(690, 3255).y() * scale));
+    QVERIFY2(!watcher.waitForLine(QRegularExpression(QStringLiteral(
+                                      "^:bob!\\S+ PRIVMSG #Checkers :\\x01DATA 8194 0 4 1 8 1 \\d+ -?\\d+ 0 256\\x01$")),
+                                  30000)
+                  .isEmpty(),
+             "the crown did not reach the room");
+    const bool watchingIsThisBuild = !qEnvironmentVariableIsSet("TESSARIN_E2E_WATCHING_EXECUTABLE");
+    const QImage crowned = BoardPictures::piece(BoardPictures::WhiteDisc, 1, true);
+    if (watchingIsThisBuild) {
+        QImage seen;
+        QTRY_VERIFY_WITH_TIMEOUT(!(seen = x.grab(alice)).isNull()
+                                     && differences(seen, pixels(690, 3255), crowned) == 0,
+                                 15000);
+    }
+
     // Bob drags black piece 9 from its starting place (1230, 1650) to the square in row 3,
     // column 3, whose centre lies at (30 + 1620 + 270, 450 + 1620 + 270) twips.
     const QPoint from = pieceCentre(1230, 1650);
@@ -81,7 +100,7 @@ void TestE2eDrag::dragAPieceOnOneCopyMovesItOnTheOther()
     QVERIFY(drag(x, bob, from * scale, to * scale));
 
     QVERIFY2(!watcher.waitForLine(QRegularExpression(
-                                      QStringLiteral("^:bob!\\S+ PRIVMSG #Checkers :\\x01DATA 8194 0 0 0 9 1755 2175 \\d+ -?\\d+\\x01$")),
+                                      QStringLiteral("^:bob!\\S+ PRIVMSG #Checkers :\\x01DATA 8194 0 0 0 9 1755 2175 \\d+ -?\\d+ 0 256\\x01$")),
                                   30000)
                   .isEmpty(),
              "the move did not reach the room");
@@ -129,6 +148,8 @@ void TestE2eDrag::dragAPieceOnOneCopyMovesItOnTheOther()
                                  && (shot.pixel(from) & 0xffffff) == (Black & 0xffffff)
                                  && (shot.pixel(arrived) & 0xffffff) == (DarkSquare & 0xffffff),
                              15000);
+    // A new game has no crowns.
+    QCOMPARE(differences(shot, pixels(690, 3255), BoardPictures::piece(BoardPictures::WhiteDisc)), 0);
     QVERIFY(X11Session::countColour(shot, QRect(90, 0, 80, 20), Green) > 20);
     QImage ownNow;
     QTRY_VERIFY_WITH_TIMEOUT(!(ownNow = x.grab(bob)).isNull()

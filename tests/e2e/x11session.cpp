@@ -244,6 +244,13 @@ bool X11Session::click(Window window, int x, int y, int button)
     return mouseMove(window, x, y) && xdotool({QStringLiteral("click"), QString::number(button)});
 }
 
+bool X11Session::doubleClick(Window window, int x, int y)
+{
+    return mouseMove(window, x, y)
+        && xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                    QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
+}
+
 QImage X11Session::grab(Window window)
 {
     QByteArray png;

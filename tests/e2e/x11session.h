@@ -81,6 +81,8 @@ public:
     bool mouseDown(Window window, int x, int y, int button = 1);
     bool mouseUp(Window window, int button = 1);
     bool click(Window window, int x, int y, int button = 1);
+    // Two clicks of the primary button in quick succession, as a double-click.
+    bool doubleClick(Window window, int x, int y);
 
     // What the screen shows in the window's rectangle (the whole screen for window 0), through
     // the xshot tool. Null on failure.

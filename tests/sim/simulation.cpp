@@ -106,6 +106,7 @@ Simulation::Simulation(quint32 seed)
 Simulation::Simulation(quint32 seed, Options options)
     : m_random(seed)
     , m_options(options)
+    , m_crownRandom(seed ^ 0x6b696e67u)
 {
     for (int s = 0; s < m_options.servers; ++s) {
         auto server = std::make_unique<Server>();
@@ -510,6 +511,16 @@ void Simulation::playerMove(Copy &c)
 {
     if (c.gone || !c.table)
         return;
+    if (m_options.crowns && m_crownRandom.bounded(10) == 0) {
+        // Now and then a player crowns one of its pieces, or takes the crown off.
+        const int index = int(m_crownRandom.bounded(Pieces::PerColour));
+        const Pieces::Piece piece{c.colour, index};
+        const bool crowned = !c.table->crowns().has(piece);
+        const Table::Drop drop = c.table->crown(piece, crowned);
+        note(QStringLiteral("copy %1 crowns %2 %3: %4 %5")
+                 .arg(c.index).arg(c.colour).arg(index).arg(crowned).arg(int(drop)));
+        return;
+    }
     const int index = int(m_random.bounded(Pieces::PerColour));
     int row = 0, column = 0;
     if (m_random.bounded(8) == 0) {
@@ -597,15 +608,15 @@ void Simulation::fault()
 
 bool Simulation::agree() const
 {
-    const Positions *first = nullptr;
+    const Table *first = nullptr;
     for (const auto &d : m_copies) {
         if (!d->honest() || d->gone)
             continue;
         if (d->state != ChatState::Connected)
             return false;
         if (!first)
-            first = &d->table->board();
-        else if (d->table->board() != *first)
+            first = d->table.get();
+        else if (d->table->board() != first->board() || d->table->crowns() != first->crowns())
             return false;
     }
     return true;
@@ -746,8 +757,9 @@ Simulation::Outcome Simulation::run()
         QStringList boards;
         for (const auto &d : m_copies)
             if (d->honest() && !d->gone)
-                boards << QStringLiteral("copy %1 (%2): %3").arg(d->index).arg(d->state)
-                              .arg(BoardVersion::digest(d->table->board()));
+                boards << QStringLiteral("copy %1 (%2): %3 crowns %4").arg(d->index).arg(d->state)
+                              .arg(BoardVersion::digest(d->table->board()))
+                              .arg(d->table->crowns().bits(), 6, 16, QLatin1Char('0'));
         m_outcome.failure = QStringLiteral("the boards do not agree %1 s after the last fault: %2")
                                 .arg((end - m_lastFault) / 1000).arg(boards.join(QStringLiteral(", ")));
         return m_outcome;

@@ -49,6 +49,9 @@ public:
         qint64 playMs = 120'000;   // moves and faults happen within this time
         qint64 settleMs = 60'000;  // then quiet, until the boards must agree
         bool linkFaultsOnly = false; // only cuts and stalls of a client's link
+        // Players crown or uncrown one of their pieces instead of about one move in ten, and the
+        // boards must agree on crowns too. Off, the story of a seed is what it was before crowns.
+        bool crowns = false;
     };
 
     struct Outcome
@@ -111,6 +114,7 @@ private:
     std::vector<RoomMove> m_roomMoves;
     qint32 m_nextId = 100;
     quint64 m_joins = 0; // the servers' order of entries
+    QRandomGenerator m_crownRandom; // apart from m_random, so that crowns leave its stories alone
     bool m_noCtcp = false;
     bool m_moderated = false;
     qint64 m_lastFault = 0;

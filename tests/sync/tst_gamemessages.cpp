@@ -1,3 +1,4 @@
+#include "board/boardgeometry.h"
 #include "sync/gamemessages.h"
 
 #include <QtTest>
@@ -24,6 +25,10 @@ private slots:
     void stamps_data();
     void stamps();
     void stampedPositionsKeepTheirPlaces();
+    void crowns_data();
+    void crowns();
+    void olderCopiesReadCrownedMessagesAsBefore_data();
+    void olderCopiesReadCrownedMessagesAsBefore();
 };
 
 void tst_GameMessages::moveMessage()
@@ -149,7 +154,13 @@ void tst_GameMessages::classify_data()
     row("empty array", DataValue::int16Array({}), K::Ignored);
     row("lower bound 1", DataValue::int16Array({0, 0, 3, 500, 600}, 1), K::Ignored);
     row("kind 1 in an array", DataValue::int16Array({1, 0, 3, 500, 600}), K::Ignored);
-    row("kind 4", DataValue::int16Array({4, 0, 3, 500, 600}), K::Ignored);
+    row("crown neither set nor taken off", DataValue::int16Array({4, 0, 3, 500, 600}), K::Ignored);
+    row("crown", DataValue::int16Array({4, 1, 7, 1}), K::Crown, White, 7);
+    row("crown taken off", DataValue::int16Array({4, 0, 3, 0}), K::Crown, Black, 3);
+    row("crown of index 12", DataValue::int16Array({4, 0, 12, 1}), K::Ignored);
+    row("crown with three elements", DataValue::int16Array({4, 0, 3}), K::Ignored);
+    row("crown in 32 bits", DataValue::int32Array({4, 0, 3, 1}), K::Ignored);
+    row("kind 5", DataValue::int16Array({5, 0, 3, 1}), K::Ignored);
     row("positions with 48 elements", DataValue::int16Array(QVector<qint16>{2} + QVector<qint16>(47, 0)), K::Ignored);
     row("move as 32-bit array", DataValue::int32Array({0, 1, 7, 1755, 3255}), K::Ignored);
     row("request", DataValue::int16(1), K::Request);
@@ -166,9 +177,11 @@ void tst_GameMessages::classify()
     QFETCH(int, kind);
     const Received r = GameMessages::classify(data);
     QCOMPARE(int(r.kind), kind);
-    if (r.kind == Received::Kind::Move) {
+    if (r.kind == Received::Kind::Move || r.kind == Received::Kind::Crown) {
         QTEST(int(r.move.colour), "colour");
         QTEST(r.move.index, "index");
+    }
+    if (r.kind == Received::Kind::Move) {
         QTEST(int(r.move.place.left), "left");
         QTEST(int(r.move.place.top), "top");
     }
@@ -269,6 +282,129 @@ void tst_GameMessages::stampedPositionsKeepTheirPlaces()
     QCOMPARE(r.positions, positions);
     QCOMPARE(*r.stamp, (BoardStamp{9, 0x8001}));
     QVERIFY(!GameMessages::classify(GameMessages::positionsMessage(positions)).stamp);
+}
+
+void tst_GameMessages::crowns_data()
+{
+    QTest::addColumn<DataValue>("value");
+    QTest::addColumn<int>("kind"); // Received::Kind
+    QTest::addColumn<bool>("crowned");
+    QTest::addColumn<int>("black"); // -1: no crowns read
+    QTest::addColumn<int>("white");
+
+    Crowns some;
+    some.set({Pieces::Black, 0}, true);
+    some.set({Pieces::White, 11}, true);
+    const BoardStamp stamp{5, 77};
+    const auto k = [](Received::Kind kind) { return int(kind); };
+    using K = Received::Kind;
+    QTest::newRow("crown, stamped, with the board's crowns")
+        << GameMessages::crownMessage({Pieces::White, 11}, true, stamp, some) << k(K::Crown) << true
+        << 0x001 << 0x800;
+    QTest::newRow("crown taken off, no stamp")
+        << GameMessages::crownMessage({Pieces::Black, 2}, false) << k(K::Crown) << false << -1 << -1;
+    QTest::newRow("move with crowns") << GameMessages::moveMessage(1, 7, 1755, 3255, stamp, some)
+                                      << k(K::Move) << false << 0x001 << 0x800;
+    QTest::newRow("move with a stamp only") << GameMessages::moveMessage(1, 7, 1755, 3255, stamp)
+                                            << k(K::Move) << false << -1 << -1;
+    QTest::newRow("announcement with crowns") << GameMessages::announcement(stamp, Crowns{})
+                                              << k(K::Announcement) << false << 0 << 0;
+    QTest::newRow("crowns of no piece") << DataValue::int16Array({0, 1, 7, 1755, 3255, 5, 77, 4096, 0})
+                                        << k(K::Move) << false << -1 << -1;
+    QTest::newRow("negative crowns") << DataValue::int16Array({3, 5, 77, 0, -1})
+                                     << k(K::Announcement) << false << -1 << -1;
+    QTest::newRow("one crown element") << DataValue::int16Array({3, 5, 77, 1})
+                                       << k(K::Announcement) << false << -1 << -1;
+    QTest::newRow("all crowned") << DataValue::int16Array({3, 5, 77, 4095, 4095})
+                                 << k(K::Announcement) << false << 4095 << 4095;
+}
+
+void tst_GameMessages::crowns()
+{
+    QFETCH(DataValue, value);
+    QFETCH(int, black);
+    QFETCH(int, white);
+    const Received r = GameMessages::classify(value);
+    QTEST(int(r.kind), "kind");
+    if (r.kind == Received::Kind::Crown)
+        QTEST(r.crowned, "crowned");
+    QCOMPARE(r.crowns.has_value(), black >= 0);
+    if (r.crowns) {
+        QCOMPARE(int(r.crowns->mask(Pieces::Black)), black);
+        QCOMPARE(int(r.crowns->mask(Pieces::White)), white);
+    }
+}
+
+namespace {
+// How the first copies read game data, rule for rule: element 0 of a 16-bit array with lower
+// bound 0 decides, 0 a move from its first five elements, 2 positions from their first 49; every
+// other kind is nothing. The later copies' stamps are read at the same places as before.
+struct OldReading
+{
+    int kind = -1; // -1: nothing
+    QVector<qint32> read;
+    QVector<qint32> stamp;
+};
+OldReading readAsOlderCopies(const DataValue &v)
+{
+    OldReading r;
+    if (v.type() != DataValue::Type::Int16Array || v.lowerBound() != 0 || v.count() == 0)
+        return r;
+    const QVector<qint32> e = v.elements();
+    if (e[0] == 0 && e.size() >= 5) {
+        r = {0, e.mid(0, 5), e.mid(5, 2)};
+    } else if (e[0] == 2 && e.size() >= 49) {
+        r = {2, e.mid(0, 49), e.mid(49, 2)};
+    } else if (e[0] == 3 && e.size() >= 3) {
+        r = {3, e.mid(0, 1), e.mid(1, 2)};
+    }
+    return r;
+}
+} // namespace
+
+void tst_GameMessages::olderCopiesReadCrownedMessagesAsBefore_data()
+{
+    QTest::addColumn<DataValue>("crowned");   // as a copy that knows crowns sends it
+    QTest::addColumn<DataValue>("withoutCrowns"); // as one that does not would have sent it
+
+    Crowns all;
+    for (int i = 0; i < Pieces::PerColour; ++i) {
+        all.set({Pieces::Black, i}, true);
+        all.set({Pieces::White, i}, true);
+    }
+    const BoardStamp stamp{300, 0xFEDC};
+    const Positions board = BoardGeometry::startingLayout();
+    QTest::newRow("move") << GameMessages::moveMessage(1, 7, 1755, 3255, stamp, all)
+                          << GameMessages::moveMessage(1, 7, 1755, 3255, stamp);
+    QTest::newRow("positions") << GameMessages::positionsMessage(board, stamp, all)
+                               << GameMessages::positionsMessage(board, stamp);
+    QTest::newRow("announcement") << GameMessages::announcement(stamp, all)
+                                  << GameMessages::announcement(stamp);
+    // The crown itself is a kind they know nothing of: nothing at all, as an empty array.
+    QTest::newRow("crown") << GameMessages::crownMessage({Pieces::Black, 0}, true, stamp, all)
+                           << DataValue::int16Array({});
+    QTest::newRow("crown taken off, unstamped")
+        << GameMessages::crownMessage({Pieces::White, 11}, false) << DataValue::int16Array({});
+}
+
+void tst_GameMessages::olderCopiesReadCrownedMessagesAsBefore()
+{
+    QFETCH(DataValue, crowned);
+    QFETCH(DataValue, withoutCrowns);
+    const OldReading now = readAsOlderCopies(crowned);
+    const OldReading before = readAsOlderCopies(withoutCrowns);
+    QCOMPARE(now.kind, before.kind);
+    QCOMPARE(now.read, before.read);
+    QCOMPARE(now.stamp, before.stamp);
+    // And this copy reads the crowned ones as it reads the others, crowns aside.
+    const Received r = GameMessages::classify(crowned);
+    const Received plain = GameMessages::classify(withoutCrowns);
+    if (r.kind != Received::Kind::Crown) {
+        QCOMPARE(r.kind, plain.kind);
+        QCOMPARE(r.stamp, plain.stamp);
+        QCOMPARE(r.positions, plain.positions);
+        QVERIFY(r.crowns.has_value());
+    }
 }
 
 QTEST_APPLESS_MAIN(tst_GameMessages)

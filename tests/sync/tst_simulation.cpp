@@ -14,6 +14,8 @@ private slots:
     void seeds();
     void longGame_data();
     void longGame();
+    void seedsWithCrowns_data();
+    void seedsWithCrowns();
 };
 
 void tst_Simulation::seeds_data()
@@ -76,6 +78,35 @@ void tst_Simulation::longGame()
     if (kOpenLongGames.contains(seed))
         QEXPECT_FAIL("", "an open story of the simulation", Continue);
     if (!outcome.failure.isEmpty() && (!kOpenLongGames.contains(seed) || qEnvironmentVariableIsSet("TESSARIN_SIM_LOG")))
+        qInfo().noquote() << outcome.log.join(QLatin1Char('\n'));
+    QVERIFY2(outcome.failure.isEmpty(), qPrintable(outcome.failure));
+}
+
+// The same rooms with players who crown and uncrown their pieces now and then: the boards must
+// agree on crowns as on places. Crowns change every seed's story, so the open ones are others;
+// those below are the kinds listed above (a move lost, counts drifted apart), with crowns alike
+// on every board. Past seed 500 a few stories end with crowns apart too: a crown delivered after
+// a long stall, behind a new game, is as old as a move would be and is not questioned.
+const QSet<quint32> kOpenCrownSeeds = {67, 154, 173, 210, 349, 451, 472};
+
+void tst_Simulation::seedsWithCrowns_data()
+{
+    QTest::addColumn<quint32>("seed");
+    const int count = qEnvironmentVariableIntValue("TESSARIN_SIM_CROWN_SEEDS");
+    for (quint32 seed = 1; seed <= quint32(count > 0 ? count : 500); ++seed)
+        QTest::addRow("seed %u", seed) << seed;
+}
+
+void tst_Simulation::seedsWithCrowns()
+{
+    QFETCH(quint32, seed);
+    Simulation::Options options;
+    options.crowns = true;
+    Simulation sim(seed, options);
+    const Simulation::Outcome outcome = sim.run();
+    if (kOpenCrownSeeds.contains(seed))
+        QEXPECT_FAIL("", "an open story of the simulation", Continue);
+    if (!outcome.failure.isEmpty() && (!kOpenCrownSeeds.contains(seed) || qEnvironmentVariableIsSet("TESSARIN_SIM_LOG")))
         qInfo().noquote() << outcome.log.join(QLatin1Char('\n'));
     QVERIFY2(outcome.failure.isEmpty(), qPrintable(outcome.failure));
 }

@@ -10,6 +10,8 @@ using GameMessages::Received;
 using Kind = GameMessages::Received::Kind;
 
 Q_DECLARE_METATYPE(Turn)
+Q_DECLARE_METATYPE(Crowns)
+Q_DECLARE_METATYPE(PiecePlace)
 
 // The game core of one copy, without a window: a scripted room, virtual time.
 class tst_Table : public QObject
@@ -37,6 +39,14 @@ private slots:
     void positionsNobodyAskedForAreIgnored_data();
     void positionsNobodyAskedForAreIgnored();
     void silentAnnouncerDrawsNoOtherRequests();
+    void crownTravels_data();
+    void crownTravels();
+    void boardsFromTheRoomCarryCrowns_data();
+    void boardsFromTheRoomCarryCrowns();
+    void missedCrownIsAskedFor();
+    void refusedCrownIsUndone();
+    void netsplitResendsCrownsMadeDuringIt();
+    void lastMove();
 
 private:
     static constexpr qint32 Own = 1, A = 11, B = 12;
@@ -49,6 +59,14 @@ private:
                           std::optional<BoardStamp> stamp = std::nullopt)
     {
         return GameMessages::moveMessage(colour, qint16(index), place.left, place.top, stamp);
+    }
+
+    static Crowns crownsOf(std::initializer_list<Pieces::Piece> pieces)
+    {
+        Crowns crowns;
+        for (Pieces::Piece piece : pieces)
+            crowns.set(piece, true);
+        return crowns;
     }
 
     ScriptedRoom *m_room = nullptr;
@@ -458,6 +476,216 @@ void tst_Table::silentAnnouncerDrawsNoOtherRequests()
     // Nobody else is asked on its word, and nobody is told the board may differ.
     QCOMPARE(m_room->sent.size(), 1);
     QVERIFY(!m_table->waitingForAnswer());
+}
+
+// A crown, set here or by another member, and what a move does to it.
+void tst_Table::crownTravels_data()
+{
+    QTest::addColumn<bool>("ours");      // crowned here, else by member A
+    QTest::addColumn<bool>("inRoom");
+    QTest::addColumn<PiecePlace>("then"); // where the piece goes next ({0, 0}: nowhere)
+    QTest::addColumn<bool>("crowned");   // at the end
+    QTest::addColumn<bool>("sent");
+    const PiecePlace nowhere{0, 0};
+    QTest::newRow("ours, in a room") << true << true << nowhere << true << true;
+    QTest::newRow("ours, not in a room") << true << false << nowhere << true << false;
+    QTest::newRow("another member's") << false << true << nowhere << true << false;
+    QTest::newRow("moved on the board keeps it") << true << true << PiecePlace{675, 2175} << true << true;
+    QTest::newRow("ours, taken to the dead-piece strip") << true << true << PiecePlace{4485, 2835}
+                                                         << false << true;
+    QTest::newRow("theirs, taken to the dead-piece strip") << false << true
+                                                           << PiecePlace{4485, 2835} << false << false;
+}
+
+void tst_Table::crownTravels()
+{
+    QFETCH(bool, ours);
+    QFETCH(bool, inRoom);
+    QFETCH(PiecePlace, then);
+    const Pieces::Piece king{Pieces::White, 8};
+    if (inRoom)
+        enter({A, Own});
+    else
+        m_room->state = ChatState::Disconnected;
+    QSignalSpy crowned(m_table, &Table::crowned);
+    m_room->sent.clear();
+
+    if (ours) {
+        QCOMPARE(m_table->crown(king, true), inRoom ? Table::Drop::Sent : Table::Drop::Placed);
+    } else {
+        m_table->received(A, GameMessages::crownMessage(king, true), Table::Addressed::ToRoom);
+    }
+    QVERIFY(m_table->crowns().has(king));
+    QCOMPARE(crowned.size(), 1);
+    QCOMPARE(m_table->turn(), Turn::Open); // a crown is no move
+    if (then != PiecePlace{0, 0})
+        m_table->drop(king, then);
+
+    QTEST(m_table->crowns().has(king), "crowned");
+    const auto crowns = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Crown);
+    QFETCH(bool, sent);
+    QCOMPARE(crowns.size(), sent ? 1 : 0);
+    if (sent) {
+        const Received r = crowns[0].read();
+        QCOMPARE(r.move.piece(), king);
+        QVERIFY(r.crowned);
+        QCOMPARE(r.stamp->version, quint16(1)); // counted like a move
+        QCOMPARE(*r.crowns, crownsOf({king}));
+    }
+    if (!m_room->sentTo(ParticipantRef::WholeRoom, Kind::Move).isEmpty()) {
+        // The move's stamp tells the crowns of the board after it.
+        const Received move = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Move).last().read();
+        QCOMPARE(*move.crowns, m_table->crowns());
+    }
+    // Crowning a piece in the strip does nothing.
+    if (!m_table->crowns().has(king) && then != PiecePlace{0, 0}) {
+        m_room->sent.clear();
+        QCOMPARE(m_table->crown(king, true), Table::Drop::Placed);
+        QVERIFY(!m_table->crowns().has(king));
+        QVERIFY(m_room->sent.isEmpty());
+    }
+}
+
+// Boards from the room: a catch-up's answer, a new game, an answer from a copy that knows no
+// crowns, a crown that came while waiting.
+void tst_Table::boardsFromTheRoomCarryCrowns_data()
+{
+    QTest::addColumn<bool>("toRoom");          // positions to the whole room (a new game)
+    QTest::addColumn<bool>("withCrowns");      // the sender knows crowns: black 3 is crowned there
+    QTest::addColumn<bool>("crownMeanwhile");  // A crowns white 5 before the answer comes
+    QTest::addColumn<Crowns>("expected");
+    const Pieces::Piece ours{Pieces::White, 8}, theirs{Pieces::Black, 3}, meanwhile{Pieces::White, 5};
+    QTest::newRow("answer with crowns") << false << true << false << crownsOf({theirs});
+    QTest::newRow("answer from a copy that knows none keeps ours")
+        << false << false << false << crownsOf({ours});
+    QTest::newRow("a crown that came while waiting stays")
+        << false << true << true << crownsOf({theirs, meanwhile});
+    QTest::newRow("new game with crowns") << true << true << false << crownsOf({theirs});
+    QTest::newRow("new game clears them") << true << false << false << Crowns{};
+}
+
+void tst_Table::boardsFromTheRoomCarryCrowns()
+{
+    QFETCH(bool, toRoom);
+    QFETCH(bool, withCrowns);
+    QFETCH(bool, crownMeanwhile);
+    m_room->state = ChatState::Disconnected;
+    m_table->crown({Pieces::White, 8}, true); // while out of the room
+    m_room->state = ChatState::Connected;
+    enter({A, B, Own}); // asks B
+    if (crownMeanwhile)
+        m_table->received(A, GameMessages::crownMessage({Pieces::White, 5}, true), Table::Addressed::ToRoom);
+    const Positions board = BoardGeometry::startingLayout();
+    const BoardStamp stamp{6, BoardVersion::digest(board)};
+    const DataValue positions = withCrowns
+        ? GameMessages::positionsMessage(board, stamp, crownsOf({{Pieces::Black, 3}}))
+        : GameMessages::positionsMessage(board, stamp);
+
+    m_table->received(B, positions, toRoom ? Table::Addressed::ToRoom : Table::Addressed::ToUs);
+
+    QTEST(m_table->crowns(), "expected");
+    // The answer's crowns are part of what its sender and we agree on: no new question.
+    if (!toRoom && withCrowns && !crownMeanwhile) {
+        m_room->sent.clear();
+        m_table->received(A, move(Pieces::Black, 9, {1755, 2175},
+                                  BoardStamp{7, BoardVersion::digest([&] {
+                                                 Positions after = board;
+                                                 after.at(Pieces::Black, 9) = {1755, 2175};
+                                                 return after;
+                                             }())}),
+                          Table::Addressed::ToRoom);
+        QVERIFY(m_room->sentTo(A, Kind::Request).isEmpty()); // a move without crowns agrees
+    }
+}
+
+// A crown lost on its way: the next stamp of its sender shows our board lacks it, and the sender
+// is asked, as for a missed move; a board that differs only by crowns is another board.
+void tst_Table::missedCrownIsAskedFor()
+{
+    enter({A, Own});
+    m_table->received(A,
+                      GameMessages::positionsMessage(m_table->board(),
+                                                     BoardStamp{1, BoardVersion::digest(m_table->board())}, Crowns{}),
+                      Table::Addressed::ToUs);
+    m_room->sent.clear();
+    Positions after = m_table->board();
+    after.at(Pieces::Black, 9) = {1755, 2175};
+    const BoardStamp stamp{2, BoardVersion::digest(after)};
+    m_table->received(A,
+                      GameMessages::moveMessage(Pieces::Black, 9, 1755, 2175, stamp,
+                                                crownsOf({{Pieces::Black, 0}})),
+                      Table::Addressed::ToRoom);
+    QCOMPARE(m_room->sentTo(A, Kind::Request).size(), 1);
+    // An announcement that differs only by crowns draws a request as well.
+    m_clock->advance(BoardKeeper::kAnswerWaitMs + 1);
+    m_room->sent.clear();
+    m_table->received(A, GameMessages::announcement({9, stamp.digest}, crownsOf({{Pieces::Black, 0}})),
+                      Table::Addressed::ToRoom);
+    QCOMPARE(m_room->sentTo(A, Kind::Request).size(), 1);
+}
+
+void tst_Table::refusedCrownIsUndone()
+{
+    enter({A, Own});
+    const Pieces::Piece king{Pieces::White, 8};
+    m_table->crown(king, true);
+    const DataValue sent = m_room->sent.last().data;
+    QSignalSpy notices(m_table, &Table::notice);
+
+    m_table->refused(ParticipantRef::WholeRoom, sent, QStringLiteral("moderated"));
+
+    QVERIFY(!m_table->crowns().has(king));
+    QCOMPARE(notices.size(), 1);
+    // Not counted: the next act carries the same version again.
+    m_table->crown(king, true);
+    QCOMPARE(m_room->sent.last().read().stamp->version, GameMessages::classify(sent).stamp->version);
+}
+
+void tst_Table::netsplitResendsCrownsMadeDuringIt()
+{
+    enter({A, Own});
+    m_table->netsplitBegan();
+    m_table->crown({Pieces::White, 8}, true);
+    m_table->crown({Pieces::White, 9}, true);
+    // Taken off by the other player since: not put back.
+    m_table->received(A, GameMessages::crownMessage({Pieces::White, 9}, false), Table::Addressed::ToRoom);
+    m_room->sent.clear();
+
+    m_table->netsplitHealed();
+
+    const auto resent = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Crown);
+    QCOMPARE(resent.size(), 1);
+    QCOMPARE(resent[0].read().move.piece(), (Pieces::Piece{Pieces::White, 8}));
+    const auto announced = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Announcement);
+    QCOMPARE(announced.size(), 1);
+    QCOMPARE(*announced[0].read().crowns, crownsOf({{Pieces::White, 8}}));
+    // The first copy of it arrived: a refusal of the one sent again undoes nothing.
+    m_table->refused(ParticipantRef::WholeRoom, resent[0].data, QStringLiteral("+m"));
+    QVERIFY(m_table->crowns().has({Pieces::White, 8}));
+}
+
+void tst_Table::lastMove()
+{
+    enter({A, Own});
+    QSignalSpy changed(m_table, &Table::lastMoveChanged);
+    QVERIFY(!m_table->lastMove());
+    const PiecePlace from = m_table->board().at(Pieces::White, 8);
+    m_table->drop({Pieces::White, 8}, Up);
+    QCOMPARE(m_table->lastMove()->from, from);
+    QCOMPARE(m_table->lastMove()->to, Up);
+    // Another member's move, to the dead-piece strip: where it came from, where it went.
+    m_table->received(A, move(Pieces::White, 8, {4485, 2835}), Table::Addressed::ToRoom);
+    QCOMPARE(m_table->lastMove()->piece, (Pieces::Piece{Pieces::White, 8}));
+    QCOMPARE(m_table->lastMove()->from, Up);
+    QCOMPARE(m_table->lastMove()->to, (PiecePlace{4485, 2835}));
+    QCOMPARE(changed.size(), 2);
+    // A crown is no move.
+    m_table->crown({Pieces::Black, 0}, true);
+    QCOMPARE(changed.size(), 2);
+    // A new game from the room: no last move.
+    m_table->received(A, GameMessages::positionsMessage(BoardGeometry::startingLayout()),
+                      Table::Addressed::ToRoom);
+    QVERIFY(!m_table->lastMove());
 }
 
 QTEST_GUILESS_MAIN(tst_Table)
