@@ -18,6 +18,8 @@ class ChatControl;
 class ChatControlRoom;
 
 class DesktopNotifier;
+class MoveSound;
+class TakebackPrompt;
 class TurnAlert;
 class RepaintHold;
 
@@ -80,6 +82,10 @@ public:
 
     const Table &table() const { return *m_table; }
     TurnAlert &turnAlert() const { return *m_turnAlert; }
+    // The sound when another member's move arrives, and its board menu item.
+    MoveSound &moveSound() const { return *m_moveSound; }
+    // "Ask to take back" on the board menu, and the question when the other player asks.
+    TakebackPrompt &takeback() const { return *m_takeback; }
 
 signals:
     // Exit was pressed: the program ends at once.
@@ -110,6 +116,8 @@ private:
     std::unique_ptr<ChatControlRoom> m_room;
     Table *m_table = nullptr;
     TurnAlert *m_turnAlert = nullptr;
+    MoveSound *m_moveSound = nullptr;
+    TakebackPrompt *m_takeback = nullptr;
     // An entry, ours or another member's, is painted once it is through (see connectHandlers).
     RepaintHold *m_entryPaint = nullptr;
     QPointer<EnterOptions> m_enterOptions;

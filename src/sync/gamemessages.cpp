@@ -70,6 +70,20 @@ DataValue announcement(BoardStamp stamp)
     return DataValue::int16Array(elements);
 }
 
+DataValue takebackRequest(BoardStamp stamp)
+{
+    QVector<qint16> elements{TakebackRequestKind};
+    appendStamp(elements, stamp);
+    return DataValue::int16Array(elements);
+}
+
+DataValue takebackAnswer(TakebackReply reply, BoardStamp asked)
+{
+    QVector<qint16> elements{TakebackAnswerKind, qint16(reply)};
+    appendStamp(elements, asked);
+    return DataValue::int16Array(elements);
+}
+
 Received classify(const DataValue &data)
 {
     Received received;
@@ -103,6 +117,14 @@ Received classify(const DataValue &data)
     } else if (e[0] == AnnouncementKind && e.size() >= 1 + StampElements) {
         received.kind = Received::Kind::Announcement;
         received.stamp = stampAt(e, 1);
+    } else if (e[0] == TakebackRequestKind && e.size() >= TakebackRequestElements) {
+        received.kind = Received::Kind::TakebackRequest;
+        received.stamp = stampAt(e, 1);
+    } else if (e[0] == TakebackAnswerKind && e.size() >= TakebackAnswerElements
+               && e[1] >= qint32(TakebackReply::Declined) && e[1] <= qint32(TakebackReply::Unable)) {
+        received.kind = Received::Kind::TakebackAnswer;
+        received.reply = TakebackReply(e[1]);
+        received.stamp = stampAt(e, 2);
     }
     return received;
 }

@@ -13,6 +13,8 @@
 //   positions     16-bit array, lower bound 0: 2, then left and top of black 0-11, white 0-11
 //                 [, version, digest]
 //   announcement  16-bit array, lower bound 0: 3, version, digest
+//   takeback request  16-bit array, lower bound 0: 5, version, digest (the asker's board)
+//   takeback answer   16-bit array, lower bound 0: 6, reply, version, digest (the request's)
 //
 // Positions are a piece's Left and Top in twips of the main window's client area. The bracketed
 // stamp (BoardStamp, each number's 16 bits as a signed element) is appended after what older
@@ -20,10 +22,22 @@
 namespace GameMessages {
 
 enum Kind : qint16 { MoveKind = 0, RequestKind = 1, PositionsKind = 2, AnnouncementKind = 3 };
+// A player's request to take back the last move, and the other player's answer (5 and 6: 4 is
+// the crown's).
+enum TakebackKind : qint16 { TakebackRequestKind = 5, TakebackAnswerKind = 6 };
 
 constexpr int MoveElements = 5;
 constexpr int PositionsElements = 1 + 2 * Pieces::Count;
 constexpr int StampElements = 2;
+constexpr int TakebackRequestElements = 1 + StampElements;
+constexpr int TakebackAnswerElements = 2 + StampElements;
+
+// The other player's answer to a request to take back the last move.
+enum class TakebackReply : qint16 {
+    Declined = 0, // the user said No
+    Agreed = 1,   // the user said Yes: the board before the last move follows, as positions
+    Unable = 2    // the answering board is not the one asked about, or has no move to take back
+};
 
 // Rounds to the nearest whole number, halves to even; empty outside the 16-bit range.
 std::optional<qint16> toInt16(float twips);
@@ -36,6 +50,10 @@ DataValue moveMessage(qint16 colour, qint16 index, qint16 left, qint16 top,
 DataValue positionsRequest();
 DataValue positionsMessage(const Positions &positions, std::optional<BoardStamp> stamp = std::nullopt);
 DataValue announcement(BoardStamp stamp);
+// To the room: the stamp is of the asker's board, the one whose last move it asks to take back.
+DataValue takebackRequest(BoardStamp stamp);
+// To the room: asked is the stamp of the request answered.
+DataValue takebackAnswer(TakebackReply reply, BoardStamp asked);
 
 struct Move
 {
@@ -53,16 +71,18 @@ struct Move
 
 struct Received
 {
-    enum class Kind { Ignored, Move, Positions, Request, Announcement };
+    enum class Kind { Ignored, Move, Positions, Request, Announcement, TakebackRequest, TakebackAnswer };
     Kind kind = Kind::Ignored;
     Move move;
     Positions positions;
-    std::optional<BoardStamp> stamp; // from a copy that sends one
+    std::optional<BoardStamp> stamp; // from a copy that sends one; a takeback's always
+    TakebackReply reply = TakebackReply::Declined; // of a takeback answer
 };
 
 // Tells a received value apart. A move or positions array that is not well-formed (wrong
 // bounds, too few elements, a piece index outside 0-11, a piece off the board picture) is
-// ignored as a whole, so that no half-applied move or board can result.
+// ignored as a whole, so that no half-applied move or board can result; so is a takeback answer
+// with a reply other than 0, 1 or 2. Elements past those read are ignored.
 Received classify(const DataValue &data);
 
 } // namespace GameMessages
