@@ -36,11 +36,9 @@ struct CanberraSoundPlayer::Shared
     QThread *thread = nullptr;
 };
 
-namespace {
-
 // Runs on the player's thread until the player ends: one library context, made on the first
 // request, used for every sound after it.
-void serve(const std::shared_ptr<CanberraSoundPlayer::Shared> &shared)
+void CanberraSoundPlayer::serve(const std::shared_ptr<Shared> &shared)
 {
     ca_context *context = nullptr;
     QMutexLocker lock(&shared->mutex);
@@ -91,8 +89,6 @@ void serve(const std::shared_ptr<CanberraSoundPlayer::Shared> &shared)
         ca_context_destroy(context);
     }
 }
-
-} // namespace
 
 CanberraSoundPlayer::CanberraSoundPlayer(Identity identity)
     : m_shared(std::make_shared<Shared>())

@@ -46,5 +46,7 @@ public:
 
 private:
     struct Shared;
+    // The library's thread, until the player ends or gives up.
+    static void serve(const std::shared_ptr<Shared> &shared);
     std::shared_ptr<Shared> m_shared;
 };

@@ -2,6 +2,7 @@
 
 #include "sync/gamemessages.h"
 
+#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 
@@ -9,7 +10,6 @@
 
 class ChatControl;
 class QAction;
-class QMessageBox;
 class QWidget;
 class Table;
 
