@@ -509,6 +509,9 @@ void Table::takeBackTo(const Positions &positions)
     // Whoever made the move taken back is to move again.
     const std::optional<qint32> lastMover = m_lastMover;
     const std::optional<qint32> own = m_room.ownMember();
+    // The room's board is this one now: a move of ours from before it is not to be sent again
+    // after a lost link or a netsplit.
+    m_ownMoves.clear();
     applyPositions(positions);
     if (lastMover && lastMover == own)
         setTurn(Turn::Yours);

@@ -50,6 +50,7 @@ private slots:
     void takebackAsked_data();
     void takebackAsked();
     void takebackFromAnOlderCopysView();
+    void takenBackMoveIsNotSentAgain();
 
 private:
     static constexpr qint32 Own = 1, A = 11, B = 12;
@@ -808,6 +809,30 @@ void tst_Table::takebackFromAnOlderCopysView()
     m_table->received(A, GameMessages::positionsMessage(before), Table::Addressed::ToRoom);
     QCOMPARE(m_table->board(), before);
     QVERIFY(!m_table->seats().anyTaken());
+}
+
+void tst_Table::takenBackMoveIsNotSentAgain()
+{
+    // Our second move is taken back at our request; then the link drops. Back in the room, the
+    // room's board lacks the move, as it should: it is not sent again.
+    playOneMoveEach();
+    moveBy(Own, Pieces::Black, 10, {2295, 2175});
+    const Positions before = *m_table->boardBeforeLastMove();
+    QCOMPARE(m_table->askTakeback(), Table::TakebackAsk::Sent);
+    const BoardStamp asked = *m_room->sent.last().read().stamp;
+    m_table->received(A, GameMessages::takebackAnswer(GameMessages::TakebackReply::Agreed, asked),
+                      Table::Addressed::ToRoom);
+    m_table->received(A, GameMessages::positionsMessage(before), Table::Addressed::ToRoom);
+    QCOMPARE(m_table->board(), before);
+    QCOMPARE(m_table->turn(), Turn::Yours); // our move was taken back: ours to make again
+    m_room->sent.clear();
+
+    enterAgain({A, B, Own});
+    m_table->received(B, GameMessages::positionsMessage(before, BoardStamp{3, BoardVersion::digest(before)}),
+                      Table::Addressed::ToUs);
+
+    QVERIFY(m_room->sentTo(ParticipantRef::WholeRoom, Kind::Move).isEmpty());
+    QCOMPARE(m_table->board(), before);
 }
 
 QTEST_GUILESS_MAIN(tst_Table)
