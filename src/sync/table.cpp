@@ -57,9 +57,10 @@ void Table::setTurn(Turn turn)
 
 void Table::applyPositions(const Positions &positions)
 {
-    // A board laid out as a whole has no last move to take back.
-    m_beforeLastMove.reset();
-    m_lastMover.reset();
+    // A board laid out anew has no last move to take back; one that only confirms ours (an
+    // answer after a stamp made us ask) keeps it.
+    if (positions != m_board)
+        forgetLastMove();
     m_board = positions;
     for (Pieces::Colour colour : {Pieces::Black, Pieces::White})
         for (int i = 0; i < Pieces::PerColour; ++i)
@@ -128,6 +129,7 @@ void Table::newGame()
     }
     const Positions before = m_board;
     setUpBoard();
+    forgetLastMove();
     setSeats(Seats{});
     if (!m_room.mayPlay())
         return;
@@ -286,8 +288,10 @@ void Table::received(qint32 sender, const DataValue &data, Addressed addressed)
             takeBackTo(received.positions);
         } else {
             applyPositions(received.positions);
-            if (toWholeRoom)
+            if (toWholeRoom) {
+                forgetLastMove();
                 setSeats(Seats{});
+            }
         }
         m_keeper.positionsApplied(received.stamp, toWholeRoom);
         emit waitingForBoard(false); // the entry is through
@@ -392,6 +396,12 @@ void Table::noteMove(std::optional<qint32> mover, const GameMessages::Move &move
     setSeats(seats);
     if (seat == Seats::Move::Outsider && mover != m_room.ownMember())
         emit outsiderMoved(*mover, move.piece());
+}
+
+void Table::forgetLastMove()
+{
+    m_beforeLastMove.reset();
+    m_lastMover.reset();
 }
 
 void Table::setSeats(const Seats &seats)
@@ -513,6 +523,7 @@ void Table::takeBackTo(const Positions &positions)
     // after a lost link or a netsplit.
     m_ownMoves.clear();
     applyPositions(positions);
+    forgetLastMove();
     if (lastMover && lastMover == own)
         setTurn(Turn::Yours);
     else if (lastMover && own && m_seats.plays(*own))

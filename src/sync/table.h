@@ -48,7 +48,8 @@ public:
     const Seats &seats() const { return m_seats; }
     // The board before the last move, while there is one to take back: the last move is the
     // latest run of moves by one member (a jump and the pieces it took off the board are one
-    // move). Empty at the start of a game, after positions, and after a takeback.
+    // move). Empty at the start of a game, after positions that changed the board, and after a
+    // takeback.
     const std::optional<Positions> &boardBeforeLastMove() const { return m_beforeLastMove; }
 
     // ---- The user ----
@@ -140,6 +141,7 @@ private:
     void noteMove(std::optional<qint32> mover, const GameMessages::Move &move,
                   const Positions &boardBefore);
     void setSeats(const Seats &seats);
+    void forgetLastMove();
     void takebackRequested(qint32 sender, BoardStamp stamp);
     void takebackReplied(qint32 sender, GameMessages::TakebackReply reply, BoardStamp asked);
     void closeTakebackQuestion();

@@ -595,6 +595,14 @@ void tst_Table::boardBeforeLastMove()
     moveBy(A, Pieces::White, 8, {1215, 1635});
     moveBy(A, Pieces::Black, 9, Dead);
     QCOMPARE(m_table->boardBeforeLastMove(), std::optional<Positions>(afterOurs));
+    // An answer that shows our own board (a stamp made us ask) keeps the last move.
+    m_table->received(A, GameMessages::announcement(BoardStamp{40, quint16(BoardVersion::digest(m_table->board()) + 1)}),
+                      Table::Addressed::ToRoom);
+    QVERIFY(m_table->waitingForAnswer());
+    m_table->received(A, GameMessages::positionsMessage(m_table->board(), BoardStamp{40, BoardVersion::digest(m_table->board())}),
+                      Table::Addressed::ToUs);
+    QVERIFY(!m_table->waitingForAnswer());
+    QCOMPARE(m_table->boardBeforeLastMove(), std::optional<Positions>(afterOurs));
     // Positions laid out as a whole leave nothing to take back.
     m_table->newGame();
     QVERIFY(!m_table->boardBeforeLastMove());
@@ -637,11 +645,14 @@ void tst_Table::askTakeback()
     if (setUp == QLatin1String("blocked"))
         m_room->blocked = QStringLiteral("+C");
     if (setUp == QLatin1String("caught up")) {
-        // Back after a lost link: A plays white again, then the board comes from B, whom we asked.
+        // Back after a lost link: A plays white again, then the board comes from B, whom we
+        // asked, and it is not ours: what the last move was is no longer known.
         enterAgain({A, B, Own});
         moveBy(A, Pieces::White, 10, {2295, 2715});
         QCOMPARE(m_room->sentTo(B, Kind::Request).size(), 1);
-        m_table->received(B, GameMessages::positionsMessage(m_table->board(), BoardStamp{10, 0}),
+        Positions answer = m_table->board();
+        answer.at(Pieces::Black, 0) = Dead;
+        m_table->received(B, GameMessages::positionsMessage(answer, BoardStamp{10, 0}),
                           Table::Addressed::ToUs);
         QCOMPARE(m_table->seats().player(Pieces::White), std::optional<qint32>(A));
         m_room->sent.clear();
