@@ -40,6 +40,18 @@ void check(const DataValue &value)
     case Received::Kind::Announcement:
         FUZZ_CHECK(r.stamp);
         return;
+    case Received::Kind::TakebackRequest: {
+        FUZZ_CHECK(r.stamp);
+        const Received again = GameMessages::classify(GameMessages::takebackRequest(*r.stamp));
+        FUZZ_CHECK(!(again.kind != Received::Kind::TakebackRequest || !(again.stamp == r.stamp)));
+        return;
+    }
+    case Received::Kind::TakebackAnswer: {
+        FUZZ_CHECK(r.stamp);
+        const Received again = GameMessages::classify(GameMessages::takebackAnswer(r.reply, *r.stamp));
+        FUZZ_CHECK(!(again.kind != Received::Kind::TakebackAnswer || again.reply != r.reply || !(again.stamp == r.stamp)));
+        return;
+    }
     }
 }
 

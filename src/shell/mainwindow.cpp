@@ -12,9 +12,13 @@
 #include "room/widgets/chatcontrol.h"
 #include "room/widgets/enteroptions.h"
 #include "shell/boardview.h"
+#include "shell/canberrasoundplayer.h"
 #include "shell/chatcontrolroom.h"
 #include "shell/connectionlook.h"
 #include "shell/desktopnotifier.h"
+#include "shell/movesound.h"
+#include "shell/playermarks.h"
+#include "shell/takebackprompt.h"
 #include "shell/turnalert.h"
 #include "toolkit/accessibility.h"
 #include "toolkit/appidentity.h"
@@ -241,6 +245,17 @@ void Main::connectTable()
         m_turnAlert->moveArrived(ChatControl1->ParticipantAlias(sender).value_or(QString()),
                                  PieceNames::identity(pieceControl(piece)));
     });
+    m_moveSound = new MoveSound(std::make_unique<CanberraSoundPlayer>(CanberraSoundPlayer::Identity{
+                                    AppIdentity::name(), AppIdentity::desktopEntry(), AppIdentity::iconName()}),
+                                this);
+    connect(m_table, &Table::moveArrived, this, [this](qint32 sender, Pieces::Piece piece) {
+        const QString alias = ChatControl1->ParticipantAlias(sender).value_or(QString());
+        const QString identity = PieceNames::identity(pieceControl(piece));
+        m_moveSound->moveArrived(alias.isEmpty() ? tr("Your opponent moved %1").arg(identity)
+                                                 : tr("%1 moved %2").arg(alias, identity));
+    });
+    m_takeback = new TakebackPrompt(this, m_table, ChatControl1, this);
+    new PlayerMarks(m_table, ChatControl1, this);
     connect(m_table, &Table::waitingForBoard, this, [this](bool waiting) {
         if (waiting)
             m_entryPaint->hold(EntryPaintHoldMs); // until the answer comes
@@ -414,6 +429,9 @@ void Main::contextMenuEvent(QContextMenuEvent *event)
     }
     menu->addAction(mnuNewGame);
     menu->addAction(m_boardView->flipAction());
+    menu->addAction(m_takeback->action());
+    menu->addSeparator();
+    menu->addAction(m_moveSound->action());
     if (auto *invitation = findChild<Invitation *>(); invitation && invitation->hasNetwork()) {
         menu->addSeparator();
         menu->addAction(invitation->copyAction());

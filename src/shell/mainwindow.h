@@ -19,6 +19,8 @@ class ChatControl;
 class ChatControlRoom;
 
 class DesktopNotifier;
+class MoveSound;
+class TakebackPrompt;
 class TurnAlert;
 class RepaintHold;
 
@@ -83,6 +85,10 @@ public:
     TurnAlert &turnAlert() const { return *m_turnAlert; }
     // The board as shown: turned or not, crowns, the last move.
     BoardView &boardView() const { return *m_boardView; }
+    // The sound when another member's move arrives, and its board menu item.
+    MoveSound &moveSound() const { return *m_moveSound; }
+    // "Ask to take back" on the board menu, and the question when the other player asks.
+    TakebackPrompt &takeback() const { return *m_takeback; }
 
 signals:
     // Exit was pressed: the program ends at once.
@@ -113,6 +119,8 @@ private:
     std::unique_ptr<ChatControlRoom> m_room;
     Table *m_table = nullptr;
     TurnAlert *m_turnAlert = nullptr;
+    MoveSound *m_moveSound = nullptr;
+    TakebackPrompt *m_takeback = nullptr;
     // An entry, ours or another member's, is painted once it is through (see connectHandlers).
     RepaintHold *m_entryPaint = nullptr;
     QPointer<EnterOptions> m_enterOptions;

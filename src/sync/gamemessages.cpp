@@ -90,6 +90,20 @@ DataValue crownMessage(Pieces::Piece piece, bool crowned, std::optional<BoardSta
     return DataValue::int16Array(elements);
 }
 
+DataValue takebackRequest(BoardStamp stamp)
+{
+    QVector<qint16> elements{TakebackRequestKind};
+    appendStamp(elements, stamp);
+    return DataValue::int16Array(elements);
+}
+
+DataValue takebackAnswer(TakebackReply reply, BoardStamp asked)
+{
+    QVector<qint16> elements{TakebackAnswerKind, qint16(reply)};
+    appendStamp(elements, asked);
+    return DataValue::int16Array(elements);
+}
+
 Received classify(const DataValue &data)
 {
     Received received;
@@ -134,6 +148,14 @@ Received classify(const DataValue &data)
         received.crowned = e[3] == 1;
         received.stamp = stampAt(e, CrownElements);
         received.crowns = crownsAt(e, CrownElements + StampElements);
+    } else if (e[0] == TakebackRequestKind && e.size() >= TakebackRequestElements) {
+        received.kind = Received::Kind::TakebackRequest;
+        received.stamp = stampAt(e, 1);
+    } else if (e[0] == TakebackAnswerKind && e.size() >= TakebackAnswerElements
+               && e[1] >= qint32(TakebackReply::Declined) && e[1] <= qint32(TakebackReply::Unable)) {
+        received.kind = Received::Kind::TakebackAnswer;
+        received.reply = TakebackReply(e[1]);
+        received.stamp = stampAt(e, 2);
     }
     return received;
 }

@@ -16,6 +16,8 @@
 //   announcement  16-bit array, lower bound 0: 3, version, digest [, black crowns, white crowns]
 //   crown         16-bit array, lower bound 0: 4, colour, index, crowned [, version, digest
 //                 [, black crowns, white crowns]]
+//   takeback request  16-bit array, lower bound 0: 5, version, digest (the asker's board)
+//   takeback answer   16-bit array, lower bound 0: 6, reply, version, digest (the request's)
 //
 // Positions are a piece's Left and Top in twips of the main window's client area. The bracketed
 // stamp (BoardStamp, each number's 16 bits as a signed element) is appended after what older
@@ -31,12 +33,23 @@ enum Kind : qint16 {
     AnnouncementKind = 3,
     CrownKind = 4
 };
+// A player's request to take back the last move, and the other player's answer.
+enum TakebackKind : qint16 { TakebackRequestKind = 5, TakebackAnswerKind = 6 };
 
 constexpr int MoveElements = 5;
 constexpr int PositionsElements = 1 + 2 * Pieces::Count;
 constexpr int StampElements = 2;
 constexpr int CrownElements = 4;
 constexpr int CrownsElements = 2; // the board's crowns, after a stamp
+constexpr int TakebackRequestElements = 1 + StampElements;
+constexpr int TakebackAnswerElements = 2 + StampElements;
+
+// The other player's answer to a request to take back the last move.
+enum class TakebackReply : qint16 {
+    Declined = 0, // the user said No
+    Agreed = 1,   // the user said Yes: the board before the last move follows, as positions
+    Unable = 2    // the answering board is not the one asked about, or has no move to take back
+};
 
 // Rounds to the nearest whole number, halves to even; empty outside the 16-bit range.
 std::optional<qint16> toInt16(float twips);
@@ -54,6 +67,10 @@ DataValue positionsMessage(const Positions &positions, std::optional<BoardStamp>
 DataValue announcement(BoardStamp stamp, std::optional<Crowns> crowns = std::nullopt);
 DataValue crownMessage(Pieces::Piece piece, bool crowned, std::optional<BoardStamp> stamp = std::nullopt,
                        std::optional<Crowns> crowns = std::nullopt);
+// To the room: the stamp is of the asker's board, the one whose last move it asks to take back.
+DataValue takebackRequest(BoardStamp stamp);
+// To the room: asked is the stamp of the request answered.
+DataValue takebackAnswer(TakebackReply reply, BoardStamp asked);
 
 struct Move
 {
@@ -71,20 +88,21 @@ struct Move
 
 struct Received
 {
-    enum class Kind { Ignored, Move, Positions, Request, Announcement, Crown };
+    enum class Kind { Ignored, Move, Positions, Request, Announcement, Crown, TakebackRequest, TakebackAnswer };
     Kind kind = Kind::Ignored;
     Move move; // a crown: the piece, its place unused
     Positions positions;
-    std::optional<BoardStamp> stamp; // from a copy that sends one
+    std::optional<BoardStamp> stamp; // from a copy that sends one; a takeback's always
     bool crowned = false; // a crown: set or taken off
     std::optional<Crowns> crowns; // the sender's board's, from a copy that knows crowns
+    TakebackReply reply = TakebackReply::Declined; // of a takeback answer
 };
 
 // Tells a received value apart. A move or positions array that is not well-formed (wrong
 // bounds, too few elements, a piece index outside 0-11, a piece off the board picture) is
 // ignored as a whole, so that no half-applied move or board can result; so is a crown whose
-// third element is neither 0 nor 1. Crowns after a stamp that name no piece (a mask outside
-// 0-4095) are read as absent.
+// third element is neither 0 nor 1, and a takeback answer with a reply other than 0, 1 or 2.
+// Crowns after a stamp that name no piece (a mask outside 0-4095) are read as absent.
 Received classify(const DataValue &data);
 
 } // namespace GameMessages

@@ -2,6 +2,7 @@
 
 #include "board/boardgeometry.h"
 #include "room/data/chatcodes.h"
+#include "sync/boardversion.h"
 #include "sync/tableroom.h"
 
 Table::Table(TableRoom &room, Clock &clock, QObject *parent)
@@ -26,6 +27,12 @@ Table::Table(TableRoom &room, Clock &clock, QObject *parent)
 {
     connect(&m_keeper, &BoardKeeper::notice, this, &Table::notice);
     connect(&m_keeper, &BoardKeeper::caughtUp, this, &Table::settleOwnMoves);
+    m_takebackWait = clock.timer([this] {
+        // The other player said nothing within the wait: nothing is taken back.
+        const TakebackRequest asked = *std::exchange(m_takebackAsked, std::nullopt);
+        emit takebackAnswered(asked.opponent, std::nullopt);
+    });
+    m_takebackQuestionTimer = clock.timer([this] { closeTakebackQuestion(); });
 }
 
 namespace {
@@ -35,6 +42,13 @@ constexpr int kMaxOwnChain = 8;
 constexpr size_t kMaxDeferredRequests = 64;
 
 using Pieces::slotOf;
+
+// Whether a piece standing there lies on the 8 x 8 board rather than in a dead-piece area.
+bool onBoard(PiecePlace place)
+{
+    const int centre = place.left + BoardGeometry::PieceTwips / 2;
+    return centre < BoardGeometry::PictureLeft + BoardGeometry::BoardCells * BoardGeometry::CellTwips;
+}
 } // namespace
 
 void Table::place(const GameMessages::Move &move)
@@ -53,6 +67,10 @@ void Table::setTurn(Turn turn)
 
 void Table::applyPositions(const Positions &positions)
 {
+    // A board laid out anew has no last move to take back; one that only confirms ours (an
+    // answer after a stamp made us ask) keeps it.
+    if (positions != m_board)
+        forgetLastMove();
     m_board = positions;
     for (Pieces::Colour colour : {Pieces::Black, Pieces::White})
         for (int i = 0; i < Pieces::PerColour; ++i)
@@ -78,6 +96,7 @@ Table::Drop Table::drop(Pieces::Piece piece, PiecePlace place)
         emit notice(blocked);
         return Drop::Blocked;
     }
+    const Positions boardBefore = m_board;
     const PiecePlace from = m_board.at(piece.colour, piece.index);
     const Turn turnBefore = m_turn;
     // The board holds the move before it leaves: the stamp is of the board after it.
@@ -89,6 +108,7 @@ Table::Drop Table::drop(Pieces::Piece piece, PiecePlace place)
     emit placed(piece, place);
     setLastMove(LastMove{piece, from, place});
     const GameMessages::Move move{piece.colour, piece.index, place};
+    noteMove(m_room.ownMember(), move, boardBefore);
     if (m_inStay) {
         // The room's board shows the piece at one of the places our moves took it from, or
         // where the last one put it.
@@ -131,6 +151,8 @@ void Table::newGame()
     const Crowns crownsBefore = m_crowns;
     setUpBoard();
     m_ownCrowns.clear();
+    forgetLastMove();
+    setSeats(Seats{});
     if (!m_room.mayPlay())
         return;
     // To the whole room, as an unasked positions message: every copy lays out its board from it.
@@ -138,6 +160,7 @@ void Table::newGame()
     if (m_room.send(ParticipantRef::WholeRoom, GameMessages::positionsMessage(m_board))) {
         m_boardBeforeNewGame = before;
         m_crownsBeforeNewGame = crownsBefore;
+        m_takebackSent = false;
         m_keeper.newGameSent();
     }
 }
@@ -149,6 +172,7 @@ void Table::userEntry()
     m_ownCrowns.clear();
     m_deferredRequests.clear();
     m_keeper.userEntry();
+    setSeats(Seats{});
 }
 
 void Table::settleOwnMoves()
@@ -196,6 +220,18 @@ void Table::entryReset()
 {
     m_catchUp.EntryReset();
     m_keeper.entryReset();
+    // The members are counted anew, under new numbers: only our own seat is still known, and
+    // no request to take back is still to be answered.
+    Seats seats = m_seats;
+    seats.keepOnly(m_room.ownMember());
+    setSeats(seats);
+    m_takebackFrom.reset();
+    closeTakebackQuestion();
+    if (m_takebackAsked) {
+        m_takebackWait->stop();
+        const TakebackRequest asked = *std::exchange(m_takebackAsked, std::nullopt);
+        emit takebackAnswered(asked.opponent, std::nullopt);
+    }
 }
 
 void Table::memberJoined(qint32 member)
@@ -208,6 +244,18 @@ void Table::memberLeft(qint32 member)
 {
     m_deferredRequests.erase(member);
     m_keeper.memberLeft(member);
+    Seats seats = m_seats;
+    seats.memberLeft(member);
+    setSeats(seats);
+    if (m_takebackFrom == member)
+        m_takebackFrom.reset();
+    if (m_takebackQuestion && m_takebackQuestion->asker == member)
+        closeTakebackQuestion();
+    if (m_takebackAsked && m_takebackAsked->opponent == member) {
+        m_takebackWait->stop();
+        m_takebackAsked.reset();
+        emit takebackAnswered(member, std::nullopt);
+    }
 }
 
 void Table::roomEntered(std::optional<qint32> memberCount)
@@ -236,12 +284,18 @@ void Table::received(qint32 sender, const DataValue &data, Addressed addressed)
                 tellTakenBack(own->second.move);
             m_ownMoves.erase(own);
         }
-        const PiecePlace from = m_board.at(received.move.colour, received.move.index);
-        place(received.move);
-        setLastMove(LastMove{received.move.piece(), from, received.move.place});
-        setTurn(Turn::Yours);
-        m_keeper.moveApplied(sender, received.move, comparable(received));
-        emit moveArrived(sender, received.move.piece());
+        {
+            const Positions boardBefore = m_board;
+            const PiecePlace from = m_board.at(received.move.colour, received.move.index);
+            place(received.move);
+            setLastMove(LastMove{received.move.piece(), from, received.move.place});
+            setTurn(Turn::Yours);
+            m_keeper.moveApplied(sender, received.move, comparable(received));
+            emit moveArrived(sender, received.move.piece());
+            if (m_takebackFrom == sender)
+                m_takebackFrom.reset(); // his takeback's positions are not coming
+            noteMove(sender, received.move, boardBefore);
+        }
         break;
     }
     case Received::Kind::Positions:
@@ -257,16 +311,28 @@ void Table::received(qint32 sender, const DataValue &data, Addressed addressed)
                     tellTakenBack(own.move);
         }
         // Crowns come with the positions of a copy that knows them. A new game from one that
-        // does not has none; an answer from one leaves ours, which it cannot tell.
-        if (toWholeRoom) {
-            m_ownCrowns.clear();
-            setLastMove(std::nullopt);
-        }
+        // does not has none; an answer from one leaves ours, which it cannot tell, and so does a
+        // takeback: the move taken back crowned nothing.
         {
-            const Crowns crowns = received.crowns ? *received.crowns
-                : toWholeRoom                     ? Crowns{}
-                                                  : m_crowns;
-            applyPositions(received.positions);
+            const bool takeback = toWholeRoom && m_takebackFrom == sender;
+            if (toWholeRoom) {
+                m_ownCrowns.clear();
+                setLastMove(std::nullopt);
+            }
+            const Crowns crowns = received.crowns     ? *received.crowns
+                : (toWholeRoom && !takeback)          ? Crowns{}
+                                                      : m_crowns;
+            if (takeback) {
+                // The takeback a player agreed to: the game goes on with the same players.
+                m_takebackFrom.reset();
+                takeBackTo(received.positions);
+            } else {
+                applyPositions(received.positions);
+                if (toWholeRoom) {
+                    forgetLastMove();
+                    setSeats(Seats{});
+                }
+            }
             applyCrowns(crowns);
         }
         m_keeper.positionsApplied(received.stamp, toWholeRoom);
@@ -292,6 +358,12 @@ void Table::received(qint32 sender, const DataValue &data, Addressed addressed)
         setCrown(received.move.piece(), received.crowned);
         m_keeper.crownApplied(sender, received.move.piece(), received.crowned, comparable(received));
         break;
+    case Received::Kind::TakebackRequest:
+        takebackRequested(sender, *received.stamp);
+        break;
+    case Received::Kind::TakebackAnswer:
+        takebackReplied(sender, received.reply, *received.stamp);
+        break;
     case Received::Kind::Ignored:
         break;
     }
@@ -311,7 +383,10 @@ void Table::refused(qint32 recipient, const DataValue &data, const QString &reas
             applyCrowns(m_crownsBeforeNewGame);
             applyPositions(before);
         }
-        emit notice(tr("Your new game did not reach the room (%1), so the board went back.").arg(reason));
+        if (std::exchange(m_takebackSent, false))
+            emit notice(tr("The takeback did not reach the room (%1), so the board went back.").arg(reason));
+        else
+            emit notice(tr("Your new game did not reach the room (%1), so the board went back.").arg(reason));
         return;
     }
     if (refused.kind == GameMessages::Received::Kind::Crown && recipient == ParticipantRef::WholeRoom) {
@@ -437,4 +512,165 @@ void Table::setLastMove(std::optional<LastMove> move)
         return;
     m_lastMove = move;
     emit lastMoveChanged();
+}
+
+// ---- Players and the last move ----
+
+void Table::noteMove(std::optional<qint32> mover, const GameMessages::Move &move,
+                     const Positions &boardBefore)
+{
+    // A run of moves by one member is one move: a jump, and the pieces it took off the board.
+    if (!m_beforeLastMove || m_lastMover != mover) {
+        m_beforeLastMove = boardBefore;
+        m_lastMover = mover;
+    }
+    if (!mover)
+        return;
+    Seats seats = m_seats;
+    const Seats::Move seat = seats.moved(*mover, move.colour, onBoard(move.place));
+    setSeats(seats);
+    if (seat == Seats::Move::Outsider && mover != m_room.ownMember())
+        emit outsiderMoved(*mover, move.piece());
+}
+
+void Table::forgetLastMove()
+{
+    m_beforeLastMove.reset();
+    m_lastMover.reset();
+}
+
+void Table::setSeats(const Seats &seats)
+{
+    if (seats == m_seats)
+        return;
+    m_seats = seats;
+    emit seatsChanged();
+}
+
+// ---- Takeback by agreement ----
+
+Table::TakebackAsk Table::askTakeback()
+{
+    const QString blocked = m_room.blockedReason();
+    if (!blocked.isEmpty()) {
+        emit notice(blocked);
+        return TakebackAsk::Blocked;
+    }
+    const std::optional<qint16> state = m_room.connectionState();
+    if (!state || *state != ChatState::Connected)
+        return TakebackAsk::NotInRoom;
+    const std::optional<qint32> own = m_room.ownMember();
+    if (!own || !m_seats.plays(*own))
+        return TakebackAsk::NotAPlayer;
+    const std::optional<qint32> opponent = m_seats.opponentOf(*own);
+    if (!opponent)
+        return TakebackAsk::NoOpponent;
+    if (!m_beforeLastMove)
+        return TakebackAsk::NothingToTake;
+    if (m_takebackAsked)
+        return TakebackAsk::AlreadyAsked;
+    const BoardStamp stamp = m_keeper.stampOfBoard();
+    if (!m_room.send(ParticipantRef::WholeRoom, GameMessages::takebackRequest(stamp)))
+        return TakebackAsk::NotSent;
+    m_takebackAsked = TakebackRequest{*opponent, stamp};
+    m_takebackWait->start(kTakebackWaitMs);
+    return TakebackAsk::Sent;
+}
+
+void Table::takebackRequested(qint32 sender, BoardStamp stamp)
+{
+    // Only the other player may ask: a watcher or a third member cannot ask for him, and a
+    // copy that does not play is not asked.
+    const std::optional<qint32> own = m_room.ownMember();
+    if (!own || m_seats.opponentOf(*own) != sender)
+        return;
+    if (!m_beforeLastMove || BoardVersion::digest(m_board) != stamp.digest) {
+        // Our board is not the one the asker sees, or has nothing to take back: say so at once.
+        m_room.send(ParticipantRef::WholeRoom,
+                    GameMessages::takebackAnswer(GameMessages::TakebackReply::Unable, stamp));
+        return;
+    }
+    m_takebackQuestion = TakebackQuestion{sender, stamp};
+    m_takebackQuestionTimer->start(kTakebackQuestionMs);
+    emit takebackAsked(sender);
+}
+
+bool Table::answerTakeback(bool agree)
+{
+    using GameMessages::TakebackReply;
+    if (!m_takebackQuestion)
+        return false;
+    const TakebackQuestion question = *std::exchange(m_takebackQuestion, std::nullopt);
+    m_takebackQuestionTimer->stop();
+    auto reply = [this, &question](TakebackReply reply) {
+        return m_room.blockedReason().isEmpty() && m_room.mayPlay()
+            && m_room.send(ParticipantRef::WholeRoom, GameMessages::takebackAnswer(reply, question.stamp));
+    };
+    if (!agree) {
+        reply(TakebackReply::Declined);
+        return true;
+    }
+    if (!m_beforeLastMove || BoardVersion::digest(m_board) != question.stamp.digest) {
+        reply(TakebackReply::Unable);
+        emit notice(tr("The board has changed since the other player asked, so nothing was taken "
+                       "back."));
+        return true;
+    }
+    const QString blocked = m_room.blockedReason();
+    if (!blocked.isEmpty()) {
+        emit notice(blocked);
+        return true;
+    }
+    // The answer goes first: copies that know it read the positions after it as the takeback.
+    if (!reply(TakebackReply::Agreed))
+        return true;
+    const Positions before = m_board;
+    const Positions back = *m_beforeLastMove;
+    takeBackTo(back);
+    // As positions to the whole room, as a new game goes: copies that know no takeback follow.
+    if (m_room.send(ParticipantRef::WholeRoom, GameMessages::positionsMessage(back))) {
+        m_boardBeforeNewGame = before;
+        m_crownsBeforeNewGame = m_crowns;
+        m_takebackSent = true;
+        m_keeper.newGameSent();
+    }
+    return true;
+}
+
+void Table::takebackReplied(qint32 sender, GameMessages::TakebackReply reply, BoardStamp asked)
+{
+    // On every copy: the positions a player sends after agreeing are his takeback.
+    if (reply == GameMessages::TakebackReply::Agreed && m_seats.plays(sender))
+        m_takebackFrom = sender;
+    // Only the other player's answer to our own request counts: nobody answers for him.
+    if (!m_takebackAsked || m_takebackAsked->opponent != sender || m_takebackAsked->stamp != asked)
+        return;
+    m_takebackAsked.reset();
+    m_takebackWait->stop();
+    emit takebackAnswered(sender, reply);
+}
+
+void Table::takeBackTo(const Positions &positions)
+{
+    // Whoever made the move taken back is to move again.
+    const std::optional<qint32> lastMover = m_lastMover;
+    const std::optional<qint32> own = m_room.ownMember();
+    // The room's board is this one now: a move of ours from before it is not to be sent again
+    // after a lost link or a netsplit.
+    m_ownMoves.clear();
+    applyPositions(positions);
+    forgetLastMove();
+    if (lastMover && lastMover == own)
+        setTurn(Turn::Yours);
+    else if (lastMover && own && m_seats.plays(*own))
+        setTurn(Turn::Theirs);
+}
+
+void Table::closeTakebackQuestion()
+{
+    m_takebackQuestionTimer->stop();
+    if (m_takebackQuestion) {
+        m_takebackQuestion.reset();
+        emit takebackQuestionClosed();
+    }
 }

@@ -5,12 +5,15 @@
 #include "sync/catchup.h"
 #include "sync/clock.h"
 #include "sync/gamemessages.h"
+#include "sync/seats.h"
 #include "sync/sentmoves.h"
 #include "sync/turn.h"
 
 #include <QObject>
 
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 
 class DataValue;
@@ -52,6 +55,13 @@ public:
         PiecePlace to;
     };
     const std::optional<LastMove> &lastMove() const { return m_lastMove; }
+    // Who plays which colour in this game, as this copy has seen it (Seats).
+    const Seats &seats() const { return m_seats; }
+    // The board before the last move, while there is one to take back: the last move is the
+    // latest run of moves by one member (a jump and the pieces it took off the board are one
+    // move). Empty at the start of a game, after positions that changed the board, and after a
+    // takeback.
+    const std::optional<Positions> &boardBeforeLastMove() const { return m_beforeLastMove; }
 
     // ---- The user ----
 
@@ -76,6 +86,27 @@ public:
     // a drop, Blocked while the room refuses game data; the turn indicator is left alone.
     Drop crown(Pieces::Piece piece, bool crowned);
 
+    // Takeback by agreement: we ask the other player to take back the last move; his copy asks
+    // him; on his Yes every board goes back to the board before it, sent as positions.
+    static constexpr int kTakebackWaitMs = 60000;
+    // How long the other player's copy keeps the question open: less than the asker waits, so
+    // that an answer given at the last moment still reaches the asker within its minute.
+    static constexpr int kTakebackQuestionMs = 50000;
+    enum class TakebackAsk {
+        Sent,          // the request went to the room
+        NotInRoom,     // not in a room
+        Blocked,       // the room refuses game data (a notice says why)
+        NotAPlayer,    // we have moved no piece of our own in this game
+        NoOpponent,    // nobody else plays the other colour in this game (as far as we saw)
+        NothingToTake, // no move since the game, the entry or the last takeback
+        AlreadyAsked,  // a request of ours waits for its answer
+        NotSent        // the request could not leave
+    };
+    TakebackAsk askTakeback();
+    // The user's answer to the other player's request (takebackAsked). False when there is no
+    // request waiting (it timed out, or its asker left).
+    bool answerTakeback(bool agree);
+
     // ---- The room ----
 
     void entryReset();
@@ -99,6 +130,17 @@ signals:
     void notice(const QString &text);
     // Another member's move was applied.
     void moveArrived(qint32 sender, Pieces::Piece piece);
+    // The players changed: a seat was taken or freed, or a new game began.
+    void seatsChanged();
+    // A member who plays neither colour moved a piece (Seats).
+    void outsiderMoved(qint32 member, Pieces::Piece piece);
+    // The other player asks us to take back the last move: answer with answerTakeback.
+    void takebackAsked(qint32 asker);
+    // The request is no longer to be answered: it waited too long, or its asker left.
+    void takebackQuestionClosed();
+    // What came of our request: the other player's reply, or nothing (empty) within the wait or
+    // before he left.
+    void takebackAnswered(qint32 opponent, std::optional<GameMessages::TakebackReply> reply);
     // True when the entry's request for the board left, false once the board came, a member
     // asked for ours, or nobody was asked.
     void waitingForBoard(bool waiting);
@@ -121,6 +163,18 @@ private:
     // or ours when it tells none (a copy that knows no crowns).
     std::optional<BoardStamp> comparable(const GameMessages::Received &received) const;
     void setLastMove(std::optional<LastMove> move);
+    // Seats and the board before the last move follow a move of `mover`; boardBefore is the
+    // board before it. A move of ours has mover empty when our member cannot be read.
+    void noteMove(std::optional<qint32> mover, const GameMessages::Move &move,
+                  const Positions &boardBefore);
+    void setSeats(const Seats &seats);
+    void forgetLastMove();
+    void takebackRequested(qint32 sender, BoardStamp stamp);
+    void takebackReplied(qint32 sender, GameMessages::TakebackReply reply, BoardStamp asked);
+    void closeTakebackQuestion();
+    // The board goes back to positions, a takeback: the seats stay, and whoever made the move
+    // taken back is to move again.
+    void takeBackTo(const Positions &positions);
 
     TableRoom &m_room;
     Positions m_board;
@@ -141,6 +195,7 @@ private:
     std::set<qint32> m_deferredRequests;
     // The board before our last new game, until the server could have refused it.
     std::optional<Positions> m_boardBeforeNewGame;
+    bool m_takebackSent = false; // those positions were a takeback of ours, not a new game
     BoardKeeper m_keeper;
     Crowns m_crowns;
     Crowns m_crownsBeforeNewGame;
@@ -151,4 +206,27 @@ private:
     // refusal of that copy undoes nothing, the first one arrived.
     std::set<int> m_resentCrowns;
     std::optional<LastMove> m_lastMove;
+
+    Seats m_seats;
+    std::optional<Positions> m_beforeLastMove;
+    std::optional<qint32> m_lastMover;
+    // Our request to take back, until the other player answers or the wait ends.
+    struct TakebackRequest
+    {
+        qint32 opponent = 0;
+        BoardStamp stamp;
+    };
+    std::optional<TakebackRequest> m_takebackAsked;
+    std::unique_ptr<Clock::Timer> m_takebackWait;
+    // The other player's request, while our user is asked.
+    struct TakebackQuestion
+    {
+        qint32 asker = 0;
+        BoardStamp stamp;
+    };
+    std::optional<TakebackQuestion> m_takebackQuestion;
+    std::unique_ptr<Clock::Timer> m_takebackQuestionTimer;
+    // A player agreed to take back: his next positions to the room are the takeback, not a new
+    // game, and leave the seats as they are.
+    std::optional<qint32> m_takebackFrom;
 };

@@ -214,6 +214,21 @@ bool X11Session::key(Window window, const QString &keys)
                    + keys.split(QLatin1Char(' '), Qt::SkipEmptyParts));
 }
 
+bool X11Session::pressKeys(const QString &keys)
+{
+    return xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
+                               QStringLiteral("--delay"), QStringLiteral("40")}
+                   + keys.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+}
+
+QString X11Session::clipboardText()
+{
+    QByteArray text;
+    if (!run(QStringLiteral(TESSARIN_XPASTE), {}, &text, 15000))
+        return {};
+    return QString::fromUtf8(text);
+}
+
 bool X11Session::type(Window window, const QString &text)
 {
     return focus(window)

@@ -76,6 +76,11 @@ public:
     // Focuses the window, then types the text character by character.
     bool type(Window window, const QString &text);
 
+    // Presses keys to whatever takes the keyboard now (an open menu holds it), focusing nothing.
+    bool pressKeys(const QString &keys);
+    // The text on the display's clipboard, as a program that pastes gets it; empty on failure.
+    QString clipboardText();
+
     // Pointer actions at window coordinates; mouseUp releases where the pointer is.
     bool mouseMove(Window window, int x, int y);
     bool mouseDown(Window window, int x, int y, int button = 1);

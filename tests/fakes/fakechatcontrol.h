@@ -79,6 +79,14 @@ public:
         return true;
     }
 
+    // The players the window marked last: (white, black), 0 for nobody.
+    QPair<qint32, qint32> players{0, 0};
+    bool ShowPlayers(qint32 white, qint32 black) override
+    {
+        players = {white, black};
+        return true;
+    }
+
     // Aliases by participant, for ParticipantAlias.
     QHash<qint32, QString> aliases;
     std::optional<QString> ParticipantAlias(qint32 participant) const override

@@ -4,10 +4,16 @@
 #include "room/data/chatcodes.h"
 #include "room/irc/ircsession.h"
 #include "room/widgets/ircchatcontrol.h"
+#include "room/widgets/ircparticipantlist.h"
 #include "scriptedircserver.h"
 #include "toolkit/namedcolours.h"
 
+#include <QAccessible>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QInputDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QListWidget>
 #include <QPointer>
 #include <QSignalSpy>
@@ -41,10 +47,16 @@ private slots:
     void clearHistory();
     void linesReachThePane_data();
     void linesReachThePane();
+    void playersAreMarked();
+    void memberMenu();
+    void paneMenu();
 
 private:
     bool enterRoom();
     void type(const QString &text);
+    // Right-clicks the widget's viewport at pos and returns the menu that opens.
+    QMenu *contextMenu(QAbstractScrollArea *area, const QPoint &pos);
+    QListWidgetItem *itemOf(const QString &text);
 
     QPointer<IrcChatControl> m_control; // a test may hand it to a window that deletes it
     ScriptedIrcServer *m_server = nullptr;
@@ -450,6 +462,137 @@ void TestIrcChatControl::linesReachThePane()
     QTRY_VERIFY(history->toPlainText().contains("second line"));
     QVERIFY(history->toPlainText().contains("first line"));
     m_control->setParent(nullptr);
+}
+
+QMenu *TestIrcChatControl::contextMenu(QAbstractScrollArea *area, const QPoint &pos)
+{
+    QContextMenuEvent event(QContextMenuEvent::Mouse, pos, area->viewport()->mapToGlobal(pos));
+    QApplication::sendEvent(area->viewport(), &event);
+    return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+}
+
+QListWidgetItem *TestIrcChatControl::itemOf(const QString &text)
+{
+    auto *list = m_control->findChild<QListWidget *>("participants");
+    const QList<QListWidgetItem *> found = list->findItems(text, Qt::MatchExactly);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+void TestIrcChatControl::playersAreMarked()
+{
+    QVERIFY(enterRoom());
+    auto *list = m_control->findChild<QListWidget *>("participants");
+    QTRY_COMPARE(list->count(), 3);
+    const qint32 bob = m_control->session()->participantIdByNick("bob").value_or(0);
+    const qint32 anna = *m_control->OwnParticipantID();
+    // Before anyone plays, nobody is marked.
+    QVERIFY(!itemOf("carl")->data(Qt::AccessibleTextRole).isValid());
+
+    QVERIFY(m_control->ShowPlayers(bob, anna));
+
+    const std::pair<const char *, const char *> expected[] = {
+        {"@bob", "@bob, plays white"}, {"anna", "anna, plays black"}, {"carl", "carl, watches"}};
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(list);
+    QVERIFY(accessible);
+    for (const auto &[shown, name] : expected) {
+        QListWidgetItem *item = itemOf(shown);
+        QVERIFY(item);
+        QCOMPARE(item->data(Qt::AccessibleTextRole).toString(), QString(name));
+        QVERIFY(!item->icon().isNull());
+        // What a screen reader reads for the row.
+        QAccessibleInterface *row = accessible->child(list->row(item));
+        QVERIFY(row);
+        QCOMPARE(row->text(QAccessible::Name), QString(name));
+    }
+    // Each mark has its own picture.
+    const QImage white = IrcParticipantList::markIcon(IrcParticipantList::Mark::White).pixmap(10, 10).toImage();
+    const QImage black = IrcParticipantList::markIcon(IrcParticipantList::Mark::Black).pixmap(10, 10).toImage();
+    const QImage eye = IrcParticipantList::markIcon(IrcParticipantList::Mark::Watching).pixmap(10, 10).toImage();
+    QVERIFY(white != black && black != eye && white != eye);
+    QCOMPARE(white.pixelColor(5, 5), QColor(Qt::white));
+    QCOMPARE(black.pixelColor(5, 5), QColor(Qt::black));
+
+    // A new game: nobody plays, nobody is marked.
+    QVERIFY(m_control->ShowPlayers(0, 0));
+    QVERIFY(!itemOf("carl")->data(Qt::AccessibleTextRole).isValid());
+}
+
+void TestIrcChatControl::memberMenu()
+{
+    QVERIFY(enterRoom());
+    m_control->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_control));
+    auto *list = m_control->findChild<QListWidget *>("participants");
+    QTRY_COMPARE(list->count(), 3);
+    const qint32 carl = m_control->session()->participantIdByNick("carl").value_or(0);
+    const QPoint atCarl = list->visualItemRect(itemOf("carl")).center();
+
+    // Real name: the member under the pointer is selected and asked about.
+    QMenu *menu = contextMenu(list, atCarl);
+    QVERIFY(menu);
+    QCOMPARE(menu->objectName(), QString("memberMenu"));
+    QCOMPARE(m_control->selectedParticipant(), std::optional<qint32>(carl));
+    menu->findChild<QAction *>("realNameAction")->trigger();
+    menu->close();
+    QCOMPARE(m_server->waitForLine("^WHOIS"), QByteArray("WHOIS carl"));
+
+    // Ignore, then the menu offers to stop.
+    menu = contextMenu(list, atCarl);
+    QAction *ignore = menu->findChild<QAction *>("ignoreAction");
+    QCOMPARE(ignore->text(), QString("Ignore"));
+    ignore->trigger();
+    menu->close();
+    QVERIFY(m_control->session()->participant(carl)->ignored);
+    menu = contextMenu(list, atCarl);
+    ignore = menu->findChild<QAction *>("ignoreAction");
+    QCOMPARE(ignore->text(), QString("Stop Ignoring"));
+    ignore->trigger();
+    menu->close();
+    QVERIFY(!m_control->session()->participant(carl)->ignored);
+
+    // Whisper: the input line holds the command, and sends it as typed.
+    menu = contextMenu(list, atCarl);
+    menu->findChild<QAction *>("whisperAction")->trigger();
+    menu->close();
+    auto *input = m_control->findChild<QLineEdit *>("input");
+    QCOMPARE(input->text(), QString("/msg carl "));
+    input->insert("hello");
+    QTest::keyClick(input, Qt::Key_Return);
+    QCOMPARE(m_server->waitForLine("^PRIVMSG"), QByteArray("PRIVMSG carl :hello"));
+
+    // Our own entry: only the real name.
+    menu = contextMenu(list, list->visualItemRect(itemOf("anna")).center());
+    QVERIFY(menu->findChild<QAction *>("realNameAction"));
+    QVERIFY(!menu->findChild<QAction *>("ignoreAction"));
+    QVERIFY(!menu->findChild<QAction *>("whisperAction"));
+    menu->close();
+}
+
+void TestIrcChatControl::paneMenu()
+{
+    QVERIFY(enterRoom());
+    m_control->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_control));
+    auto *history = m_control->findChild<QTextBrowser *>();
+    QVERIFY(history);
+    QTRY_VERIFY(!m_control->historyText().isEmpty());
+
+    QMenu *menu = contextMenu(history, QPoint(10, 10));
+    QVERIFY(menu);
+    QAction *topic = menu->findChild<QAction *>("topicAction");
+    QVERIFY(topic && topic->isEnabled());
+    topic->trigger();
+    menu->close();
+    auto *dialog = m_control->findChild<QInputDialog *>("topicDialog");
+    QVERIFY(dialog);
+    dialog->setTextValue("Checkers at eight");
+    dialog->accept();
+    QCOMPARE(m_server->waitForLine("^TOPIC"), QByteArray("TOPIC #Room :Checkers at eight"));
+
+    menu = contextMenu(history, QPoint(10, 10));
+    menu->findChild<QAction *>("clearHistoryAction")->trigger();
+    menu->close();
+    QVERIFY(m_control->historyText().isEmpty());
 }
 
 QTEST_MAIN(TestIrcChatControl)

@@ -1,3 +1,4 @@
+#include "board/boardgeometry.h"
 #include "board/boardpicture.h"
 #include "board/pieces.h"
 #include "../board/startinglayout.h"
@@ -5,6 +6,9 @@
 #include "sync/gamemessages.h"
 #include "room/data/chatcodes.h"
 #include "shell/mainwindow.h"
+#include "shell/movesound.h"
+#include "shell/soundplayer.h"
+#include "shell/takebackprompt.h"
 #include "toolkit/autodragimage.h"
 #include "toolkit/olecolor.h"
 #include "toolkit/toolkit.h"
@@ -23,6 +27,18 @@
 #include "sync/gamemessages.h"
 
 namespace {
+// Keeps the sounds it is asked to play.
+class RecordingSoundPlayer : public SoundPlayer
+{
+public:
+    QStringList *played;
+    explicit RecordingSoundPlayer(QStringList *record) : played(record) {}
+    void play(const QString &eventId, const QString &description) override
+    {
+        played->append(eventId + QStringLiteral(": ") + description);
+    }
+};
+
 // The places of all pieces as the window shows them.
 Positions boardOf(const Main &main)
 {
@@ -76,6 +92,9 @@ private slots:
     void newGame();
     void boardMenu_data();
     void boardMenu();
+    void moveSound_data();
+    void moveSound();
+    void playersAndOutsiders();
 
 private:
     AutoDragImage *piece(int colour, int index) const;
@@ -642,13 +661,75 @@ void tst_Playing::boardMenu()
     }
     QVERIFY(popup);
     QCOMPARE(popup->objectName(), QStringLiteral("boardMenu"));
-    QCOMPARE(popup->actions(), QList<QAction *>{m_main->mnuNewGame});
+    const QList<QAction *> actions = popup->actions();
+    QCOMPARE(actions.size(), 4);
+    QCOMPARE(actions[0], m_main->mnuNewGame);
+    QCOMPARE(actions[1], m_main->takeback().action());
+    QVERIFY(actions[2]->isSeparator());
+    QCOMPARE(actions[3], m_main->moveSound().action());
+    QVERIFY(actions[3]->isCheckable() && actions[3]->isChecked()); // on by default
     QCOMPARE(m_main->mnuNewGame->text(), QStringLiteral("New game"));
     QCOMPARE(m_main->mnuNewGame->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
     // Choosing it asks first.
     QTest::keyClick(popup, Qt::Key_Down);
     QTest::keyClick(popup, Qt::Key_Return);
     QTRY_VERIFY(m_main->findChild<QMessageBox *>(QStringLiteral("newGameQuestion")));
+}
+
+void tst_Playing::moveSound_data()
+{
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<bool>("soundOn");
+    QTest::addColumn<bool>("heard");
+    QTest::newRow("another member's move") << QStringLiteral("move") << true << true;
+    QTest::newRow("sound turned off") << QStringLiteral("move") << false << false;
+    QTest::newRow("our own move") << QStringLiteral("drop") << true << false;
+    QTest::newRow("a new game from the room") << QStringLiteral("positions") << true << false;
+    QTest::newRow("a request for the board") << QStringLiteral("request") << true << false;
+    QTest::newRow("a move that is not well-formed") << QStringLiteral("bad move") << true << false;
+}
+
+void tst_Playing::moveSound()
+{
+    QFETCH(QString, event);
+    QFETCH(bool, soundOn);
+    QStringList played;
+    m_main->moveSound().setPlayer(std::make_unique<RecordingSoundPlayer>(&played));
+    m_chat->aliases.insert(42, QStringLiteral("Opal"));
+    if (!soundOn)
+        m_main->moveSound().action()->trigger(); // the board menu's item, unchecked
+
+    if (event == QLatin1String("move"))
+        m_chat->raiseDataReceived(42, GameMessages::moveMessage(1, 7, 1755, 3255));
+    else if (event == QLatin1String("drop"))
+        drag(piece(1, 8), QPoint(1215 + 165, 2715 + 165));
+    else if (event == QLatin1String("positions"))
+        m_chat->raiseDataReceived(42, GameMessages::positionsMessage(BoardGeometry::startingLayout()));
+    else if (event == QLatin1String("request"))
+        m_chat->raiseDataReceived(42, GameMessages::positionsRequest());
+    else
+        m_chat->raiseDataReceived(42, DataValue::int16Array({0, 1, 12, 1755, 3255}));
+
+    QFETCH(bool, heard);
+    QCOMPARE(played, heard ? QStringList{QStringLiteral("message-new-instant: Opal moved white 7")} : QStringList{});
+}
+
+void tst_Playing::playersAndOutsiders()
+{
+    m_chat->aliases.insert(42, QStringLiteral("Opal"));
+    m_chat->aliases.insert(43, QStringLiteral("Cy"));
+    QCOMPARE(m_chat->players, (QPair<qint32, qint32>{0, 0}));
+    // We move black, Opal white: the list marks us both.
+    drag(piece(0, 9), QPoint(1755 + 165, 2175 + 165));
+    m_chat->raiseDataReceived(42, GameMessages::moveMessage(1, 8, 1215, 2715));
+    QCOMPARE(m_chat->players, (QPair<qint32, qint32>{42, m_chat->ownParticipantID}));
+    QVERIFY(m_chat->notices.isEmpty());
+    // Cy, who plays neither, moves a black piece: the pane names him.
+    m_chat->raiseDataReceived(43, GameMessages::moveMessage(0, 10, 2295, 2175));
+    QCOMPARE(m_chat->notices, QStringList{QStringLiteral("Cy moved a black piece")});
+    // A new game: nobody plays yet.
+    m_main->NewGame();
+    QCOMPARE(m_chat->players, (QPair<qint32, qint32>{0, 0}));
 }
 
 QTEST_MAIN(tst_Playing)

@@ -244,6 +244,21 @@ void tst_GameMessages::stamps_data()
                                             << kindOf(Received::Kind::Ignored) << false << quint16(0) << quint16(0);
     QTest::newRow("announcement in 32 bits") << DataValue::int32Array({3, 7, 12})
                                              << kindOf(Received::Kind::Ignored) << false << quint16(0) << quint16(0);
+    // Takeback: the request carries the asker's stamp, the answer the stamp it answers.
+    QTest::newRow("takeback request") << GameMessages::takebackRequest(BoardStamp{9, 0xBEEF})
+                                      << kindOf(Received::Kind::TakebackRequest) << true << quint16(9) << quint16(0xBEEF);
+    QTest::newRow("takeback request, elements after")
+        << DataValue::int16Array({5, 9, 12, 77}) << kindOf(Received::Kind::TakebackRequest) << true
+        << quint16(9) << quint16(12);
+    QTest::newRow("takeback request too short") << DataValue::int16Array({5, 9})
+                                                << kindOf(Received::Kind::Ignored) << false << quint16(0) << quint16(0);
+    QTest::newRow("takeback answer")
+        << GameMessages::takebackAnswer(GameMessages::TakebackReply::Agreed, BoardStamp{9, 12})
+        << kindOf(Received::Kind::TakebackAnswer) << true << quint16(9) << quint16(12);
+    QTest::newRow("takeback answer with an unknown reply") << DataValue::int16Array({6, 3, 9, 12})
+                                                           << kindOf(Received::Kind::Ignored) << false << quint16(0) << quint16(0);
+    QTest::newRow("takeback answer too short") << DataValue::int16Array({6, 1, 9})
+                                               << kindOf(Received::Kind::Ignored) << false << quint16(0) << quint16(0);
 }
 
 void tst_GameMessages::stamps()
@@ -258,6 +273,8 @@ void tst_GameMessages::stamps()
     QCOMPARE(r.stamp.has_value(), stamped);
     if (stamped)
         QCOMPARE(*r.stamp, (BoardStamp{version, digest}));
+    if (r.kind == Received::Kind::TakebackAnswer)
+        QCOMPARE(r.reply, GameMessages::TakebackReply::Agreed);
     if (r.kind == Received::Kind::Move) {
         // The first five elements read as they always did.
         QCOMPARE(r.move.colour, Pieces::White);

@@ -12,6 +12,7 @@ using Kind = GameMessages::Received::Kind;
 Q_DECLARE_METATYPE(Turn)
 Q_DECLARE_METATYPE(Crowns)
 Q_DECLARE_METATYPE(PiecePlace)
+Q_DECLARE_METATYPE(std::optional<GameMessages::TakebackReply>)
 
 // The game core of one copy, without a window: a scripted room, virtual time.
 class tst_Table : public QObject
@@ -48,6 +49,19 @@ private slots:
     void netsplitResendsCrownsMadeDuringIt();
     void lastMove();
 
+    void seats_data();
+    void seats();
+    void seatsAcrossGamesAndEntries();
+    void boardBeforeLastMove();
+    void askTakeback_data();
+    void askTakeback();
+    void takebackAnswered_data();
+    void takebackAnswered();
+    void takebackAsked_data();
+    void takebackAsked();
+    void takebackFromAnOlderCopysView();
+    void takenBackMoveIsNotSentAgain();
+
 private:
     static constexpr qint32 Own = 1, A = 11, B = 12;
     // A move of piece white 8 one row up, as a drop makes it.
@@ -68,6 +82,13 @@ private:
             crowns.set(piece, true);
         return crowns;
     }
+    // Black 9 and white 8 one row on from their starting squares, and a place in the dead-piece
+    // strip (a piece taken).
+    static constexpr PiecePlace BlackOn{1755, 2175};
+    static constexpr PiecePlace Dead{4500, 600};
+    void moveBy(qint32 member, Pieces::Colour colour, int index, PiecePlace place);
+    // In a room with A and B: we play black (one move), A plays white (one move).
+    void playOneMoveEach();
 
     ScriptedRoom *m_room = nullptr;
     VirtualClock *m_clock = nullptr;
@@ -686,6 +707,370 @@ void tst_Table::lastMove()
     m_table->received(A, GameMessages::positionsMessage(BoardGeometry::startingLayout()),
                       Table::Addressed::ToRoom);
     QVERIFY(!m_table->lastMove());
+}
+
+void tst_Table::moveBy(qint32 member, Pieces::Colour colour, int index, PiecePlace place)
+{
+    if (member == Own)
+        m_table->drop({colour, index}, place);
+    else
+        m_table->received(member, move(colour, index, place), Table::Addressed::ToRoom);
+}
+
+void tst_Table::playOneMoveEach()
+{
+    enter({A, B, Own});
+    const Positions room = BoardGeometry::startingLayout();
+    m_table->received(B, GameMessages::positionsMessage(room, BoardStamp{0, BoardVersion::digest(room)}),
+                      Table::Addressed::ToUs);
+    moveBy(Own, Pieces::Black, 9, BlackOn);
+    moveBy(A, Pieces::White, 8, Up);
+    m_room->sent.clear();
+}
+
+// ---- Who plays ----
+
+void tst_Table::seats_data()
+{
+    // Moves in order, as "member colour index place" with place on (the board) or dead (the
+    // strip); then who plays white and black (0: nobody) and the members named as outsiders.
+    QTest::addColumn<QStringList>("moves");
+    QTest::addColumn<qint32>("white");
+    QTest::addColumn<qint32>("black");
+    QTest::addColumn<QList<qint32>>("outsiders");
+    const QString a = QString::number(A), b = QString::number(B), own = QString::number(Own);
+    QTest::newRow("nobody moved") << QStringList{} << 0 << 0 << QList<qint32>{};
+    QTest::newRow("first mover of each colour")
+        << QStringList{own + " b on", a + " w on"} << qint32(A) << qint32(Own) << QList<qint32>{};
+    QTest::newRow("a third member moves")
+        << QStringList{own + " b on", a + " w on", b + " b on"} << qint32(A) << qint32(Own)
+        << QList<qint32>{B};
+    QTest::newRow("a player moves the other colour: no second seat")
+        << QStringList{a + " b on", a + " w on", b + " w on"} << qint32(B) << qint32(A)
+        << QList<qint32>{};
+    QTest::newRow("taking a piece off claims no seat")
+        << QStringList{own + " b on", a + " b dead", a + " w on"} << qint32(A) << qint32(Own)
+        << QList<qint32>{A};
+    QTest::newRow("a watcher moves a colour that is taken")
+        << QStringList{a + " w on", b + " w on"} << qint32(A) << 0 << QList<qint32>{B};
+    QTest::newRow("our own moves name nobody")
+        << QStringList{a + " w on", b + " b on", own + " w on"} << qint32(A) << qint32(B)
+        << QList<qint32>{};
+}
+
+void tst_Table::seats()
+{
+    QFETCH(QStringList, moves);
+    enter({A, B, Own});
+    QSignalSpy outsiders(m_table, &Table::outsiderMoved);
+    int index = 0;
+    for (const QString &m : moves) {
+        const QStringList parts = m.split(u' ');
+        const Pieces::Colour colour = parts[1] == QLatin1String("b") ? Pieces::Black : Pieces::White;
+        const PiecePlace place = parts[2] == QLatin1String("on") ? (colour == Pieces::Black ? BlackOn : Up) : Dead;
+        moveBy(parts[0].toInt(), colour, index++ % Pieces::PerColour, place);
+    }
+    QTEST(m_table->seats().player(Pieces::White).value_or(0), "white");
+    QTEST(m_table->seats().player(Pieces::Black).value_or(0), "black");
+    QList<qint32> named;
+    for (const auto &signal : outsiders)
+        named << signal[0].toInt();
+    QTEST(named, "outsiders");
+}
+
+void tst_Table::seatsAcrossGamesAndEntries()
+{
+    enter({A, B, Own});
+    QSignalSpy changed(m_table, &Table::seatsChanged);
+    moveBy(Own, Pieces::Black, 9, BlackOn);
+    moveBy(A, Pieces::White, 8, Up);
+    QCOMPARE(changed.size(), 2);
+    // A member who leaves frees his seat for whoever moves that colour next.
+    m_table->memberLeft(A);
+    QVERIFY(!m_table->seats().player(Pieces::White));
+    moveBy(B, Pieces::White, 9, {1215, 2715});
+    QCOMPARE(m_table->seats().player(Pieces::White), std::optional<qint32>(B));
+    // Entering again counts the members anew: only our own seat is still known.
+    enterAgain({A, B, Own});
+    QCOMPARE(m_table->seats().player(Pieces::Black), std::optional<qint32>(Own));
+    QVERIFY(!m_table->seats().player(Pieces::White));
+    // Positions sent to us alone (a catch-up) leave the seats; a new game from the room ends them.
+    moveBy(A, Pieces::White, 8, Up);
+    const Positions room = m_table->board();
+    m_table->received(A, GameMessages::positionsMessage(room, BoardStamp{7, BoardVersion::digest(room)}),
+                      Table::Addressed::ToUs);
+    QCOMPARE(m_table->seats().player(Pieces::White), std::optional<qint32>(A));
+    m_table->received(A, GameMessages::positionsMessage(BoardGeometry::startingLayout()), Table::Addressed::ToRoom);
+    QVERIFY(!m_table->seats().anyTaken());
+    // So does our own new game.
+    moveBy(A, Pieces::White, 8, Up);
+    m_table->newGame();
+    QVERIFY(!m_table->seats().anyTaken());
+}
+
+// ---- The board before the last move ----
+
+void tst_Table::boardBeforeLastMove()
+{
+    enter({A, Own});
+    QVERIFY(!m_table->boardBeforeLastMove());
+    const Positions start = m_table->board();
+    moveBy(Own, Pieces::Black, 9, BlackOn);
+    QCOMPARE(m_table->boardBeforeLastMove(), std::optional<Positions>(start));
+    const Positions afterOurs = m_table->board();
+    // A jump and the piece it takes off the board, by one member, are one move.
+    moveBy(A, Pieces::White, 8, {1215, 1635});
+    moveBy(A, Pieces::Black, 9, Dead);
+    QCOMPARE(m_table->boardBeforeLastMove(), std::optional<Positions>(afterOurs));
+    // An answer that shows our own board (a stamp made us ask) keeps the last move.
+    m_table->received(A, GameMessages::announcement(BoardStamp{40, quint16(BoardVersion::digest(m_table->board()) + 1)}),
+                      Table::Addressed::ToRoom);
+    QVERIFY(m_table->waitingForAnswer());
+    m_table->received(A, GameMessages::positionsMessage(m_table->board(), BoardStamp{40, BoardVersion::digest(m_table->board())}),
+                      Table::Addressed::ToUs);
+    QVERIFY(!m_table->waitingForAnswer());
+    QCOMPARE(m_table->boardBeforeLastMove(), std::optional<Positions>(afterOurs));
+    // Positions laid out as a whole leave nothing to take back.
+    m_table->newGame();
+    QVERIFY(!m_table->boardBeforeLastMove());
+}
+
+// ---- Takeback by agreement ----
+
+void tst_Table::askTakeback_data()
+{
+    using Ask = Table::TakebackAsk;
+    QTest::addColumn<QString>("setUp");
+    QTest::addColumn<int>("result");
+    QTest::newRow("both play") << QString() << int(Ask::Sent);
+    QTest::newRow("not in a room") << QStringLiteral("disconnected") << int(Ask::NotInRoom);
+    QTest::newRow("room refuses game data") << QStringLiteral("blocked") << int(Ask::Blocked);
+    QTest::newRow("we watch") << QStringLiteral("watch") << int(Ask::NotAPlayer);
+    QTest::newRow("nobody plays white") << QStringLiteral("alone") << int(Ask::NoOpponent);
+    QTest::newRow("nothing since the catch-up") << QStringLiteral("caught up") << int(Ask::NothingToTake);
+    QTest::newRow("asked already") << QStringLiteral("twice") << int(Ask::AlreadyAsked);
+    QTest::newRow("send fails") << QStringLiteral("send fails") << int(Ask::NotSent);
+}
+
+void tst_Table::askTakeback()
+{
+    QFETCH(QString, setUp);
+    if (setUp == QLatin1String("watch")) {
+        enter({A, B, Own});
+        moveBy(A, Pieces::Black, 9, BlackOn);
+        moveBy(B, Pieces::White, 8, Up);
+        m_room->sent.clear();
+    } else if (setUp == QLatin1String("alone")) {
+        enter({A, Own});
+        moveBy(Own, Pieces::Black, 9, BlackOn);
+        m_room->sent.clear();
+    } else {
+        playOneMoveEach();
+    }
+    if (setUp == QLatin1String("disconnected"))
+        m_room->state = ChatState::Disconnected;
+    if (setUp == QLatin1String("blocked"))
+        m_room->blocked = QStringLiteral("+C");
+    if (setUp == QLatin1String("caught up")) {
+        // Back after a lost link: A plays white again, then the board comes from B, whom we
+        // asked, and it is not ours: what the last move was is no longer known.
+        enterAgain({A, B, Own});
+        moveBy(A, Pieces::White, 10, {2295, 2715});
+        QCOMPARE(m_room->sentTo(B, Kind::Request).size(), 1);
+        Positions answer = m_table->board();
+        answer.at(Pieces::Black, 0) = Dead;
+        m_table->received(B, GameMessages::positionsMessage(answer, BoardStamp{10, 0}),
+                          Table::Addressed::ToUs);
+        QCOMPARE(m_table->seats().player(Pieces::White), std::optional<qint32>(A));
+        m_room->sent.clear();
+    }
+    if (setUp == QLatin1String("twice"))
+        QCOMPARE(m_table->askTakeback(), Table::TakebackAsk::Sent);
+    if (setUp == QLatin1String("send fails"))
+        m_room->sendFails = true;
+
+    const Table::TakebackAsk result = m_table->askTakeback();
+
+    QTEST(int(result), "result");
+    const auto requests = m_room->sentTo(ParticipantRef::WholeRoom, Kind::TakebackRequest);
+    QCOMPARE(requests.size(), result == Table::TakebackAsk::Sent || setUp == QLatin1String("twice") ? 1 : 0);
+    if (!requests.isEmpty())
+        QCOMPARE(*requests[0].read().stamp, m_table->stamp());
+}
+
+void tst_Table::takebackAnswered_data()
+{
+    // Our request to A, who plays the other colour; then an answer (or none) from someone.
+    QTest::addColumn<qint32>("from");
+    QTest::addColumn<int>("reply"); // -1: none
+    QTest::addColumn<bool>("sameStamp");
+    QTest::addColumn<bool>("counts");
+    using R = GameMessages::TakebackReply;
+    QTest::newRow("agreed") << qint32(A) << int(R::Agreed) << true << true;
+    QTest::newRow("declined") << qint32(A) << int(R::Declined) << true << true;
+    QTest::newRow("unable") << qint32(A) << int(R::Unable) << true << true;
+    QTest::newRow("no answer within a minute") << qint32(A) << -1 << true << true;
+    QTest::newRow("a watcher agrees for him") << qint32(B) << int(R::Agreed) << true << false;
+    QTest::newRow("an answer to another request") << qint32(A) << int(R::Agreed) << false << false;
+}
+
+void tst_Table::takebackAnswered()
+{
+    QFETCH(qint32, from);
+    QFETCH(int, reply);
+    QFETCH(bool, sameStamp);
+    QFETCH(bool, counts);
+    playOneMoveEach();
+    const Positions before = *m_table->boardBeforeLastMove();
+    const Seats seats = m_table->seats();
+    QSignalSpy answered(m_table, &Table::takebackAnswered);
+    QCOMPARE(m_table->askTakeback(), Table::TakebackAsk::Sent);
+    BoardStamp asked = *m_room->sent.last().read().stamp;
+    if (!sameStamp)
+        asked.digest ^= 1;
+
+    m_clock->advance(Table::kTakebackWaitMs - 1);
+    if (reply >= 0) {
+        m_table->received(from, GameMessages::takebackAnswer(GameMessages::TakebackReply(reply), asked),
+                          Table::Addressed::ToRoom);
+        if (reply == int(GameMessages::TakebackReply::Agreed))
+            m_table->received(from, GameMessages::positionsMessage(before), Table::Addressed::ToRoom);
+    }
+    QCOMPARE(answered.size(), reply >= 0 && counts ? 1 : 0);
+    m_clock->advance(1);
+
+    if (!counts || reply < 0) {
+        // Nobody answered for the other player: after the minute, the asker is told.
+        QCOMPARE(answered.size(), 1);
+        QCOMPARE(answered[0][0].toInt(), A);
+        QVERIFY(!answered[0][1].value<std::optional<GameMessages::TakebackReply>>());
+    } else {
+        QCOMPARE(answered.size(), 1);
+        QCOMPARE(answered[0][0].toInt(), A);
+        QCOMPARE(answered[0][1].value<std::optional<GameMessages::TakebackReply>>(),
+                 std::optional<GameMessages::TakebackReply>(GameMessages::TakebackReply(reply)));
+    }
+    if (reply == int(GameMessages::TakebackReply::Agreed)) {
+        // The board went back, whoever sent it; only the other player's takeback keeps the seats.
+        QCOMPARE(m_table->board(), before);
+        QCOMPARE(m_table->seats() == seats, from == A);
+        if (from == A)
+            QCOMPARE(m_table->turn(), Turn::Theirs); // A's move was taken back: A moves again
+    }
+}
+
+void tst_Table::takebackAsked_data()
+{
+    // A, who plays black, asks us (white) to take back his move; what our user does, and what
+    // goes to the room.
+    QTest::addColumn<qint32>("asker");
+    QTest::addColumn<bool>("sameBoard");
+    QTest::addColumn<QString>("user"); // yes, no, late (after the question closed), moved (a move came first)
+    QTest::addColumn<bool>("questionAsked");
+    QTest::addColumn<int>("reply"); // -1: no answer sent
+    QTest::addColumn<bool>("takenBack");
+    using R = GameMessages::TakebackReply;
+    QTest::newRow("yes") << qint32(A) << true << QStringLiteral("yes") << true << int(R::Agreed) << true;
+    QTest::newRow("no") << qint32(A) << true << QStringLiteral("no") << true << int(R::Declined) << false;
+    QTest::newRow("too late") << qint32(A) << true << QStringLiteral("late") << true << -1 << false;
+    QTest::newRow("a move came before the yes")
+        << qint32(A) << true << QStringLiteral("moved") << true << int(R::Unable) << false;
+    QTest::newRow("another board") << qint32(A) << false << QStringLiteral("yes") << false << int(R::Unable) << false;
+    QTest::newRow("a watcher asks") << qint32(B) << true << QStringLiteral("yes") << false << -1 << false;
+}
+
+void tst_Table::takebackAsked()
+{
+    QFETCH(qint32, asker);
+    QFETCH(bool, sameBoard);
+    QFETCH(QString, user);
+    enter({A, B, Own});
+    moveBy(A, Pieces::Black, 9, BlackOn);
+    const Positions before = m_table->board();
+    moveBy(Own, Pieces::White, 8, Up);
+    moveBy(A, Pieces::Black, 10, {2295, 2175});
+    m_room->sent.clear();
+    QSignalSpy asked(m_table, &Table::takebackAsked);
+    QSignalSpy closed(m_table, &Table::takebackQuestionClosed);
+    // Our move and A's one move after it: A's move is the last.
+    const Positions beforeLast = *m_table->boardBeforeLastMove();
+    Q_UNUSED(before)
+    BoardStamp stamp{42, BoardVersion::digest(m_table->board())};
+    if (!sameBoard)
+        stamp.digest ^= 1;
+
+    m_table->received(asker, GameMessages::takebackRequest(stamp), Table::Addressed::ToRoom);
+
+    QFETCH(bool, questionAsked);
+    QCOMPARE(asked.size(), questionAsked ? 1 : 0);
+    if (questionAsked) {
+        QCOMPARE(asked[0][0].toInt(), asker);
+        if (user == QLatin1String("late")) {
+            m_clock->advance(Table::kTakebackQuestionMs);
+            QCOMPARE(closed.size(), 1);
+            QVERIFY(!m_table->answerTakeback(true));
+        } else {
+            if (user == QLatin1String("moved"))
+                moveBy(A, Pieces::Black, 11, {2835, 2175});
+            QVERIFY(m_table->answerTakeback(user != QLatin1String("no")));
+        }
+    }
+
+    QFETCH(int, reply);
+    const auto answers = m_room->sentTo(ParticipantRef::WholeRoom, Kind::TakebackAnswer);
+    QCOMPARE(answers.size(), reply >= 0 ? 1 : 0);
+    if (reply >= 0) {
+        QCOMPARE(int(answers[0].read().reply), reply);
+        QCOMPARE(*answers[0].read().stamp, stamp);
+    }
+    QFETCH(bool, takenBack);
+    const auto positions = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Positions);
+    QCOMPARE(positions.size(), takenBack ? 1 : 0);
+    if (takenBack) {
+        // The answer first, then the board before A's move, here and to the room.
+        QCOMPARE(m_room->sent.size(), 2);
+        QCOMPARE(m_room->sent[0].read().kind, Kind::TakebackAnswer);
+        QCOMPARE(positions[0].read().positions, beforeLast);
+        QCOMPARE(m_table->board(), beforeLast);
+        QCOMPARE(m_table->seats().player(Pieces::Black), std::optional<qint32>(A));
+        QCOMPARE(m_table->turn(), Turn::Theirs); // A moves again
+        QVERIFY(!m_table->boardBeforeLastMove());
+    }
+}
+
+void tst_Table::takebackFromAnOlderCopysView()
+{
+    // The takeback's positions to the room are a new game's: a copy that knows no takeback (here,
+    // one that misses the answer) lays out its board from them all the same.
+    playOneMoveEach();
+    const Positions before = *m_table->boardBeforeLastMove();
+    m_table->received(A, GameMessages::positionsMessage(before), Table::Addressed::ToRoom);
+    QCOMPARE(m_table->board(), before);
+    QVERIFY(!m_table->seats().anyTaken());
+}
+
+void tst_Table::takenBackMoveIsNotSentAgain()
+{
+    // Our second move is taken back at our request; then the link drops. Back in the room, the
+    // room's board lacks the move, as it should: it is not sent again.
+    playOneMoveEach();
+    moveBy(Own, Pieces::Black, 10, {2295, 2175});
+    const Positions before = *m_table->boardBeforeLastMove();
+    QCOMPARE(m_table->askTakeback(), Table::TakebackAsk::Sent);
+    const BoardStamp asked = *m_room->sent.last().read().stamp;
+    m_table->received(A, GameMessages::takebackAnswer(GameMessages::TakebackReply::Agreed, asked),
+                      Table::Addressed::ToRoom);
+    m_table->received(A, GameMessages::positionsMessage(before), Table::Addressed::ToRoom);
+    QCOMPARE(m_table->board(), before);
+    QCOMPARE(m_table->turn(), Turn::Yours); // our move was taken back: ours to make again
+    m_room->sent.clear();
+
+    enterAgain({A, B, Own});
+    m_table->received(B, GameMessages::positionsMessage(before, BoardStamp{3, BoardVersion::digest(before)}),
+                      Table::Addressed::ToUs);
+
+    QVERIFY(m_room->sentTo(ParticipantRef::WholeRoom, Kind::Move).isEmpty());
+    QCOMPARE(m_table->board(), before);
 }
 
 QTEST_GUILESS_MAIN(tst_Table)

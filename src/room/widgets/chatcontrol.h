@@ -57,6 +57,12 @@ public:
     {
         Q_UNUSED(participant) return std::nullopt;
     }
+    // Marks the players in the member list: the member who plays white and the one who plays
+    // black (0 for nobody); every other member watches, once anyone plays.
+    virtual bool ShowPlayers(qint32 white, qint32 black)
+    {
+        Q_UNUSED(white) Q_UNUSED(black) return false;
+    }
     // While the room blocks game data (CTCP), the sentence that says so and what can be done;
     // empty otherwise. Meanwhile SendData to the whole room fails and sends nothing.
     virtual QString GameDataBlockedReason() const { return {}; }

@@ -13,6 +13,7 @@
 #include "toolkit/twipsunit.h"
 
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSplitter>
@@ -44,8 +45,17 @@ IrcChatControl::IrcChatControl(QWidget *parent)
         menu->addSeparator();
         QAction *login = menu->addAction(tr("Log In to an Account..."), this, [this] { askForLogin({}, false); });
         login->setObjectName(QStringLiteral("loginAction"));
+        // The side panel's topic and history tools, at the mouse.
+        menu->addSeparator();
+        QAction *topic = menu->addAction(tr("Room Topic..."), this, &IrcChatControl::askForTopic);
+        topic->setObjectName(QStringLiteral("topicAction"));
+        topic->setEnabled(m_session->isInRoom());
+        QAction *clear = menu->addAction(tr("Clear History"), this, [this] { ClearHistory(); });
+        clear->setObjectName(QStringLiteral("clearHistoryAction"));
         menu->popup(m_history->viewport()->mapToGlobal(at));
     });
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &QWidget::customContextMenuRequested, this, &IrcChatControl::showMemberMenu);
 
     m_input->setObjectName(QStringLiteral("input"));
     m_input->setMaxLength(kMaxInputLength);
@@ -483,4 +493,69 @@ bool IrcChatControl::runInput(const QString &input)
         return true;
     }
     return false;
+}
+
+// The room tools at the mouse
+
+void IrcChatControl::showMemberMenu(const QPoint &at)
+{
+    // From the keyboard (the menu key), the menu is the selected member's.
+    const std::optional<qint32> member = m_list->memberAt(at) ? m_list->memberAt(at) : selectedParticipant();
+    if (!member)
+        return;
+    const std::optional<IrcSession::Participant> p = m_session->participant(*member);
+    if (!p)
+        return;
+    // The tools act on the selected member, as the side panel's do: the member under the
+    // pointer is selected first.
+    selectParticipant(*member);
+    const qint32 id = *member;
+    const QString nick = p->nick;
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("memberMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction *realName = menu->addAction(tr("Real Name"), this, [this, id] {
+        QString answer; // it comes later, as RealNameReceived and a line in the pane
+        RequestRealName(id, QString(), false, answer);
+    });
+    realName->setObjectName(QStringLiteral("realNameAction"));
+    if (id != m_session->ownParticipantId()) {
+        QAction *ignore = p->ignored
+            ? menu->addAction(tr("Stop Ignoring"), this,
+                              [this, id] { SetParticipantMode(id, ParticipantMode::Ignore, ParticipantMode::Off); })
+            : menu->addAction(tr("Ignore"), this, [this, id] {
+                  SetParticipantMode(id, ParticipantMode::Ignore, ParticipantMode::Ignored);
+              });
+        ignore->setObjectName(QStringLiteral("ignoreAction"));
+        QAction *whisper = menu->addAction(tr("Whisper..."), this, [this, nick] {
+            // The input line's /msg sends it: the whisper is typed and sent as any other.
+            m_input->setText(QStringLiteral("/msg %1 ").arg(nick));
+            m_input->setFocus(Qt::OtherFocusReason);
+            m_input->end(false);
+        });
+        whisper->setObjectName(QStringLiteral("whisperAction"));
+    }
+    QListWidgetItem *item = m_list->currentItem();
+    const QPoint where = m_list->memberAt(at) || !item ? at : m_list->visualItemRect(item).center();
+    menu->popup(m_list->viewport()->mapToGlobal(where));
+}
+
+void IrcChatControl::askForTopic()
+{
+    delete m_topicDialog;
+    auto *dialog = new QInputDialog(this);
+    dialog->setObjectName(QStringLiteral("topicDialog"));
+    dialog->setWindowTitle(tr("Room Topic"));
+    dialog->setLabelText(tr("The room's topic:"));
+    dialog->setTextValue(m_session->topic());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QInputDialog::textValueSelected, this, [this](const QString &topic) { SetTopic(topic); });
+    m_topicDialog = dialog;
+    dialog->open();
+}
+
+bool IrcChatControl::ShowPlayers(qint32 white, qint32 black)
+{
+    m_list->setPlayers(white, black);
+    return true;
 }

@@ -34,6 +34,11 @@ class QSplitter;
 // (LoginDialog) and, given one, enters again. ParticipantRef::Selected in a call is the member
 // selected in the list.
 //
+// The room tools are also at the mouse: the member list's context menu asks for the member's real
+// name, ignores him or stops ignoring him, or starts a whisper to him in the input line; the
+// history's context menu changes the room's topic and clears the history. They call the same
+// members as the side panel's tools do.
+//
 // With a keyring (setKeyring), the login dialog offers to remember the account there, and an entry
 // into a room on a server with a remembered account logs in to it without asking, when the link
 // may carry its password.
@@ -72,6 +77,7 @@ public:
     bool ShowNotice(const QString &text) override;
     std::optional<QString> ParticipantAlias(qint32 participant) const override;
     QString GameDataBlockedReason() const override;
+    bool ShowPlayers(qint32 white, qint32 black) override;
 
     // Certificate authorities trusted for TLS besides the system's, from the next entry on.
     void addCaCertificates(const QList<QSslCertificate> &certificates);
@@ -104,6 +110,8 @@ private:
     std::optional<qint32> resolveParticipant(qint32 participant) const;
     void applyColours();
     void onEnded(Irc::EndReason reason);
+    void showMemberMenu(const QPoint &at);
+    void askForTopic();
 
     IrcSession *m_session;
     QSplitter *m_splitter;
@@ -112,6 +120,7 @@ private:
     IrcParticipantList *m_list;
     QColor m_backColor;
     QPointer<LoginDialog> m_loginDialog;
+    QPointer<QWidget> m_topicDialog;
     AccountKeyring *m_keyring = nullptr;
     QString m_rememberedLoginHost; // the host whose remembered account the session holds, if any
     quint64 m_keyringEntries = 0;  // entries that asked the keyring, counted

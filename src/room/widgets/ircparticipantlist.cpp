@@ -4,6 +4,63 @@
 #include "room/irc/ircsession.h"
 
 #include <QElapsedTimer>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+// The side of a mark before a member's name, in pixels of the layout.
+constexpr int kMarkPixels = 10;
+
+QPixmap drawMark(IrcParticipantList::Mark mark, int scale)
+{
+    using Mark = IrcParticipantList::Mark;
+    QPixmap pixmap(kMarkPixels * scale, kMarkPixels * scale);
+    pixmap.setDevicePixelRatio(scale);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF disc(1, 1, kMarkPixels - 2, kMarkPixels - 2);
+    switch (mark) {
+    case Mark::None:
+        break;
+    case Mark::White:
+        // Outlined, so that it shows on the pane's light and dark colours alike.
+        p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1));
+        p.setBrush(Qt::white);
+        p.drawEllipse(disc);
+        break;
+    case Mark::Black:
+        p.setPen(QPen(QColor(0xC0, 0xC0, 0xC0), 1));
+        p.setBrush(Qt::black);
+        p.drawEllipse(disc);
+        break;
+    case Mark::Watching: {
+        // An eye: two arcs and the pupil.
+        const qreal w = kMarkPixels, h = kMarkPixels;
+        QPainterPath eye;
+        eye.moveTo(0.5, h / 2);
+        eye.quadTo(w / 2, -0.5, w - 0.5, h / 2);
+        eye.quadTo(w / 2, h + 0.5, 0.5, h / 2);
+        p.setPen(QPen(QColor(0x30, 0x30, 0x30), 1));
+        p.setBrush(Qt::white);
+        p.drawPath(eye);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x30, 0x30, 0x30));
+        p.drawEllipse(QPointF(w / 2, h / 2), 1.8, 1.8);
+        break;
+    }
+    }
+    return pixmap;
+}
+} // namespace
+
+QIcon IrcParticipantList::markIcon(Mark mark)
+{
+    QIcon icon;
+    for (int scale : {1, 2, 3})
+        icon.addPixmap(drawMark(mark, scale));
+    return icon;
+}
 
 IrcParticipantList::IrcParticipantList(const IrcSession &session, QWidget *parent)
     : QListWidget(parent)
@@ -12,6 +69,7 @@ IrcParticipantList::IrcParticipantList(const IrcSession &session, QWidget *paren
     setObjectName(QStringLiteral("participants"));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
+    setIconSize(QSize(kMarkPixels, kMarkPixels));
     m_fillTimer.setSingleShot(true);
     connect(&m_fillTimer, &QTimer::timeout, this, [this] { fill(kFillSliceMs); });
 }
@@ -98,6 +156,33 @@ void IrcParticipantList::fill(int budgetMs)
         m_fillTimer.start(0);
 }
 
+void IrcParticipantList::setPlayers(qint32 white, qint32 black)
+{
+    if (white == m_white && black == m_black)
+        return;
+    m_white = white;
+    m_black = black;
+    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it)
+        refreshItem(it.value(), it.key());
+}
+
+IrcParticipantList::Mark IrcParticipantList::markOf(qint32 participant) const
+{
+    if (participant == m_white && m_white > 0)
+        return Mark::White;
+    if (participant == m_black && m_black > 0)
+        return Mark::Black;
+    return m_white > 0 || m_black > 0 ? Mark::Watching : Mark::None;
+}
+
+std::optional<qint32> IrcParticipantList::memberAt(const QPoint &viewportPoint) const
+{
+    const QListWidgetItem *item = itemAt(viewportPoint);
+    if (!item)
+        return std::nullopt;
+    return item->data(Qt::UserRole).toInt();
+}
+
 void IrcParticipantList::refreshMember(qint32 participant)
 {
     // A member still waiting to be listed is shown as he is by then.
@@ -110,13 +195,39 @@ void IrcParticipantList::refreshItem(QListWidgetItem *item, qint32 participant)
     const std::optional<IrcSession::Participant> p = m_session.participant(participant);
     if (!p)
         return;
-    item->setText(p->prefixes.left(1) + IrcFormatting::strip(p->nick));
+    const QString shown = p->prefixes.left(1) + IrcFormatting::strip(p->nick);
+    item->setText(shown);
     QFont itemFont = font();
     itemFont.setItalic(p->ignored);
     itemFont.setBold(p->id == m_session.ownParticipantId());
     item->setFont(itemFont);
     // A tool tip that looks like markup is shown as markup: the nickname, from outside, is escaped
     // inside a paragraph, so that it always shows as typed.
-    const QString tip = p->ignored ? tr("%1 (ignored)").arg(p->nick) : p->nick;
+    QString tip = p->ignored ? tr("%1 (ignored)").arg(p->nick) : p->nick;
+    // The mark, and what a screen reader says for it.
+    static const QIcon marks[] = {markIcon(Mark::None), markIcon(Mark::White),
+                                  markIcon(Mark::Black), markIcon(Mark::Watching)};
+    const Mark mark = markOf(participant);
+    item->setIcon(marks[int(mark)]);
+    QString role;
+    switch (mark) {
+    case Mark::None:
+        break;
+    case Mark::White:
+        role = tr("plays white");
+        break;
+    case Mark::Black:
+        role = tr("plays black");
+        break;
+    case Mark::Watching:
+        role = tr("watches");
+        break;
+    }
+    if (role.isEmpty()) {
+        item->setData(Qt::AccessibleTextRole, QVariant());
+    } else {
+        item->setData(Qt::AccessibleTextRole, tr("%1, %2").arg(shown, role));
+        tip = tr("%1, %2").arg(tip, role);
+    }
     item->setToolTip(QStringLiteral("<p>%1</p>").arg(tip.toHtmlEscaped()));
 }

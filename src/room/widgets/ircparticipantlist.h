@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QIcon>
 #include <QListWidget>
 #include <QTimer>
 #include <QVector>
@@ -10,7 +11,9 @@
 class IrcSession;
 
 // The room's members as the pane lists them: status symbol and nickname, ourselves in bold, the
-// ignored in italics. A room of thousands is listed a slice per turn of the event loop, so that
+// ignored in italics, and a mark before each name once anyone plays: a white disc for the member
+// who plays white, a black one for black, an eye for those who watch (named for screen readers:
+// "Opal, plays white"). A room of thousands is listed a slice per turn of the event loop, so that
 // the window keeps answering while it fills; whoever asks for a member's item finds every
 // announced member listed.
 //
@@ -37,6 +40,15 @@ public:
     void refreshMember(qint32 participant);
     void clearMembers();
 
+    enum class Mark { None, White, Black, Watching };
+    // The members who play white and black (0: nobody); everybody else watches, once anyone plays.
+    void setPlayers(qint32 white, qint32 black);
+    Mark markOf(qint32 participant) const;
+    // The picture of a mark, drawn at the scales the screens ask for.
+    static QIcon markIcon(Mark mark);
+    // The member whose item lies at a point of the viewport; empty where there is none.
+    std::optional<qint32> memberAt(const QPoint &viewportPoint) const;
+
     std::optional<qint32> selectedMember() const;
     bool selectMember(qint32 participant);
 
@@ -46,6 +58,8 @@ private:
     void refreshItem(QListWidgetItem *item, qint32 participant);
 
     const IrcSession &m_session;
+    qint32 m_white = 0;
+    qint32 m_black = 0;
     QHash<qint32, QListWidgetItem *> m_items;
     QVector<qint32> m_waiting; // announced, not yet listed
     QTimer m_fillTimer;
