@@ -4,6 +4,7 @@
 #include "fakechatcontrol.h"
 #include "sync/gamemessages.h"
 #include "room/data/chatcodes.h"
+#include "shell/boardview.h"
 #include "shell/mainwindow.h"
 #include "toolkit/autodragimage.h"
 #include "toolkit/olecolor.h"
@@ -193,9 +194,11 @@ void tst_Playing::drop()
     QCOMPARE(move.type(), DataValue::Type::Int16Array);
     QCOMPARE(move.elements().mid(0, 5), (QVector<qint32>{0, colour, index, qint32(qint16(place.x())),
                                                         qint32(qint16(place.y()))}));
-    QCOMPARE(move.count(), 7);
+    QCOMPARE(move.count(), 9);
     QCOMPARE(move.element(5), 1);
     QCOMPARE(quint16(*move.element(6)), BoardVersion::digest(boardOf(*m_main)));
+    QCOMPARE(move.element(7), 0); // no crowns, black's and white's
+    QCOMPARE(move.element(8), 0);
     QCOMPARE(m_main->lblYourTurn->text(), QStringLiteral("No"));
 }
 
@@ -362,8 +365,8 @@ void tst_Playing::receiveRequest()
     QCOMPARE(sent[0].arguments[1].toInt(), DataScope::Participant);
     const DataValue v = sent[0].arguments[2].value<DataValue>();
     QCOMPARE(v.type(), DataValue::Type::Int16Array);
-    // 49 elements every copy reads, then the board stamp.
-    QCOMPARE(v.count(), 51);
+    // 49 elements every copy reads, then the board stamp and the crowns.
+    QCOMPARE(v.count(), 53);
     QCOMPARE(v.element(49), 0);
     QCOMPARE(quint16(*v.element(50)), BoardVersion::digest(boardOf(*m_main)));
     QCOMPARE(v.element(0), 2);
@@ -642,11 +645,19 @@ void tst_Playing::boardMenu()
     }
     QVERIFY(popup);
     QCOMPARE(popup->objectName(), QStringLiteral("boardMenu"));
-    QCOMPARE(popup->actions(), QList<QAction *>{m_main->mnuNewGame});
+    QList<QAction *> actions = popup->actions();
+    if (qobject_cast<AutoDragImage *>(under)) {
+        // Over a piece on the board, its crown comes first, then a separator.
+        QCOMPARE(actions.value(0)->objectName(), QStringLiteral("mnuCrown"));
+        QVERIFY(actions.value(1)->isSeparator());
+        actions = actions.mid(2);
+    }
+    QCOMPARE(actions, (QList<QAction *>{m_main->mnuNewGame, m_main->boardView().flipAction()}));
     QCOMPARE(m_main->mnuNewGame->text(), QStringLiteral("New game"));
     QCOMPARE(m_main->mnuNewGame->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
+    QCOMPARE(m_main->boardView().flipAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+F")));
     // Choosing it asks first.
-    QTest::keyClick(popup, Qt::Key_Down);
+    popup->setActiveAction(m_main->mnuNewGame);
     QTest::keyClick(popup, Qt::Key_Return);
     QTRY_VERIFY(m_main->findChild<QMessageBox *>(QStringLiteral("newGameQuestion")));
 }
