@@ -647,17 +647,18 @@ void tst_Playing::boardMenu()
     QCOMPARE(popup->objectName(), QStringLiteral("boardMenu"));
     QList<QAction *> actions = popup->actions();
     if (qobject_cast<AutoDragImage *>(under)) {
-        // Over a piece on the board, its crown comes first, then a separator.
-        QCOMPARE(actions.value(0)->objectName(), QStringLiteral("mnuCrown"));
-        QVERIFY(actions.value(1)->isSeparator());
-        actions = actions.mid(2);
+        // Over a piece on the board, a separator and its crown come last.
+        QCOMPARE(actions.size(), 4);
+        QVERIFY(actions.value(2)->isSeparator());
+        QCOMPARE(actions.value(3)->objectName(), QStringLiteral("mnuCrown"));
+        actions = actions.mid(0, 2);
     }
     QCOMPARE(actions, (QList<QAction *>{m_main->mnuNewGame, m_main->boardView().flipAction()}));
     QCOMPARE(m_main->mnuNewGame->text(), QStringLiteral("New game"));
     QCOMPARE(m_main->mnuNewGame->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
     QCOMPARE(m_main->boardView().flipAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+F")));
     // Choosing it asks first.
-    popup->setActiveAction(m_main->mnuNewGame);
+    QTest::keyClick(popup, Qt::Key_Down);
     QTest::keyClick(popup, Qt::Key_Return);
     QTRY_VERIFY(m_main->findChild<QMessageBox *>(QStringLiteral("newGameQuestion")));
 }
