@@ -420,18 +420,19 @@ void Main::contextMenuEvent(QContextMenuEvent *event)
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("boardMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    // Over a piece, or with the keyboard's mark on one: its crown.
-    AutoDragImage *piece = keyboard ? boardCursor->pieceAt(boardCursor->cell())
-                                    : qobject_cast<AutoDragImage *>(childAt(event->pos()));
-    if (QAction *crown = piece ? m_boardView->crownAction(piece, menu) : nullptr) {
-        menu->addAction(crown);
-        menu->addSeparator();
-    }
     menu->addAction(mnuNewGame);
     menu->addAction(m_boardView->flipAction());
     menu->addAction(m_takeback->action());
     menu->addSeparator();
     menu->addAction(m_moveSound->action());
+    // Over a piece, or with the keyboard's mark on one: its crown, after the board's own entries
+    // so that New game stays the first.
+    AutoDragImage *piece = keyboard ? boardCursor->pieceAt(boardCursor->cell())
+                                    : qobject_cast<AutoDragImage *>(childAt(event->pos()));
+    if (QAction *crown = piece ? m_boardView->crownAction(piece, menu) : nullptr) {
+        menu->addSeparator();
+        menu->addAction(crown);
+    }
     if (auto *invitation = findChild<Invitation *>(); invitation && invitation->hasNetwork()) {
         menu->addSeparator();
         menu->addAction(invitation->copyAction());

@@ -47,7 +47,7 @@ QImage boardOf(X11Session &x, X11Session::Window main)
 // The move message a drop of black piece 5 into the cell sends.
 QRegularExpression moveTo(const QString &alias, const QPoint &cell)
 {
-    return QRegularExpression(QStringLiteral("^:%1!\\S+ PRIVMSG #Checkers :\\x01DATA 8194 0 0 0 5 %2 %3( \\d+ -?\\d+)?\\x01$")
+    return QRegularExpression(QStringLiteral("^:%1!\\S+ PRIVMSG #Checkers :\\x01DATA 8194 0 0 0 5 %2 %3( \\d+ -?\\d+( \\d+ \\d+)?)?\\x01$")
                                   .arg(alias)
                                   .arg(135 + 540 * cell.x())
                                   .arg(555 + 540 * cell.y()));

@@ -44,7 +44,7 @@ void TestE2eKeyboard::moveAPieceAndStartANewGameWithKeysAlone()
                              10000);
     QVERIFY(x.key(main, QStringLiteral("Down Down Right Right space Down Right Return")));
     QVERIFY2(!watcher.waitForLine(QRegularExpression(QStringLiteral(
-                                      "^:alice!\\S+ PRIVMSG #Checkers :\\x01DATA 8194 0 0 0 9 1755 2175( -?\\d+){2}\\x01$")),
+                                      "^:alice!\\S+ PRIVMSG #Checkers :\\x01DATA 8194 0 0 0 9 1755 2175( -?\\d+){2}( \\d+ \\d+)?\\x01$")),
                                   30000)
                   .isEmpty(),
              "the move did not reach the room");

@@ -213,7 +213,7 @@ void tst_KeyboardPlay::keys()
                  GameMessages::moveMessage(qint16(colour), qint16(index), qint16(place.x()),
                                            qint16(place.y()))
                      .elements());
-        QCOMPARE(value.count(), 7); // and this copy's board stamp after the move
+        QCOMPARE(value.count(), 9); // and this copy's board stamp and crowns after the move
         QCOMPARE(m_main->lblYourTurn->text(), QStringLiteral("No"));
     }
     QVERIFY(!m_main->enterOptions()); // Enter on the board is the board's

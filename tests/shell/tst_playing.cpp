@@ -5,6 +5,7 @@
 #include "fakechatcontrol.h"
 #include "sync/gamemessages.h"
 #include "room/data/chatcodes.h"
+#include "shell/boardview.h"
 #include "shell/mainwindow.h"
 #include "shell/movesound.h"
 #include "shell/soundplayer.h"
@@ -212,9 +213,11 @@ void tst_Playing::drop()
     QCOMPARE(move.type(), DataValue::Type::Int16Array);
     QCOMPARE(move.elements().mid(0, 5), (QVector<qint32>{0, colour, index, qint32(qint16(place.x())),
                                                         qint32(qint16(place.y()))}));
-    QCOMPARE(move.count(), 7);
+    QCOMPARE(move.count(), 9);
     QCOMPARE(move.element(5), 1);
     QCOMPARE(quint16(*move.element(6)), BoardVersion::digest(boardOf(*m_main)));
+    QCOMPARE(move.element(7), 0); // no crowns, black's and white's
+    QCOMPARE(move.element(8), 0);
     QCOMPARE(m_main->lblYourTurn->text(), QStringLiteral("No"));
 }
 
@@ -381,8 +384,8 @@ void tst_Playing::receiveRequest()
     QCOMPARE(sent[0].arguments[1].toInt(), DataScope::Participant);
     const DataValue v = sent[0].arguments[2].value<DataValue>();
     QCOMPARE(v.type(), DataValue::Type::Int16Array);
-    // 49 elements every copy reads, then the board stamp.
-    QCOMPARE(v.count(), 51);
+    // 49 elements every copy reads, then the board stamp and the crowns.
+    QCOMPARE(v.count(), 53);
     QCOMPARE(v.element(49), 0);
     QCOMPARE(quint16(*v.element(50)), BoardVersion::digest(boardOf(*m_main)));
     QCOMPARE(v.element(0), 2);
@@ -661,15 +664,24 @@ void tst_Playing::boardMenu()
     }
     QVERIFY(popup);
     QCOMPARE(popup->objectName(), QStringLiteral("boardMenu"));
-    const QList<QAction *> actions = popup->actions();
-    QCOMPARE(actions.size(), 4);
+    QList<QAction *> actions = popup->actions();
+    if (qobject_cast<AutoDragImage *>(under)) {
+        // Over a piece on the board, a separator and its crown come last.
+        QCOMPARE(actions.size(), 7);
+        QVERIFY(actions.value(5)->isSeparator());
+        QCOMPARE(actions.value(6)->objectName(), QStringLiteral("mnuCrown"));
+        actions = actions.mid(0, 5);
+    }
+    QCOMPARE(actions.size(), 5);
     QCOMPARE(actions[0], m_main->mnuNewGame);
-    QCOMPARE(actions[1], m_main->takeback().action());
-    QVERIFY(actions[2]->isSeparator());
-    QCOMPARE(actions[3], m_main->moveSound().action());
-    QVERIFY(actions[3]->isCheckable() && actions[3]->isChecked()); // on by default
+    QCOMPARE(actions[1], m_main->boardView().flipAction());
+    QCOMPARE(actions[2], m_main->takeback().action());
+    QVERIFY(actions[3]->isSeparator());
+    QCOMPARE(actions[4], m_main->moveSound().action());
+    QVERIFY(actions[4]->isCheckable() && actions[4]->isChecked()); // on by default
     QCOMPARE(m_main->mnuNewGame->text(), QStringLiteral("New game"));
     QCOMPARE(m_main->mnuNewGame->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
+    QCOMPARE(m_main->boardView().flipAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+F")));
     // Choosing it asks first.
     QTest::keyClick(popup, Qt::Key_Down);
     QTest::keyClick(popup, Qt::Key_Return);

@@ -147,7 +147,7 @@ void tst_PlayingOnServer::answersTwoRequestsInARow()
 
     peer.sendLine("PRIVMSG alice :\x01" "DATA 2 1\x01");
     const QRegularExpression positions(
-        QStringLiteral("^:alice!\\S+ PRIVMSG peer :\\x01DATA 8194 0 2( -?\\d+){48} \\d+ -?\\d+\\x01$"));
+        QStringLiteral("^:alice!\\S+ PRIVMSG peer :\\x01DATA 8194 0 2( -?\\d+){48} \\d+ -?\\d+ \\d+ \\d+\\x01$"));
     const QByteArray first = peer.waitForLine(positions);
     QVERIFY(!first.isEmpty());
     QVERIFY(first.contains(" 2 150 570 1230 570 "));
