@@ -101,21 +101,33 @@ bool Table::sendMove(qint16 colour, qint16 index, PiecePlace place)
 
 void Table::newGame()
 {
+    layOut(BoardGeometry::startingLayout());
+}
+
+void Table::continueGame(const Positions &places, Turn turn)
+{
+    if (layOut(places))
+        setTurn(turn);
+}
+
+bool Table::layOut(const Positions &places)
+{
     // As with a drop: a new game that could not reach the room would leave this board alone.
     const QString blocked = m_room.blockedReason();
     if (!blocked.isEmpty()) {
         emit notice(blocked);
-        return;
+        return false;
     }
     const Positions before = m_board;
-    setUpBoard();
+    applyPositions(places);
     if (!m_room.mayPlay())
-        return;
+        return true;
     // To the whole room, as an unasked positions message: every copy lays out its board from it.
     if (m_room.send(ParticipantRef::WholeRoom, GameMessages::positionsMessage(m_board))) {
         m_boardBeforeNewGame = before;
         m_keeper.newGameSent();
     }
+    return true;
 }
 
 void Table::userEntry()
@@ -157,6 +169,8 @@ void Table::settleOwnMoves()
     }
     for (qint32 requester : deferred)
         m_keeper.requestReceived(requester, false);
+    if (!answered)
+        emit nobodySentBoard();
 }
 
 void Table::tellTakenBack(const GameMessages::Move &move)

@@ -58,6 +58,9 @@ public:
     // The starting layout here and, in a room, on every board of the room. The turn indicator
     // keeps what it shows.
     void newGame();
+    // A game kept from before (a saved game): its places here and, in a room, on every board of
+    // the room, as a new game's are; the turn indicator shows `turn`.
+    void continueGame(const Positions &places, Turn turn);
     // The user chose a room to enter: the count of moves starts again there.
     void userEntry();
 
@@ -87,10 +90,16 @@ signals:
     // True when the entry's request for the board left, false once the board came, a member
     // asked for ours, or nobody was asked.
     void waitingForBoard(bool waiting);
+    // The entry's catch-up is over and no member sent the board: this copy was alone in the
+    // room, or nobody it asked answered. Our board stands as the room's.
+    void nobodySentBoard();
 
 private:
     void place(const GameMessages::Move &move);
     void setTurn(Turn turn);
+    // Lays out the places here and, in a room, sends them to the whole room (a new game). False
+    // when the room refuses game data: the board stays, and a notice says why.
+    bool layOut(const Positions &places);
     void applyPositions(const Positions &positions);
     void settleOwnMoves();
     void tellTakenBack(const GameMessages::Move &move);
