@@ -13,6 +13,7 @@
 LastingGame::LastingGame(Main &window, SavedGames store, QObject *parent)
     : QObject(parent)
     , m_window(window)
+    , m_table(&window.table())
     , m_store(std::move(store))
 {
     Table &table = window.table();
@@ -80,9 +81,9 @@ void LastingGame::changed()
 
 void LastingGame::saveNow()
 {
-    if (!std::exchange(m_saveDue, false) || m_room.isEmpty())
+    if (!std::exchange(m_saveDue, false) || m_room.isEmpty() || !m_table)
         return;
-    const SavedGame game = gameOf(m_window.table(), m_room);
+    const SavedGame game = gameOf(*m_table, m_room);
     if (m_lastSaved && m_lastSaved->sameBoard(game))
         return;
     QString why;
@@ -101,10 +102,10 @@ void LastingGame::saveNow()
 void LastingGame::nobodySentBoard()
 {
     const std::optional<SavedGame> saved = std::exchange(m_atEntry, std::nullopt);
-    if (!saved || (m_question && m_question->isVisible()))
+    if (!saved || (m_question && m_question->isVisible()) || !m_table)
         return;
     const Positions start = BoardGeometry::startingLayout();
-    const SavedGame now = gameOf(m_window.table(), m_room);
+    const SavedGame now = gameOf(*m_table, m_room);
     const bool nothingToContinue = saved->places == start && saved->crowns.isEmpty();
     const bool shownAlready = saved->places == now.places && saved->crowns == now.crowns;
     if (nothingToContinue || shownAlready)
@@ -127,8 +128,8 @@ void LastingGame::offer(const SavedGame &game)
     ask->setAttribute(Qt::WA_DeleteOnClose);
     ask->setWindowModality(Qt::WindowModal);
     connect(ask, &QMessageBox::finished, this, [this, game](int answer) {
-        if (answer == QMessageBox::Yes)
-            continueOn(m_window.table(), game);
+        if (answer == QMessageBox::Yes && m_table)
+            continueOn(*m_table, game);
     });
     m_question = ask;
     ask->open();

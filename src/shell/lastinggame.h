@@ -29,7 +29,7 @@ class LastingGame : public QObject
     Q_OBJECT
 public:
     LastingGame(Main &window, SavedGames store, QObject *parent = nullptr);
-    ~LastingGame() override; // writes a change that waits
+    ~LastingGame() override; // writes a change that waits, while the table is there
 
     // The key the room's game is filed under: the room's link (roomLink) with the host in lower
     // case, so that the forms of one room path share a game; empty when the path names no room.
@@ -51,6 +51,8 @@ private:
     void offer(const SavedGame &game);
 
     Main &m_window;
+    // The window's table; a window that goes takes it first, and nothing is read of it then.
+    QPointer<Table> m_table;
     SavedGames m_store;
     QString m_room;
     QString m_roomPath; // as the user gave it, for the question
