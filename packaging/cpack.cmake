@@ -18,6 +18,12 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # dependency brings it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2")
+# On a Wayland desktop Qt draws the window natively with its Wayland plugin, and the compositor
+# finds the desktop entry (and its icon) from the window's app id; without the plugin the window
+# goes through XWayland and is matched by its X class (StartupWMClass in the entry).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+# The IRC server that scripts/demo and scripts/lan-server start, for a game with no network.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "ngircd")
 # The first line is the synopsis; CPack indents the rest as Debian's control file wants it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "checkers with a friend in a room of an IRC network
 Tessarin is a checkers board for two people who meet in a room (a channel)

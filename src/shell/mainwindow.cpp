@@ -9,6 +9,7 @@
 #include "help/helppage.h"
 #include "help/webbrowser.h"
 #include "room/data/chatcodes.h"
+#include "room/irc/roompath.h"
 #include "room/widgets/chatcontrol.h"
 #include "room/widgets/enteroptions.h"
 #include "shell/boardview.h"
@@ -19,6 +20,7 @@
 #include "shell/movesound.h"
 #include "shell/playermarks.h"
 #include "shell/takebackprompt.h"
+#include "shell/preferences.h"
 #include "shell/turnalert.h"
 #include "toolkit/accessibility.h"
 #include "toolkit/appidentity.h"
@@ -55,12 +57,13 @@ constexpr int EntryPaintHoldMs = 50;
 
 using namespace PlacedControls;
 
-Main::Main(ChatControl *chatControl)
+Main::Main(ChatControl *chatControl, std::unique_ptr<Preferences> preferences)
     : Form(nullptr,
            Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
                | Qt::MSWindowsFixedSizeDialogHint)
     , ChatControl1(chatControl)
+    , m_preferences(preferences ? std::move(preferences) : std::make_unique<Preferences>())
 {
     setObjectName(QStringLiteral("Main"));
     setWindowTitle(AppIdentity::name());
@@ -228,7 +231,12 @@ void Main::connectHandlers()
     new RoomTools(*this, ChatControl1, this);
     connectTable();
 
-    connect(cmdExit, &QPushButton::clicked, this, &Main::exitRequested);
+    connect(cmdExit, &QPushButton::clicked, this, [this] {
+        if (gameUnderWay())
+            askBeforeLeaving([this] { emit exitRequested(); });
+        else
+            emit exitRequested();
+    });
     connect(cmdEnterRoom, &QPushButton::clicked, this, &Main::cmdEnterRoom_Click);
     connect(cmdCancelEntering, &QPushButton::clicked, this, [this] { ChatControl1->CancelEntering(); });
     connect(cmdExitRoom, &QPushButton::clicked, this, [this] { ChatControl1->ExitRoom(); });
@@ -267,9 +275,46 @@ void Main::connectTable()
 
 void Main::closeEvent(QCloseEvent *event)
 {
+    const bool agreed = std::exchange(m_leaveAgreed, false);
+    if (!agreed && gameUnderWay()) {
+        event->ignore();
+        askBeforeLeaving([this] {
+            m_leaveAgreed = true;
+            close();
+        });
+        return;
+    }
     delete m_enterOptions;
     delete m_helpWindow;
     event->accept();
+}
+
+bool Main::gameUnderWay() const
+{
+    return m_table->board() != BoardGeometry::startingLayout();
+}
+
+void Main::askBeforeLeaving(std::function<void()> leave)
+{
+    if (m_leaveQuestion && m_leaveQuestion->isVisible()) { // asked already
+        m_leaveQuestion->activateWindow();
+        return;
+    }
+    auto *ask = new QMessageBox(QMessageBox::Question, tr("Close Tessarin"),
+                                tr("A game is under way. Close Tessarin?"),
+                                QMessageBox::Yes | QMessageBox::No, this);
+    ask->setObjectName(QStringLiteral("closeQuestion"));
+    ask->setInformativeText(tr("The board is saved: enter the same room again to continue the game."));
+    ask->setDefaultButton(QMessageBox::Yes);
+    ask->setEscapeButton(QMessageBox::No); // Esc keeps the window
+    ask->setAttribute(Qt::WA_DeleteOnClose);
+    ask->setWindowModality(Qt::WindowModal);
+    connect(ask, &QMessageBox::finished, this, [leave = std::move(leave)](int answer) {
+        if (answer == QMessageBox::Yes)
+            leave();
+    });
+    m_leaveQuestion = ask;
+    ask->open();
 }
 
 // ---- Board ----
@@ -342,7 +387,12 @@ void Main::cmdEnterRoom_Click()
                     m_table->userEntry();
                     lblAlias->setText(alias);
                     lblRoomPath->setText(roomPath);
+                    // Offered the next time; a room path that names no room is not kept.
+                    if (parseRoomAddress(roomPath).status == RoomPathStatus::Ok)
+                        m_preferences->entered(alias, roomPath);
+                    emit entryChosen(alias, roomPath);
                 });
+        m_enterOptions->offerRemembered(m_preferences->alias(), m_preferences->recentRooms());
     }
     m_enterOptions->show();
     m_enterOptions->raise();

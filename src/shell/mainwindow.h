@@ -3,12 +3,14 @@
 #include "help/form1.h"
 #include "room/widgets/enteroptions.h"
 #include "shell/invitation.h"
+#include "shell/preferences.h"
 #include "shell/roomtools.h"
 #include "sync/table.h"
 #include "toolkit/form.h"
 
 #include <QPointer>
 #include <array>
+#include <functional>
 #include <memory>
 
 class AutoDragImage;
@@ -35,12 +37,14 @@ class QRadioButton;
 // beyond the right edge of the fixed client area and is reached with the Tab key only. It shows
 // the game and wires it: the game itself is the Table's, the side panel's tools RoomTools'.
 //
-// The chat control is handed in, so that tests can give the window a scripted one.
+// The chat control is handed in, so that tests can give the window a scripted one; so are the
+// preferences, which the program keeps in the desktop's settings and a window made without them
+// keeps in memory.
 class Main : public Form, public SidePanel
 {
     Q_OBJECT
 public:
-    explicit Main(ChatControl *chatControl);
+    explicit Main(ChatControl *chatControl, std::unique_ptr<Preferences> preferences = {});
     ~Main() override;
 
     // Public procedures of the window.
@@ -82,6 +86,7 @@ public:
     QAction *mnuNewGame;
 
     const Table &table() const { return *m_table; }
+    Table &table() { return *m_table; }
     TurnAlert &turnAlert() const { return *m_turnAlert; }
     // The board as shown: turned or not, crowns, the last move.
     BoardView &boardView() const { return *m_boardView; }
@@ -89,10 +94,17 @@ public:
     MoveSound &moveSound() const { return *m_moveSound; }
     // "Ask to take back" on the board menu, and the question when the other player asks.
     TakebackPrompt &takeback() const { return *m_takeback; }
+    // What the user chose before and chooses now: the alias and rooms, the window's place, the
+    // board's sound and side (Preferences documents the keys).
+    Preferences &preferences() const { return *m_preferences; }
+    // Any piece stands elsewhere than in the starting layout: closing the window asks first.
+    bool gameUnderWay() const;
 
 signals:
-    // Exit was pressed: the program ends at once.
+    // Exit was pressed (and, during a game, the user agreed): the program ends at once.
     void exitRequested();
+    // OK in the join dialog: the room is about to be entered.
+    void entryChosen(const QString &alias, const QString &roomPath);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -115,6 +127,8 @@ private:
     void cmdEnterRoom_Click();
     void Command1_Click();
     void mnuNewGame_Click();
+    // During a game, asks whether to close the program; `leave` runs on Yes. Esc keeps it.
+    void askBeforeLeaving(std::function<void()> leave);
 
     std::unique_ptr<ChatControlRoom> m_room;
     Table *m_table = nullptr;
@@ -126,4 +140,7 @@ private:
     QPointer<EnterOptions> m_enterOptions;
     QPointer<Form1> m_helpWindow;
     BoardView *m_boardView = nullptr;
+    std::unique_ptr<Preferences> m_preferences;
+    QPointer<QWidget> m_leaveQuestion;
+    bool m_leaveAgreed = false;
 };

@@ -4,7 +4,9 @@
 #include "room/irc/roompath.h"
 #include "room/widgets/enteroptions.h"
 #include "room/widgets/ircchatcontrol.h"
+#include "shell/lastinggame.h"
 #include "shell/mainwindow.h"
+#include "shell/preferences.h"
 #include "toolkit/appidentity.h"
 #include "toolkit/toolkit.h"
 
@@ -57,15 +59,23 @@ std::unique_ptr<Main> Startup::openMainWindow(QApplication &app)
 
 std::unique_ptr<Main> Startup::openMainWindow(QApplication &app, const QStringList &arguments)
 {
+    // The names also place the settings and the saved games (Preferences, SavedGames).
     QApplication::setApplicationName(AppIdentity::name());
+    QApplication::setOrganizationName(AppIdentity::organisation());
     // A Wayland compositor finds the window's icon and name through its desktop entry.
     QGuiApplication::setDesktopFileName(AppIdentity::desktopEntry());
     Toolkit::initialise(app);
 
     auto *chat = new IrcChatControl;
     chat->setKeyring(new AccountKeyring(chat));
-    auto window = std::make_unique<Main>(chat);
+    auto window = std::make_unique<Main>(chat, Preferences::desktop());
+    new LastingGame(*window, SavedGames(SavedGames::desktopFolder()), window.get());
     QObject::connect(window.get(), &Main::exitRequested, &app, [] { QCoreApplication::exit(0); });
+    // The window's place: where it was left, unless the command line says (-qwindowgeometry).
+    window->restoreGeometry(window->preferences().windowGeometry());
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, window.get(), [w = window.get()] {
+        w->preferences().setWindowGeometry(w->saveGeometry());
+    });
     window->show();
 
     const QString roomPath = qEnvironmentVariable(EnterRoomVariable);

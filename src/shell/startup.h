@@ -20,10 +20,12 @@ class QApplication;
 namespace Startup {
 
 // Names the application, gives it the program's look and shows the main window with the real chat
-// control; Exit on the window ends the event loop.
+// control, the preferences kept in the desktop's settings (Preferences: the alias and rooms the
+// join dialog offers, the window's place) and the games saved in the desktop's data folder
+// (LastingGame); Exit on the window ends the event loop.
 //
 // When TESSARIN_ENTER_ROOM holds a room path, the window then enters that room by itself through
-// the join dialog, as the alias in TESSARIN_ENTER_ALIAS (the dialog's first alias when unset).
+// the join dialog, as the alias in TESSARIN_ENTER_ALIAS (the alias the dialog offers when unset).
 // scripts/demo starts two copies this way; without the variable the window waits for the user.
 //
 // Otherwise, when the command line names a room (a room path or an irc:// or ircs:// link, as a

@@ -141,28 +141,48 @@ bool Table::sendMove(qint16 colour, qint16 index, PiecePlace place)
 
 void Table::newGame()
 {
+    layOut(BoardGeometry::startingLayout());
+}
+
+void Table::continueGame(const Positions &places, Turn turn, Crowns crowns)
+{
+    if (layOut(places, crowns))
+        setTurn(turn);
+}
+
+bool Table::layOut(const Positions &places, Crowns crowns)
+{
     // As with a drop: a new game that could not reach the room would leave this board alone.
     const QString blocked = m_room.blockedReason();
     if (!blocked.isEmpty()) {
         emit notice(blocked);
-        return;
+        return false;
     }
     const Positions before = m_board;
     const Crowns crownsBefore = m_crowns;
-    setUpBoard();
+    applyCrowns({});
+    setLastMove(std::nullopt);
+    applyPositions(places);
+    applyCrowns(crowns);
     m_ownCrowns.clear();
     forgetLastMove();
     setSeats(Seats{});
     if (!m_room.mayPlay())
-        return;
+        return true;
     // To the whole room, as an unasked positions message: every copy lays out its board from it.
-    // It carries no crowns: a new game has none.
-    if (m_room.send(ParticipantRef::WholeRoom, GameMessages::positionsMessage(m_board))) {
+    // A new game carries no crowns: it has none. A board with kings (a saved game continued) tells
+    // them after its stamp, as the board sent again after a split does; older copies lay out the
+    // places alone.
+    const DataValue positions = m_crowns.isEmpty()
+        ? GameMessages::positionsMessage(m_board)
+        : GameMessages::positionsMessage(m_board, m_keeper.stampOfBoard(), m_crowns);
+    if (m_room.send(ParticipantRef::WholeRoom, positions)) {
         m_boardBeforeNewGame = before;
         m_crownsBeforeNewGame = crownsBefore;
         m_takebackSent = false;
         m_keeper.newGameSent();
     }
+    return true;
 }
 
 void Table::userEntry()
@@ -206,6 +226,8 @@ void Table::settleOwnMoves()
     }
     for (qint32 requester : deferred)
         m_keeper.requestReceived(requester, false);
+    if (!answered)
+        emit nobodySentBoard();
 }
 
 void Table::tellTakenBack(const GameMessages::Move &move)

@@ -79,6 +79,9 @@ public:
     // The starting layout here and, in a room, on every board of the room. The turn indicator
     // keeps what it shows.
     void newGame();
+    // A game kept from before (a saved game): its places here and, in a room, on every board of
+    // the room, as a new game's are; the turn indicator shows `turn`.
+    void continueGame(const Positions &places, Turn turn, Crowns crowns = {});
     // The user chose a room to enter: the count of moves starts again there.
     void userEntry();
     // Sets or takes off a piece's crown, here and, in a room, on every board of the room. A piece
@@ -148,10 +151,16 @@ signals:
     // because the piece went to the dead-piece strip (a king taken off the board is no king).
     void crowned(Pieces::Piece piece, bool crowned);
     void lastMoveChanged();
+    // The entry's catch-up is over and no member sent the board: this copy was alone in the
+    // room, or nobody it asked answered. Our board stands as the room's.
+    void nobodySentBoard();
 
 private:
     void place(const GameMessages::Move &move);
     void setTurn(Turn turn);
+    // Lays out the places here and, in a room, sends them to the whole room (a new game). False
+    // when the room refuses game data: the board stays, and a notice says why.
+    bool layOut(const Positions &places, Crowns crowns = {});
     void applyPositions(const Positions &positions);
     void settleOwnMoves();
     void tellTakenBack(const GameMessages::Move &move);

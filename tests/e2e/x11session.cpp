@@ -44,6 +44,9 @@ bool X11Session::start()
         return fail(QStringLiteral("no temporary folder"));
     QFile::setPermissions(m_runtimeDir->path(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    m_homeDir = std::make_unique<QTemporaryDir>();
+    if (!m_homeDir->isValid())
+        return fail(QStringLiteral("no temporary folder"));
 
     // -displayfd lets the server pick a display number that is free and report it once it
     // listens: no race with other sessions started at the same moment.
@@ -107,6 +110,10 @@ QProcessEnvironment X11Session::environment(const QProcessEnvironment &extra) co
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     if (m_runtimeDir)
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtimeDir->path());
+    if (m_homeDir) {
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_homeDir->filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), m_homeDir->filePath(QStringLiteral("data")));
+    }
     for (const QString &name : extra.keys())
         env.insert(name, extra.value(name));
     return env;
@@ -198,6 +205,11 @@ bool X11Session::move(Window window, int x, int y)
 {
     return xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), QString::number(window),
                     QString::number(x), QString::number(y)});
+}
+
+bool X11Session::close(Window window)
+{
+    return run(QStringLiteral(TESSARIN_XCLOSE), {QString::number(window)}, nullptr, 15000);
 }
 
 bool X11Session::focus(Window window)

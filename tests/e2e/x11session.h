@@ -13,8 +13,9 @@ class QProcess;
 class QTemporaryDir;
 
 // An X display of its own for tests that use the program as a person would: a private Xvfb
-// (1280 x 1024 unless set otherwise, 24 bits, no TCP), programs started on it with the xcb platform, and xdotool for
-// the keyboard and the mouse. There is no window manager: windows are focused with
+// (1280 x 1024 unless set otherwise, 24 bits, no TCP), programs started on it with the xcb platform
+// and with settings and data folders of the session's own (so that no test reads or leaves the
+// user's settings and saved games), and xdotool for the keyboard and the mouse. There is no window manager: windows are focused with
 // `xdotool windowfocus`, never activated, and stay where the program puts them.
 //
 // Windows are X window ids, as xdotool prints them. Coordinates are pixels relative to the
@@ -52,7 +53,7 @@ public:
     QString display() const; // ":N"
 
     // The environment programs get: the caller's, with DISPLAY, QT_QPA_PLATFORM=xcb and a private
-    // XDG_RUNTIME_DIR; `extra` is laid over it.
+    // XDG_RUNTIME_DIR, XDG_CONFIG_HOME and XDG_DATA_HOME; `extra` is laid over it.
     QProcessEnvironment environment(const QProcessEnvironment &extra = {}) const;
     // Starts a program on the display. The session owns the process and ends it in stop().
     // Null if it does not start.
@@ -67,6 +68,8 @@ public:
     QRect geometry(Window window);
     // Moves the window's top-left corner to a place on the screen.
     bool move(Window window, int x, int y);
+    // Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).
+    bool close(Window window);
 
     // Gives the window the keyboard focus and waits until it has it.
     bool focus(Window window);
@@ -108,6 +111,7 @@ private:
     QProcess *m_server = nullptr;
     int m_display = -1;
     std::unique_ptr<QTemporaryDir> m_runtimeDir;
+    std::unique_ptr<QTemporaryDir> m_homeDir; // config/ and data/ of the programs
     QList<QProcess *> m_programs;
     QString m_error;
 };

@@ -2,6 +2,8 @@
 # scripts/demo on the display in DISPLAY (ctest runs this under xvfb-run): both copies reach the
 # room, as the server itself reports, their windows lie side by side, and a Ctrl+C leaves no
 # process behind, whether it reaches the whole job (a terminal's Ctrl+C) or the script alone.
+# Given a program, as with an installed package, the demo names the package it needs when its
+# server is missing, and leaves nothing in the user's settings.
 #
 #   demo.sh <scripts/demo> <program>
 set -uo pipefail
@@ -84,5 +86,23 @@ run_once() { # how: "group" or "script"
 
 listening() { (exec 4<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
+# The server missing: one plain sentence that names the package, and nothing started.
+missing_server() {
+  local output status
+  output=$(NGIRCD=/nonexistent/ngircd "$demo" "$program" 2>&1)
+  status=$?
+  [ "$status" -eq 1 ] || fail "without its server scripts/demo ended with $status, not 1: $output"
+  [[ $output == *"needs ngircd"* && $output == *"sudo apt install ngircd"* ]] \
+    || fail "without its server scripts/demo does not name the package: $output"
+  echo "ok: without ngircd the demo names the package to install"
+}
+
+missing_server
+# The copies' settings go to the demo's own folder: the user's stay as they were.
+export XDG_CONFIG_HOME=$(mktemp -d) XDG_DATA_HOME=$(mktemp -d)
 run_once group
 run_once script
+left=$(find "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" -mindepth 1)
+[ -z "$left" ] || fail "the demo wrote into the user's folders: $left"
+echo "ok: the user's settings and saved games are untouched"
+rm -rf "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"

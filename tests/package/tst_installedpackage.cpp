@@ -1,17 +1,20 @@
 // The Debian package as a user gets it, unpacked into a scratch root as dpkg would install it:
 // the menu entry's command is the packaged program, that program starts and shows its window, and
-// it finds the browser engine module where the package put it.
+// the packaged program itself, run from a folder that holds nothing of it, opens Help with the
+// browser engine module the package put beside it.
 
-#include "help/browserengine.h"
-#include "help/webbrowser.h"
 #include "toolkit/namedcolours.h"
+#include "toolkit/twipsunit.h"
 #include "x11session.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -26,6 +29,31 @@ QRgb rgbOf(quint32 oleColour)
     return qRgb(oleColour & 0xff, (oleColour >> 8) & 0xff, (oleColour >> 16) & 0xff);
 }
 
+QByteArray mapsOf(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
+}
+
+// Processes whose parent is `parent` and whose command name starts with `name`.
+int childProcesses(qint64 parent, const QByteArray &name)
+{
+    int count = 0;
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // pid (comm) state ppid ...
+        const QByteArray line = stat.readAll();
+        const int close = line.lastIndexOf(')');
+        const QByteArray comm = line.mid(line.indexOf('(') + 1, close - line.indexOf('(') - 1);
+        const QList<QByteArray> rest = line.mid(close + 2).split(' ');
+        if (rest.size() > 1 && rest[1] == QByteArray::number(parent) && comm.startsWith(name))
+            ++count;
+    }
+    return count;
+}
+
 } // namespace
 
 class tst_InstalledPackage : public QObject
@@ -34,15 +62,30 @@ class tst_InstalledPackage : public QObject
 private slots:
     void initTestCase();
     void menuEntryStartsThePackagedProgram();
-    void programFindsTheInstalledEngineModule();
+    void packagedProgramOpensHelpWithItsEngineModule();
 
 private:
     QStringList menuCommand();
+    QString menuKey(const QByteArray &key);
 };
 
 void tst_InstalledPackage::initTestCase()
 {
     QVERIFY2(QFileInfo(Root + "/usr").isDir(), qPrintable("no unpacked package in " + Root));
+}
+
+// A key of the desktop entry's main group; empty when it has none.
+QString tst_InstalledPackage::menuKey(const QByteArray &key)
+{
+    const QStringList entries =
+        QDir(Root + "/usr/share/applications").entryList({"*.desktop"}, QDir::Files);
+    QFile file(Root + "/usr/share/applications/" + entries.value(0));
+    if (entries.size() != 1 || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    for (const QByteArray &line : file.readAll().split('\n'))
+        if (line.startsWith(key + '='))
+            return QString::fromUtf8(line.mid(key.size() + 1));
+    return {};
 }
 
 // The desktop entry's Exec line, without its field codes.
@@ -105,21 +148,59 @@ void tst_InstalledPackage::menuEntryStartsThePackagedProgram()
                                                              rgbOf(OleColor::WindowCyan)) > 1000),
                              15000);
     QCOMPARE(process->state(), QProcess::Running);
+
+    // The window names its entry: by the entry's id (Qt's desktop file name, the app id of a
+    // Wayland window; tst_startup) and, through X or XWayland, by its class, which the entry's
+    // StartupWMClass names.
+    const QString entryId = QFileInfo(QDir(Root + "/usr/share/applications")
+                                          .entryList({"*.desktop"}, QDir::Files)
+                                          .value(0))
+                                .completeBaseName();
+    QCOMPARE(entryId, QStringLiteral("io.github.tessarin.Tessarin"));
+    QProcess xprop;
+    xprop.setProcessEnvironment(x.environment());
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(main), QStringLiteral("WM_CLASS")});
+    QVERIFY(xprop.waitForFinished(15000));
+    const QString wmClass = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+    QVERIFY(!menuKey("StartupWMClass").isEmpty());
+    QVERIFY2(wmClass.endsWith(QStringLiteral(", \"%1\"").arg(menuKey("StartupWMClass"))), qPrintable(wmClass));
 }
 
-void tst_InstalledPackage::programFindsTheInstalledEngineModule()
+// The program's own search for its engine module, as a user meets it: Help pressed in the
+// packaged program. It runs from a scratch folder, so that a program that looked in its working
+// folder (or anywhere but beside itself) would find no module and show the plain page.
+void tst_InstalledPackage::packagedProgramOpensHelpWithItsEngineModule()
 {
-    // The folders the packaged program searches, worked out from where it lies.
-    const QStringList folders = WebBrowser::engineFolders(Root + "/usr/games");
-    QVERIFY(folders.contains(Root + "/usr/lib/games/tessarin"));
-    QVERIFY(QFileInfo::exists(Root + "/usr/lib/games/tessarin/tessarin_webengine.so"));
+    const QString program = Root + QStringLiteral("/usr/games/tessarin");
+    const QString module = Root + QStringLiteral("/usr/lib/games/tessarin/tessarin_webengine.so");
+    QVERIFY(QFileInfo(program).isExecutable());
+    QVERIFY(QFileInfo::exists(module));
 
-    BrowserEngine *engine = WebBrowser::loadEngineModule(folders);
-    QVERIFY(engine);
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    QVERIFY(maps.open(QIODevice::ReadOnly));
-    QVERIFY(maps.readAll().contains(
-        QFile::encodeName(Root + "/usr/lib/games/tessarin/tessarin_webengine.so")));
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(elsewhere.path()));
+    X11Session x;
+    QVERIFY2(x.start(), qPrintable(x.errorString()));
+    QProcess *process = x.launch(program);
+    QDir::setCurrent(before);
+    QVERIFY2(process, qPrintable(x.errorString()));
+    const X11Session::Window main = x.windowOf(process->processId(), "Tessarin");
+    QVERIFY2(main, qPrintable(x.errorString()));
+    QVERIFY(!mapsOf(process->processId()).contains("tessarin_webengine")); // not before Help
+
+    // Help, on the top bar: 45 + 5355, -45 + 135 twips; 1005 x 255.
+    const QPoint help((45 + 5355 + 1005 / 2) / Twips::PerPixel, (-45 + 135 + 255 / 2) / Twips::PerPixel);
+    QVERIFY2(x.click(main, help.x(), help.y()), qPrintable(x.errorString()));
+    const X11Session::Window helpWindow = x.windowOf(process->processId(), "Tessarin", 30000, {main});
+    QVERIFY2(helpWindow, qPrintable(x.errorString()));
+
+    // The module the package installed is in the program, with the engine it links, and the
+    // engine's own process runs.
+    QTRY_VERIFY_WITH_TIMEOUT(mapsOf(process->processId()).contains(QFile::encodeName(module)), 60000);
+    QVERIFY(mapsOf(process->processId()).contains("libQt6WebEngineCore"));
+    QTRY_VERIFY_WITH_TIMEOUT(childProcesses(process->processId(), "QtWebEngine") > 0, 60000);
+    QCOMPARE(process->state(), QProcess::Running);
 }
 
 QTEST_MAIN(tst_InstalledPackage)

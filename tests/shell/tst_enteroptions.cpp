@@ -96,6 +96,9 @@ private slots:
     void enterKey();
     void escapeDoesNothing();
     void getAndSetTopic();
+    void okWithAnEmptyTopicBoxSetsNoTopic();
+    void offersWhatWasChosenBefore_data();
+    void offersWhatWasChosenBefore();
 };
 
 void TestEnterOptions::loadFillsTheLists()
@@ -191,6 +194,8 @@ void TestEnterOptions::okEntersTheRoom_data()
                                     << Preset2;
     QTest::newRow("typed") << 0 << "Ann" << 0 << "//127.0.0.1:6667/#Room" << "Our game"
                            << "Ann" << "//127.0.0.1:6667/#Room";
+    QTest::newRow("blank topic") << 0 << "Ann" << 0 << "//127.0.0.1:6667/#Room" << "   "
+                                 << "Ann" << "//127.0.0.1:6667/#Room";
     QTest::newRow("empty") << 0 << "" << 0 << "" << "" << "" << "";
     QTest::newRow("unchecked text") << 1 << "  Zoë; /quit  " << 1 << "not a path at all"
                                     << "t" << "  Zoë; /quit  " << "not a path at all";
@@ -218,18 +223,22 @@ void TestEnterOptions::okEntersTheRoom()
 
     QTest::mouseClick(f.dialog->cmdOK, Qt::LeftButton);
 
-    QCOMPARE(f.chat->calls.size(), 2);
-    QCOMPARE(f.chat->calls[0].member, int(ChatMember::Topic)); // Set Topic first
-    QCOMPARE(f.chat->calls[0].arguments, QVariantList({topic}));
-    QCOMPARE(f.chat->calls[1].member, int(ChatMember::EnterRoom));
-    QCOMPARE(f.chat->calls[1].arguments,
+    // Set Topic first, when the topic box holds a topic; an empty box sets nothing.
+    const bool setsTopic = !topic.trimmed().isEmpty();
+    QCOMPARE(f.chat->calls.size(), setsTopic ? 2 : 1);
+    if (setsTopic) {
+        QCOMPARE(f.chat->calls[0].member, int(ChatMember::Topic));
+        QCOMPARE(f.chat->calls[0].arguments, QVariantList({topic}));
+    }
+    QCOMPARE(f.chat->calls.last().member, int(ChatMember::EnterRoom));
+    QCOMPARE(f.chat->calls.last().arguments,
              QVariantList({room, QString(), alias, EnterRoomArgs::access(),
                            qint16(EnterRoomArgs::Flags), qint16(EnterRoomArgs::Mode)}));
     // Reported once, between Set Topic and EnterRoom.
     QCOMPARE(f.chosen.size(), 1);
     QCOMPARE(f.chosen[0].alias, alias);
     QCOMPARE(f.chosen[0].roomPath, room);
-    QCOMPARE(f.chosen[0].callsBefore, 1);
+    QCOMPARE(f.chosen[0].callsBefore, setsTopic ? 1 : 0);
     QVERIFY(!f.dialog->isVisible());
 }
 
@@ -245,8 +254,11 @@ void TestEnterOptions::okGoesOnWhenACallFails()
     QFETCH(int, failing);
     Fixture f;
     f.showDialog();
+    f.dialog->txtTopic->setText(QStringLiteral("a topic"));
     f.chat->failing = {failing};
     f.dialog->cmdOK->click();
+
+    QCOMPARE(f.chat->callsTo(ChatMember::Topic).size(), 1);
 
     QCOMPARE(f.chat->callsTo(ChatMember::EnterRoom).size(), 1);
     QCOMPARE(f.chosen.size(), 1);
@@ -361,6 +373,56 @@ void TestEnterOptions::getAndSetTopic()
     QCOMPARE(f.chat->callsTo(ChatMember::Topic).size(), 1);
     QCOMPARE(f.chat->callsTo(ChatMember::Topic)[0].arguments, QVariantList({"new topic"}));
     QCOMPARE(f.chat->callsTo(ChatMember::EnterRoom).size(), 0);
+}
+
+// A newcomer's first entry: the topic box (out of sight below the dialog) is empty, and OK sets
+// no topic, so the pane does not open with the error of a topic set outside a room.
+void TestEnterOptions::okWithAnEmptyTopicBoxSetsNoTopic()
+{
+    Fixture f;
+    f.showDialog();
+    QVERIFY(f.dialog->txtTopic->text().isEmpty());
+    f.dialog->cmdOK->click();
+    QCOMPARE(f.chat->callsTo(ChatMember::Topic).size(), 0);
+    QCOMPARE(f.chat->callsTo(ChatMember::EnterRoom).size(), 1);
+}
+
+void TestEnterOptions::offersWhatWasChosenBefore_data()
+{
+    QTest::addColumn<QString>("alias");
+    QTest::addColumn<QStringList>("rooms");
+    QTest::addColumn<QStringList>("aliasItems");
+    QTest::addColumn<QStringList>("roomItems");
+    const QString mine = QStringLiteral("//127.0.0.1:6667/#Ours");
+    const QString other = QStringLiteral("//10.0.0.1:6667/#Theirs");
+    QTest::newRow("nothing remembered") << QString() << QStringList()
+                                        << QStringList{"Player1", "Player2"} << QStringList{Preset1, Preset2};
+    QTest::newRow("an alias and rooms") << "Opal" << QStringList{mine, other}
+                                        << QStringList{"Opal", "Player1", "Player2"}
+                                        << QStringList{mine, other, Preset1, Preset2};
+    QTest::newRow("a preset alias and room") << "Player2" << QStringList{Preset2, mine}
+                                             << QStringList{"Player1", "Player2"}
+                                             << QStringList{Preset2, mine, Preset1};
+}
+
+void TestEnterOptions::offersWhatWasChosenBefore()
+{
+    QFETCH(QString, alias);
+    QFETCH(QStringList, rooms);
+    QFETCH(QStringList, aliasItems);
+    QFETCH(QStringList, roomItems);
+    Fixture f;
+    f.dialog->offerRemembered(alias, rooms);
+    QCOMPARE(items(f.dialog->ComboAlias), aliasItems);
+    QCOMPARE(items(f.dialog->ComboRoomPath), roomItems);
+    QCOMPARE(f.dialog->ComboAlias->currentText(), alias.isEmpty() ? QStringLiteral("Player1") : alias);
+    QCOMPARE(f.dialog->ComboRoomPath->currentText(), rooms.isEmpty() ? Preset1 : rooms.first());
+    // OK enters what is offered.
+    f.showDialog();
+    f.dialog->cmdOK->click();
+    QCOMPARE(f.chosen.size(), 1);
+    QCOMPARE(f.chosen[0].alias, f.dialog->ComboAlias->currentText());
+    QCOMPARE(f.chosen[0].roomPath, f.dialog->ComboRoomPath->currentText());
 }
 
 QTEST_MAIN(TestEnterOptions)

@@ -8,6 +8,7 @@
 #include "room/widgets/ircchatcontrol.h"
 #include "help/form1.h"
 #include "shell/mainwindow.h"
+#include "shell/preferences.h"
 #include "toolkit/autodragimage.h"
 #include "toolkit/olecolor.h"
 #include "toolkit/toolkit.h"
@@ -16,8 +17,12 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QRadioButton>
 #include <QTextBrowser>
 #include <QtTest>
@@ -53,8 +58,15 @@ private slots:
     void setState();
     void setStateIgnoresOtherValues_data();
     void setStateIgnoresOtherValues();
+    void closingWithoutAGameAsksNothing();
+    void closingDuringAGameAsksFirst_data();
+    void closingDuringAGameAsksFirst();
+    void exitDuringAGameAsksFirst();
+    void joinDialogOffersAndKeepsTheLastEntry();
 
 private:
+    // The question of the window's close or Exit, once it shows.
+    QMessageBox *closeQuestion() const;
     QWidget *control(const QString &name) const;
     Main *m_main = nullptr;
     FakeChatControl *m_chat = nullptr;
@@ -568,6 +580,117 @@ void tst_MainWindow::setStateIgnoresOtherValues()
     QCOMPARE(m_main->lblState->text(), QStringLiteral("Connecting..."));
     QCOMPARE(OleColor::backColor(m_main->lblState), OleColor::StateOrange);
     QVERIFY(m_chat->calls.isEmpty());
+}
+
+QMessageBox *tst_MainWindow::closeQuestion() const
+{
+    QMessageBox *ask = nullptr;
+    if (!QTest::qWaitFor([&] {
+            ask = m_main->findChild<QMessageBox *>(QStringLiteral("closeQuestion"));
+            return ask && ask->isVisible();
+        }))
+        return nullptr;
+    return ask;
+}
+
+void tst_MainWindow::closingWithoutAGameAsksNothing()
+{
+    QVERIFY(!m_main->gameUnderWay());
+    QVERIFY(m_main->close());
+    QVERIFY(!m_main->findChild<QMessageBox *>(QStringLiteral("closeQuestion")));
+    // A new game after moves is no game under way either.
+    m_main->show();
+    m_main->table().drop({Pieces::Black, 9}, {1755, 2175});
+    QVERIFY(m_main->gameUnderWay());
+    m_main->NewGame();
+    QVERIFY(!m_main->gameUnderWay());
+    QVERIFY(m_main->close());
+}
+
+void tst_MainWindow::closingDuringAGameAsksFirst_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("Esc keeps the window") << int(Qt::Key_Escape) << false;
+    QTest::newRow("Enter closes it") << int(Qt::Key_Return) << true;
+}
+
+void tst_MainWindow::closingDuringAGameAsksFirst()
+{
+    QFETCH(int, key);
+    QFETCH(bool, closed);
+    m_main->table().drop({Pieces::White, 8}, {1215, 2715});
+    QVERIFY(m_main->gameUnderWay());
+
+    QVERIFY(!m_main->close()); // asked, not closed
+    QVERIFY(m_main->isVisible());
+    QMessageBox *ask = closeQuestion();
+    QVERIFY(ask);
+    QCOMPARE(ask->text(), QStringLiteral("A game is under way. Close Tessarin?"));
+    QCOMPARE(ask->windowModality(), Qt::WindowModal);
+    QVERIFY(!m_main->close()); // a second close asks no second question
+    QCOMPARE(m_main->findChildren<QMessageBox *>(QStringLiteral("closeQuestion")).size(), 1);
+
+    QTest::keyClick(ask, Qt::Key(key));
+    QTRY_COMPARE(m_main->isVisible(), !closed);
+    if (!closed) {
+        // Asked again at the next close.
+        QVERIFY(!m_main->close());
+        QVERIFY(closeQuestion());
+    }
+}
+
+void tst_MainWindow::exitDuringAGameAsksFirst()
+{
+    QSignalSpy exit(m_main, &Main::exitRequested);
+    m_main->table().drop({Pieces::White, 8}, {1215, 2715});
+    m_main->cmdExit->click();
+    QMessageBox *ask = closeQuestion();
+    QVERIFY(ask);
+    QTest::keyClick(ask, Qt::Key_Escape);
+    QTRY_VERIFY(!m_main->findChild<QMessageBox *>(QStringLiteral("closeQuestion")));
+    QCOMPARE(exit.count(), 0);
+
+    m_main->cmdExit->click();
+    ask = closeQuestion();
+    QVERIFY(ask);
+    QTest::keyClick(ask, Qt::Key_Return);
+    QTRY_COMPARE(exit.count(), 1);
+}
+
+void tst_MainWindow::joinDialogOffersAndKeepsTheLastEntry()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Tessarin.conf"));
+    auto remembered = std::make_unique<Preferences>(std::make_unique<QSettings>(file, QSettings::IniFormat));
+    remembered->entered(QStringLiteral("Opal"), QStringLiteral("//127.0.0.1:6667/#Ours"));
+    auto *chat = new FakeChatControl;
+    Main main(chat, std::move(remembered));
+    main.show();
+    main.cmdEnterRoom->click();
+    EnterOptions *dialog = main.enterOptions();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->ComboAlias->currentText(), QStringLiteral("Opal"));
+    QCOMPARE(dialog->ComboRoomPath->currentText(), QStringLiteral("//127.0.0.1:6667/#Ours"));
+
+    QSignalSpy chosen(&main, &Main::entryChosen);
+    dialog->ComboAlias->setEditText(QStringLiteral("Jade"));
+    dialog->ComboRoomPath->setEditText(QStringLiteral("ircs://irc.example.net/%23Next"));
+    dialog->cmdOK->click();
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen[0][0].toString(), QStringLiteral("Jade"));
+    QCOMPARE(main.preferences().alias(), QStringLiteral("Jade"));
+    QCOMPARE(main.preferences().recentRooms(),
+             (QStringList{"ircs://irc.example.net/%23Next", "//127.0.0.1:6667/#Ours"}));
+
+    // What names no room is entered (the session says what is wrong) but not remembered.
+    main.cmdEnterRoom->click();
+    dialog->ComboRoomPath->setEditText(QStringLiteral("not a room"));
+    dialog->cmdOK->click();
+    QCOMPARE(chosen.size(), 2);
+    QCOMPARE(main.preferences().recentRooms().size(), 2);
+    QCOMPARE(QSettings(file, QSettings::IniFormat).value(Preferences::AliasKey).toString(),
+             QStringLiteral("Jade"));
 }
 
 QTEST_MAIN(tst_MainWindow)

@@ -4,7 +4,9 @@
 #include "room/widgets/enteroptions.h"
 #include "room/widgets/ircchatcontrol.h"
 #include "room/irc/ircsession.h"
+#include "shell/preferences.h"
 #include "shell/startup.h"
+#include "toolkit/appidentity.h"
 #include "toolkit/autodragimage.h"
 #include "toolkit/twips.h"
 
@@ -14,16 +16,20 @@
 #include <QRegularExpression>
 #include <QSslCertificate>
 #include <QComboBox>
+#include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
 
 // The program's start-up: the window waits for the user, unless the environment names a room to
-// enter by itself (scripts/demo).
+// enter by itself (scripts/demo). Its settings and saved games go to a home folder of the test's
+// own (XDG_CONFIG_HOME, XDG_DATA_HOME), set before anything reads them.
 class tst_Startup : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void cleanup();
 
     void waitsForTheUserWithoutARoom_data();
@@ -32,7 +38,24 @@ private slots:
     void aLinkOnTheCommandLineFillsTheJoinDialog_data();
     void aLinkOnTheCommandLineFillsTheJoinDialog();
     void anInvitationPastedOnTheCommandLineEntersTheSameRoom();
+    void namesItselfToTheDesktop();
+    void theNextStartOffersTheLastAliasAndRoom();
+    void aDamagedSettingsFileIsIgnoredWithOneLine();
+
+private:
+    QTemporaryDir m_home;
+    QString configFile() const
+    {
+        return m_home.filePath(QStringLiteral("config/Tessarin/Tessarin.conf"));
+    }
 };
+
+void tst_Startup::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("config"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("data"))));
+}
 
 void tst_Startup::cleanup()
 {
@@ -159,6 +182,81 @@ void tst_Startup::anInvitationPastedOnTheCommandLineEntersTheSameRoom()
     first->BroadcastMove(1, 7, 1755, 3255);
     QTRY_COMPARE_WITH_TIMEOUT(QPointF(Twips::left(second->imgWhite[7]), Twips::top(second->imgWhite[7])),
                               QPointF(1755, 3255), 10000);
+}
+
+// The names the desktop knows the program by: the application and organisation (which place its
+// settings and saved games), and the desktop entry the window names, so that a Wayland compositor
+// (through the xdg-shell app_id, which Qt takes from the desktop file name) shows its icon. The
+// entry is the one the package installs.
+void tst_Startup::namesItselfToTheDesktop()
+{
+    const std::unique_ptr<Main> window = Startup::openMainWindow(*qApp);
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("io.github.tessarin.Tessarin"));
+    QCOMPARE(QGuiApplication::desktopFileName(), AppIdentity::desktopEntry());
+    QVERIFY(QFile::exists(QStringLiteral(TESSARIN_PACKAGING_DIR "/") + AppIdentity::desktopEntry()
+                          + QStringLiteral(".desktop")));
+    QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Tessarin"));
+    QCOMPARE(QCoreApplication::organizationName(), QStringLiteral("Tessarin"));
+    QCOMPARE(window->preferences().fileName(), configFile());
+}
+
+// An entry with an alias; the next start offers both in the join dialog. The first pane line of
+// the entry is no error: the empty topic box set no topic.
+void tst_Startup::theNextStartOffersTheLastAliasAndRoom()
+{
+    IrcTestServer server(IrcTestServer::Kind::Ngircd);
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+    const QString path = QStringLiteral("//%1:%2/#Lasting").arg(server.host()).arg(server.port());
+    {
+        const std::unique_ptr<Main> window = Startup::openMainWindow(*qApp, {QStringLiteral("tessarin"), path});
+        QTRY_VERIFY(window->enterOptions() && window->enterOptions()->isVisible());
+        window->enterOptions()->ComboAlias->setEditText(QStringLiteral("Garnet"));
+        window->enterOptions()->cmdOK->click();
+        QTRY_COMPARE_WITH_TIMEOUT(window->lblState->text(), QStringLiteral("Connected"), 20000);
+        auto *pane = window->ChatControl1->findChild<QTextBrowser *>();
+        QVERIFY(pane);
+        QVERIFY2(!pane->toPlainText().contains(QStringLiteral("topic was not set")),
+                 qPrintable(pane->toPlainText()));
+    }
+    const std::unique_ptr<Main> again = Startup::openMainWindow(*qApp, {QStringLiteral("tessarin")});
+    again->cmdEnterRoom->click();
+    EnterOptions *dialog = again->enterOptions();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->ComboAlias->currentText(), QStringLiteral("Garnet"));
+    QCOMPARE(dialog->ComboRoomPath->currentText(), path);
+}
+
+void tst_Startup::aDamagedSettingsFileIsIgnoredWithOneLine()
+{
+    QVERIFY(QDir().mkpath(QFileInfo(configFile()).absolutePath()));
+    {
+        QFile file(configFile());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[player\nalias=Garnet\n\x01\xff[[[\n");
+    }
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext &, const QString &message) {
+            // The program's own lines; the offscreen platform's notes on what it cannot do
+            // (raise(), size hints) are not about the settings.
+            if (type == QtWarningMsg && !message.startsWith(QLatin1String("This plugin does not support")))
+                warnings << message;
+        });
+    std::unique_ptr<Main> window = Startup::openMainWindow(*qApp, {QStringLiteral("tessarin")});
+    window->cmdEnterRoom->click();
+    QTest::qWait(100);
+    qInstallMessageHandler(previous);
+
+    QVERIFY2(warnings.size() == 1, qPrintable(warnings.join(u'\n')));
+    QVERIFY2(warnings[0].contains(QStringLiteral("settings file")) && warnings[0].contains(QStringLiteral("damaged")),
+             qPrintable(warnings[0]));
+    EnterOptions *dialog = window->enterOptions();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->ComboAlias->currentText(), QStringLiteral("Player1"));
+    QCOMPARE(dialog->ComboRoomPath->currentText(), QStringLiteral("//" TESSARIN_PRESET_SERVER_1 "/#Checkers"));
+    QVERIFY(QFile::exists(configFile() + QStringLiteral(".damaged")));
 }
 
 QTEST_MAIN(tst_Startup)

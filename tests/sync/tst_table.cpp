@@ -61,6 +61,10 @@ private slots:
     void takebackAsked();
     void takebackFromAnOlderCopysView();
     void takenBackMoveIsNotSentAgain();
+    void nobodySentBoard_data();
+    void nobodySentBoard();
+    void continueGame_data();
+    void continueGame();
 
 private:
     static constexpr qint32 Own = 1, A = 11, B = 12;
@@ -1071,6 +1075,82 @@ void tst_Table::takenBackMoveIsNotSentAgain()
 
     QVERIFY(m_room->sentTo(ParticipantRef::WholeRoom, Kind::Move).isEmpty());
     QCOMPARE(m_table->board(), before);
+}
+
+// The end of an entry's catch-up without a board from anyone (where a saved game is offered):
+// alone in the room, or nobody asked answered; not when a member sent the board, and not again
+// until the next entry.
+void tst_Table::nobodySentBoard_data()
+{
+    QTest::addColumn<QList<qint32>>("members");
+    QTest::addColumn<bool>("answered");
+    QTest::addColumn<int>("waitedMs"); // before the signal
+    QTest::newRow("alone") << QList<qint32>{Own} << false << 0;
+    QTest::newRow("nobody answers") << QList<qint32>{A, B, Own} << false << 2 * BoardKeeper::kAnswerWaitMs;
+    QTest::newRow("a member answers") << QList<qint32>{A, Own} << true << -1;
+}
+
+void tst_Table::nobodySentBoard()
+{
+    QFETCH(QList<qint32>, members);
+    QFETCH(bool, answered);
+    QFETCH(int, waitedMs);
+    QSignalSpy nobody(m_table, &Table::nobodySentBoard);
+    enter(members);
+    if (answered) {
+        Positions board = BoardGeometry::startingLayout();
+        board.at(Pieces::Black, 2) = {1215, 1650};
+        m_table->received(A, GameMessages::positionsMessage(board), Table::Addressed::ToUs);
+        QCOMPARE(m_table->board(), board);
+    }
+    if (waitedMs > 0) {
+        m_clock->advance(waitedMs - 1);
+        QCOMPARE(nobody.size(), 0);
+        m_clock->advance(1);
+    }
+    QCOMPARE(nobody.size(), waitedMs >= 0 ? 1 : 0);
+    m_clock->advance(10 * BoardKeeper::kAnswerWaitMs);
+    QCOMPARE(nobody.size(), waitedMs >= 0 ? 1 : 0);
+}
+
+// A saved game continued: laid out here and sent to the whole room as a new game's positions,
+// the turn indicator as it was saved.
+void tst_Table::continueGame_data()
+{
+    QTest::addColumn<std::optional<qint16>>("state");
+    QTest::addColumn<QString>("blocked");
+    QTest::addColumn<bool>("laidOut");
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("in a room") << std::optional<qint16>(ChatState::Connected) << QString() << true << true;
+    QTest::newRow("not in a room") << std::optional<qint16>(ChatState::Disconnected) << QString() << true << false;
+    QTest::newRow("room blocks game data")
+        << std::optional<qint16>(ChatState::Connected) << QStringLiteral("no CTCP") << false << false;
+}
+
+void tst_Table::continueGame()
+{
+    QFETCH(std::optional<qint16>, state);
+    QFETCH(QString, blocked);
+    QFETCH(bool, laidOut);
+    QFETCH(bool, sent);
+    Positions saved = BoardGeometry::startingLayout();
+    saved.at(Pieces::Black, 9) = {1755, 2175};
+    saved.at(Pieces::White, 8) = {1215, 2715};
+    m_room->state = state;
+    m_room->blocked = blocked;
+    QSignalSpy turns(m_table, &Table::turnChanged);
+    QSignalSpy notices(m_table, &Table::notice);
+
+    m_table->continueGame(saved, Turn::Theirs);
+
+    QCOMPARE(m_table->board(), laidOut ? saved : BoardGeometry::startingLayout());
+    QCOMPARE(m_table->turn(), laidOut ? Turn::Theirs : Turn::Open);
+    QCOMPARE(turns.size(), laidOut ? 1 : 0);
+    QCOMPARE(notices.size(), laidOut ? 0 : 1);
+    const auto toRoom = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Positions);
+    QCOMPARE(toRoom.size(), sent ? 1 : 0);
+    if (sent)
+        QCOMPARE(toRoom[0].read().positions, saved);
 }
 
 QTEST_GUILESS_MAIN(tst_Table)

@@ -96,7 +96,10 @@ EnterOptions::EnterOptions(ChatControl *chatControl, std::function<QWidget *()> 
             txtTopic->setText(*topic);
     });
     connect(cmdOK, &QPushButton::clicked, this, [this, chatControl, setTopic] {
-        setTopic();
+        // The topic box lies out of sight and is nearly always empty: an empty box sets nothing
+        // (outside a room, setting one would only put an error in the pane).
+        if (!txtTopic->text().trimmed().isEmpty())
+            setTopic();
         emit entryChosen(ComboAlias->currentText(), ComboRoomPath->currentText());
         chatControl->EnterRoom(ComboRoomPath->currentText(), QString(), ComboAlias->currentText(),
                                EnterRoomArgs::access(), EnterRoomArgs::Flags, EnterRoomArgs::Mode);
@@ -121,4 +124,22 @@ EnterOptions::EnterOptions(ChatControl *chatControl, std::function<QWidget *()> 
     }
 
     ComboAlias->setFocus();
+}
+
+void EnterOptions::offerRemembered(const QString &alias, const QStringList &recentRooms)
+{
+    if (!recentRooms.isEmpty()) {
+        QStringList rooms = recentRooms;
+        for (int i = 0; i < ComboRoomPath->count(); ++i)
+            if (!rooms.contains(ComboRoomPath->itemText(i)))
+                rooms.append(ComboRoomPath->itemText(i));
+        ComboRoomPath->clear();
+        ComboRoomPath->addItems(rooms);
+        ComboRoomPath->setCurrentIndex(0);
+    }
+    if (!alias.isEmpty()) {
+        if (ComboAlias->findText(alias, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0)
+            ComboAlias->insertItem(0, alias);
+        ComboAlias->setCurrentIndex(ComboAlias->findText(alias, Qt::MatchFixedString | Qt::MatchCaseSensitive));
+    }
 }

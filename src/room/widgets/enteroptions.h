@@ -2,6 +2,8 @@
 
 #include "toolkit/form.h"
 
+#include <QStringList>
+
 #include <functional>
 
 class ChatControl;
@@ -38,7 +40,12 @@ public:
     QPushButton *cmdOK;
     QPushButton *cmdCancel;
 
+    // What the user chose before (Preferences): the alias, first in its box and chosen, and the
+    // rooms last entered, most recent first and the first chosen, before the presets.
+    void offerRemembered(const QString &alias, const QStringList &recentRooms);
+
 signals:
-    // OK was pressed: raised after the topic is set and before the room is entered.
+    // OK was pressed: raised after the topic is set (when the topic box holds one) and before the
+    // room is entered.
     void entryChosen(const QString &alias, const QString &roomPath);
 };

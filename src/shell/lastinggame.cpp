@@ -1,0 +1,136 @@
+#include "shell/lastinggame.h"
+
+#include "board/boardgeometry.h"
+#include "room/irc/roompath.h"
+#include "shell/mainwindow.h"
+#include "sync/table.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QMessageBox>
+#include <QTimer>
+
+LastingGame::LastingGame(Main &window, SavedGames store, QObject *parent)
+    : QObject(parent)
+    , m_window(window)
+    , m_table(&window.table())
+    , m_store(std::move(store))
+{
+    Table &table = window.table();
+    connect(&window, &Main::entryChosen, this,
+            [this](const QString &, const QString &roomPath) { entryChosen(roomPath); });
+    connect(&table, &Table::placed, this, &LastingGame::changed);
+    connect(&table, &Table::turnChanged, this, &LastingGame::changed);
+    // Crowns: the table's crown signal goes here too, once the table keeps crowns.
+    connect(&table, &Table::nobodySentBoard, this, &LastingGame::nobodySentBoard);
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &LastingGame::saveNow);
+}
+
+LastingGame::~LastingGame()
+{
+    saveNow();
+}
+
+QString LastingGame::roomKey(const QString &roomPath)
+{
+    RoomPathResult parsed = parseRoomAddress(roomPath);
+    if (parsed.status != RoomPathStatus::Ok)
+        return {};
+    parsed.path.host = parsed.path.host.toLower();
+    return roomLink(parsed.path);
+}
+
+// ---- Crowns: read and written here, and nowhere else ----
+
+SavedGame LastingGame::gameOf(const Table &table, const QString &room)
+{
+    SavedGame game;
+    game.room = room;
+    game.places = table.board();
+    game.crowns = {}; // the slots of the crowned pieces, once the table keeps crowns
+    game.turn = table.turn();
+    game.saved = QDateTime::currentDateTimeUtc();
+    return game;
+}
+
+void LastingGame::continueOn(Table &table, const SavedGame &game)
+{
+    // The crowns of game.crowns go with the places, once the table keeps crowns.
+    table.continueGame(game.places, game.turn);
+}
+
+// ---- Saving ----
+
+void LastingGame::entryChosen(const QString &roomPath)
+{
+    saveNow(); // the last room's change, before the room changes
+    delete m_question; // a question about the last room's game
+    m_room = roomKey(roomPath);
+    m_roomPath = roomPath.trimmed();
+    m_lastSaved.reset();
+    m_atEntry = m_room.isEmpty() ? std::nullopt : m_store.load(m_room);
+}
+
+void LastingGame::changed()
+{
+    if (m_room.isEmpty() || m_saveDue)
+        return;
+    m_saveDue = true;
+    QTimer::singleShot(0, this, &LastingGame::saveNow);
+}
+
+void LastingGame::saveNow()
+{
+    if (!std::exchange(m_saveDue, false) || m_room.isEmpty() || !m_table)
+        return;
+    const SavedGame game = gameOf(*m_table, m_room);
+    if (m_lastSaved && m_lastSaved->sameBoard(game))
+        return;
+    QString why;
+    if (!m_store.save(game, &why)) {
+        if (!std::exchange(m_saveFailed, true))
+            qWarning("Tessarin: the game cannot be saved in %s: %s.", qUtf8Printable(m_store.folder()),
+                     qUtf8Printable(why));
+        return;
+    }
+    m_saveFailed = false;
+    m_lastSaved = game;
+}
+
+// ---- Offering the saved game ----
+
+void LastingGame::nobodySentBoard()
+{
+    const std::optional<SavedGame> saved = std::exchange(m_atEntry, std::nullopt);
+    if (!saved || (m_question && m_question->isVisible()) || !m_table)
+        return;
+    const Positions start = BoardGeometry::startingLayout();
+    const SavedGame now = gameOf(*m_table, m_room);
+    const bool nothingToContinue = saved->places == start && saved->crowns.isEmpty();
+    const bool shownAlready = saved->places == now.places && saved->crowns == now.crowns;
+    if (nothingToContinue || shownAlready)
+        return;
+    offer(*saved);
+}
+
+void LastingGame::offer(const SavedGame &game)
+{
+    auto *ask = new QMessageBox(QMessageBox::Question, tr("Saved game"),
+                                tr("Continue the saved game?"), QMessageBox::Yes | QMessageBox::No,
+                                &m_window);
+    ask->setObjectName(QStringLiteral("continueGameQuestion"));
+    ask->setInformativeText(
+        tr("Nobody in %1 sent a board. The game this computer saved there on %2 can be set on "
+           "the board and sent to everyone in the room.")
+            .arg(m_roomPath, QLocale().toString(game.saved.toLocalTime(), QLocale::ShortFormat)));
+    ask->setDefaultButton(QMessageBox::Yes);
+    ask->setEscapeButton(QMessageBox::No);
+    ask->setAttribute(Qt::WA_DeleteOnClose);
+    ask->setWindowModality(Qt::WindowModal);
+    connect(ask, &QMessageBox::finished, this, [this, game](int answer) {
+        if (answer == QMessageBox::Yes && m_table)
+            continueOn(*m_table, game);
+    });
+    m_question = ask;
+    ask->open();
+}

@@ -1,0 +1,201 @@
+#include "sync/savedgame.h"
+
+#include "board/boardgeometry.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// A room's key longer than this is no room the program enters.
+constexpr int kMaxRoomLength = 1024;
+
+QString turnName(Turn turn)
+{
+    switch (turn) {
+    case Turn::Open:
+        return QStringLiteral("open");
+    case Turn::Yours:
+        return QStringLiteral("yours");
+    case Turn::Theirs:
+        return QStringLiteral("theirs");
+    }
+    return QStringLiteral("open");
+}
+
+std::optional<Turn> turnNamed(const QJsonValue &value)
+{
+    const QString name = value.toString();
+    for (Turn turn : {Turn::Open, Turn::Yours, Turn::Theirs})
+        if (name == turnName(turn))
+            return turn;
+    return std::nullopt;
+}
+
+// A whole number in the 16-bit range, as JSON writes it.
+std::optional<qint16> int16Of(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const double number = value.toDouble();
+    if (number != std::floor(number) || number < -32768 || number > 32767)
+        return std::nullopt;
+    return qint16(number);
+}
+
+std::optional<SavedGame> fail(QString *why, const QString &reason)
+{
+    if (why)
+        *why = reason;
+    return std::nullopt;
+}
+
+} // namespace
+
+QByteArray SavedGame::toJson() const
+{
+    QJsonArray placesArray;
+    for (const PiecePlace &place : places.all())
+        placesArray.append(QJsonArray{int(place.left), int(place.top)});
+    QJsonArray crownsArray;
+    for (int slot : crowns)
+        crownsArray.append(slot);
+    const QJsonObject object{
+        {QStringLiteral("format"), Format},
+        {QStringLiteral("room"), room},
+        {QStringLiteral("saved"), saved.toUTC().toString(Qt::ISODateWithMs)},
+        {QStringLiteral("turn"), turnName(turn)},
+        {QStringLiteral("places"), placesArray},
+        {QStringLiteral("crowns"), crownsArray},
+    };
+    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+}
+
+std::optional<SavedGame> SavedGame::fromJson(const QByteArray &json, QString *why)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError)
+        return fail(why, QStringLiteral("not JSON: %1 at byte %2").arg(error.errorString()).arg(error.offset));
+    if (!document.isObject())
+        return fail(why, QStringLiteral("not a JSON object"));
+    const QJsonObject object = document.object();
+
+    const QJsonValue format = object.value(QStringLiteral("format"));
+    if (!format.isDouble() || format.toDouble() != Format)
+        return fail(why, format.isDouble() && format.toDouble() > Format
+                             ? QStringLiteral("written by a later version (format %1)").arg(format.toDouble())
+                             : QStringLiteral("no format %1").arg(Format));
+
+    SavedGame game;
+    game.room = object.value(QStringLiteral("room")).toString();
+    if (game.room.isEmpty() || game.room.size() > kMaxRoomLength)
+        return fail(why, QStringLiteral("no room"));
+
+    game.saved = QDateTime::fromString(object.value(QStringLiteral("saved")).toString(), Qt::ISODateWithMs);
+    if (!game.saved.isValid())
+        return fail(why, QStringLiteral("no time of saving"));
+    game.saved = game.saved.toUTC();
+
+    const std::optional<Turn> turn = turnNamed(object.value(QStringLiteral("turn")));
+    if (!turn)
+        return fail(why, QStringLiteral("no turn"));
+    game.turn = *turn;
+
+    const QJsonArray places = object.value(QStringLiteral("places")).toArray();
+    if (places.size() != Pieces::Count)
+        return fail(why, QStringLiteral("not %1 places").arg(Pieces::Count));
+    for (int slot = 0; slot < Pieces::Count; ++slot) {
+        const QJsonArray pair = places.at(slot).toArray();
+        const std::optional<qint16> left = pair.size() == 2 ? int16Of(pair.at(0)) : std::nullopt;
+        const std::optional<qint16> top = pair.size() == 2 ? int16Of(pair.at(1)) : std::nullopt;
+        // Where no drop and no starting layout can put a piece, as for a board from the room.
+        if (!left || !top || !BoardGeometry::isOnPicture(*left, *top))
+            return fail(why, QStringLiteral("place %1 is not on the board").arg(slot));
+        game.places.all()[size_t(slot)] = {*left, *top};
+    }
+
+    const QJsonValue crowns = object.value(QStringLiteral("crowns"));
+    if (!crowns.isUndefined() && !crowns.isArray())
+        return fail(why, QStringLiteral("crowns are not a list"));
+    for (const QJsonValue &value : crowns.toArray()) {
+        const std::optional<qint16> slot = int16Of(value);
+        if (!slot || *slot < 0 || *slot >= Pieces::Count || game.crowns.contains(*slot))
+            return fail(why, QStringLiteral("a crown names no piece"));
+        game.crowns.append(*slot);
+    }
+    std::sort(game.crowns.begin(), game.crowns.end());
+    return game;
+}
+
+SavedGames::SavedGames(const QString &folder)
+    : m_folder(folder)
+{
+}
+
+QString SavedGames::desktopFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/games");
+}
+
+QString SavedGames::fileOf(const QString &room) const
+{
+    const QByteArray digest = QCryptographicHash::hash(room.toUtf8(), QCryptographicHash::Sha256);
+    return m_folder + u'/' + QString::fromLatin1(digest.toHex()) + QStringLiteral(".json");
+}
+
+bool SavedGames::save(const SavedGame &game, QString *why) const
+{
+    if (game.room.isEmpty() || game.room.size() > kMaxRoomLength) {
+        if (why)
+            *why = QStringLiteral("no room");
+        return false;
+    }
+    if (!QDir().mkpath(m_folder)) {
+        if (why)
+            *why = QStringLiteral("the folder %1 cannot be made").arg(m_folder);
+        return false;
+    }
+    QSaveFile file(fileOf(game.room));
+    const QByteArray json = game.toJson();
+    if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit()) {
+        if (why)
+            *why = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+std::optional<SavedGame> SavedGames::load(const QString &room) const
+{
+    QFile file(fileOf(room));
+    if (!file.exists())
+        return std::nullopt;
+    QString why;
+    if (!file.open(QIODevice::ReadOnly))
+        why = file.errorString();
+    else if (file.size() > kMaxFileBytes)
+        why = QStringLiteral("longer than %1 bytes").arg(kMaxFileBytes);
+    std::optional<SavedGame> game;
+    if (why.isEmpty()) {
+        game = SavedGame::fromJson(file.read(kMaxFileBytes + 1), &why);
+        if (game && game->room != room) {
+            game.reset();
+            why = QStringLiteral("it is the game of another room");
+        }
+    }
+    if (!game)
+        qWarning("Tessarin: the saved game %s cannot be read and is ignored: %s.",
+                 qUtf8Printable(file.fileName()), qUtf8Printable(why));
+    return game;
+}

@@ -1,0 +1,293 @@
+// The saved games: their JSON, the file a room's game goes to, writing that survives a kill, and
+// files that are damaged, foreign or of a later version.
+
+#include "board/boardgeometry.h"
+#include "sync/savedgame.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+Q_DECLARE_METATYPE(Turn)
+
+namespace {
+
+const QString Room = QStringLiteral("irc://127.0.0.1:6667/%23Checkers");
+
+SavedGame aGame(const QString &room = Room, Turn turn = Turn::Theirs)
+{
+    SavedGame game;
+    game.room = room;
+    game.places = BoardGeometry::startingLayout();
+    game.places.at(Pieces::Black, 9) = {1755, 2175};
+    game.places.at(Pieces::White, 0) = {4995, 1635}; // taken: in the dead-piece area
+    game.crowns = {3, 17};
+    game.turn = turn;
+    game.saved = QDateTime(QDate(2026, 12, 16), QTime(10, 4, 5, 123), Qt::UTC);
+    return game;
+}
+
+bool sameGame(const SavedGame &a, const SavedGame &b)
+{
+    return a.room == b.room && a.sameBoard(b) && a.saved == b.saved;
+}
+
+} // namespace
+
+class tst_SavedGame : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+
+    void jsonRoundTrip_data();
+    void jsonRoundTrip();
+    void jsonIsTheDocumentedFormat();
+    void roomNamesCannotLeaveTheFolder_data();
+    void roomNamesCannotLeaveTheFolder();
+    void saveReplacesTheWholeFileAndLeavesNothingBeside();
+    void writeCutShortLeavesTheLastGame();
+    void killedWhileSavingLeavesAWholeGame();
+    void saveThatCannotWriteSaysWhy();
+    void noFileIsNoGame();
+    void damagedFileIsIgnoredWithOneLine_data();
+    void damagedFileIsIgnoredWithOneLine();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_folder;
+};
+
+void tst_SavedGame::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_folder = m_dir->filePath(QStringLiteral("games"));
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+}
+
+void tst_SavedGame::jsonRoundTrip_data()
+{
+    QTest::addColumn<Turn>("turn");
+    QTest::addColumn<QList<int>>("crowns");
+    QTest::newRow("their turn, crowns") << Turn::Theirs << QList<int>{3, 17};
+    QTest::newRow("your turn, no crown") << Turn::Yours << QList<int>{};
+    QTest::newRow("nobody moved yet") << Turn::Open << QList<int>{0, 23};
+}
+
+void tst_SavedGame::jsonRoundTrip()
+{
+    QFETCH(Turn, turn);
+    QFETCH(QList<int>, crowns);
+    SavedGame game = aGame(Room, turn);
+    game.crowns = crowns;
+    QString why;
+    const std::optional<SavedGame> read = SavedGame::fromJson(game.toJson(), &why);
+    QVERIFY2(read, qPrintable(why));
+    QVERIFY(sameGame(*read, game));
+}
+
+void tst_SavedGame::jsonIsTheDocumentedFormat()
+{
+    const QByteArray json = aGame().toJson();
+    QVERIFY(json.startsWith("{\"crowns\":[3,17],\"format\":1,\"places\":[[150,570],"));
+    QVERIFY(json.contains("\"room\":\"irc://127.0.0.1:6667/%23Checkers\""));
+    QVERIFY(json.contains("\"saved\":\"2026-12-16T10:04:05.123Z\""));
+    QVERIFY(json.contains("\"turn\":\"theirs\""));
+    QVERIFY(json.endsWith("}\n"));
+    // Written by hand, with members a later version might add, and no crowns at all.
+    const QByteArray byHand = R"({
+        "format": 1, "room": "r", "saved": "2026-01-02T03:04:05Z", "turn": "yours",
+        "places": [[150,570],[690,570],[1230,570],[1770,570],[150,1110],[690,1110],[1230,1110],
+                   [1770,1110],[150,1650],[690,1650],[1230,1650],[1770,1650],
+                   [150,3255],[690,3255],[1230,3255],[1770,3255],[150,3795],[690,3795],
+                   [1230,3795],[1770,3795],[150,4335],[690,4335],[1230,4335],[1770,4335]],
+        "lastMove": {"from": 9, "to": 13}
+    })";
+    QString why;
+    const std::optional<SavedGame> read = SavedGame::fromJson(byHand, &why);
+    QVERIFY2(read, qPrintable(why));
+    QCOMPARE(read->turn, Turn::Yours);
+    QVERIFY(read->crowns.isEmpty());
+    QCOMPARE(read->saved, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC));
+}
+
+void tst_SavedGame::roomNamesCannotLeaveTheFolder_data()
+{
+    QTest::addColumn<QString>("room");
+    QTest::newRow("a room") << Room;
+    QTest::newRow("parent folders") << QStringLiteral("../../../../etc/passwd");
+    QTest::newRow("an absolute path") << QStringLiteral("/tmp/owned");
+    QTest::newRow("a slash in the channel") << QStringLiteral("irc://h/%23a/../../b");
+    QTest::newRow("NUL and newlines") << QString::fromUtf8("#a\0b\r\n", 7);
+    QTest::newRow("dots") << QStringLiteral("..");
+    QTest::newRow("a device") << QStringLiteral("/dev/sda");
+    QTest::newRow("long") << QString(1000, u'x');
+    QTest::newRow("not ASCII") << QStringLiteral("irc://h/%23Ünïcødé-🎲");
+}
+
+void tst_SavedGame::roomNamesCannotLeaveTheFolder()
+{
+    QFETCH(QString, room);
+    const SavedGames store(m_folder);
+    const QString file = store.fileOf(room);
+    QCOMPARE(QFileInfo(file).absolutePath(), QFileInfo(m_folder).absoluteFilePath());
+    QVERIFY2(QRegularExpression(QStringLiteral("^[0-9a-f]{64}\\.json$")).match(QFileInfo(file).fileName()).hasMatch(),
+             qPrintable(file));
+    QVERIFY(store.save(aGame(room)));
+    QCOMPARE(QDir(m_folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QFileInfo(file).fileName()});
+    const std::optional<SavedGame> read = store.load(room);
+    QVERIFY(read);
+    QVERIFY(sameGame(*read, aGame(room)));
+    // Another room's name is another file.
+    QVERIFY(store.fileOf(room + u'x') != file);
+}
+
+void tst_SavedGame::saveReplacesTheWholeFileAndLeavesNothingBeside()
+{
+    const SavedGames store(m_folder);
+    SavedGame game = aGame();
+    game.crowns = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    QVERIFY(store.save(game));
+    const SavedGame shorter = aGame(Room, Turn::Yours);
+    QVERIFY(store.save(shorter));
+    QFile file(store.fileOf(Room));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), shorter.toJson());
+    QCOMPARE(QDir(m_folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 1);
+}
+
+// The write beside the file is what a kill interrupts: the file itself is never half written.
+void tst_SavedGame::writeCutShortLeavesTheLastGame()
+{
+    const SavedGames store(m_folder);
+    QVERIFY(store.save(aGame()));
+    {
+        QSaveFile cut(store.fileOf(Room));
+        QVERIFY(cut.open(QIODevice::WriteOnly));
+        cut.write(aGame(Room, Turn::Yours).toJson().left(40));
+        // Never committed: the program died here.
+    }
+    const std::optional<SavedGame> read = store.load(Room);
+    QVERIFY(read);
+    QVERIFY(sameGame(*read, aGame()));
+}
+
+// A process that saves as fast as it can, killed (SIGKILL) at random moments: the file always
+// holds one of the games it saved, whole.
+void tst_SavedGame::killedWhileSavingLeavesAWholeGame()
+{
+    const SavedGames store(m_folder);
+    const SavedGame first = aGame(Room, Turn::Theirs);
+    SavedGame second = aGame(Room, Turn::Yours);
+    second.crowns = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    QVERIFY(store.save(first));
+    for (int round = 0; round < 20; ++round) {
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            for (quint64 i = 0;; ++i)
+                store.save(i % 2 ? first : second);
+        }
+        usleep(useconds_t(1000 + QRandomGenerator::global()->bounded(20000)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status));
+        const std::optional<SavedGame> read = store.load(Room);
+        QVERIFY2(read, qPrintable(QStringLiteral("round %1").arg(round)));
+        QVERIFY(sameGame(*read, first) || sameGame(*read, second));
+    }
+}
+
+void tst_SavedGame::saveThatCannotWriteSaysWhy()
+{
+    // A file where the folder should be.
+    QFile blocker(m_folder);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const SavedGames store(m_folder);
+    QString why;
+    QVERIFY(!store.save(aGame(), &why));
+    QVERIFY(!why.isEmpty());
+    QVERIFY(!store.save(aGame(QString()), &why)); // no room, no file
+}
+
+void tst_SavedGame::noFileIsNoGame()
+{
+    const SavedGames store(m_folder);
+    QVERIFY(!store.load(Room));
+    QVERIFY(!QFileInfo::exists(m_folder)); // reading makes nothing
+}
+
+void tst_SavedGame::damagedFileIsIgnoredWithOneLine_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("why");
+    const QByteArray good = aGame().toJson();
+    QByteArray offBoard = good;
+    offBoard.replace("[[150,570],", "[[-9999,570],");
+    QByteArray fraction = good;
+    fraction.replace("[[150,570],", "[[150.5,570],");
+    QByteArray crown = good;
+    crown.replace("\"crowns\":[3,17]", "\"crowns\":[3,24]");
+    QByteArray twice = good;
+    twice.replace("\"crowns\":[3,17]", "\"crowns\":[3,3]");
+    QByteArray later = good;
+    later.replace("\"format\":1", "\"format\":2");
+    QByteArray turn = good;
+    turn.replace("\"turn\":\"theirs\"", "\"turn\":\"mine\"");
+    QByteArray date = good;
+    date.replace("2026-12-16T10:04:05.123Z", "yesterday");
+    QByteArray fewer = good;
+    fewer.replace("[[150,570],", "[");
+
+    QTest::newRow("empty") << QByteArray() << "not JSON";
+    QTest::newRow("cut short") << good.left(good.size() / 2) << "not JSON";
+    QTest::newRow("garbage") << QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0", 10) << "not JSON";
+    QTest::newRow("a list") << QByteArray("[1,2,3]") << "not a JSON object";
+    QTest::newRow("23 places") << fewer << "not 24 places";
+    QTest::newRow("a place off the board") << offBoard << "place 0 is not on the board";
+    QTest::newRow("a place in halves") << fraction << "place 0 is not on the board";
+    QTest::newRow("a crown of no piece") << crown << "a crown names no piece";
+    QTest::newRow("a crown twice") << twice << "a crown names no piece";
+    QTest::newRow("a later format") << later << "written by a later version (format 2)";
+    QTest::newRow("no such turn") << turn << "no turn";
+    QTest::newRow("no date") << date << "no time of saving";
+    QTest::newRow("another room's game") << aGame(QStringLiteral("irc://h/%23other")).toJson()
+                                         << "it is the game of another room";
+    QTest::newRow("too long") << QByteArray(SavedGames::kMaxFileBytes + 1, ' ')
+                              << QStringLiteral("longer than %1 bytes").arg(SavedGames::kMaxFileBytes);
+}
+
+void tst_SavedGame::damagedFileIsIgnoredWithOneLine()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, why);
+    const SavedGames store(m_folder);
+    QVERIFY(QDir().mkpath(m_folder));
+    QFile file(store.fileOf(Room));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+    file.close();
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^Tessarin: the saved game .*\\.json cannot be "
+                                                           "read and is ignored: %1")
+                                                .arg(QRegularExpression::escape(why))));
+    QVERIFY(!store.load(Room));
+    // The next save replaces it.
+    QVERIFY(store.save(aGame()));
+    QVERIFY(store.load(Room));
+}
+
+QTEST_APPLESS_MAIN(tst_SavedGame)
+#include "tst_savedgame.moc"
