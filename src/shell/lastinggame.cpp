@@ -21,7 +21,7 @@ LastingGame::LastingGame(Main &window, SavedGames store, QObject *parent)
             [this](const QString &, const QString &roomPath) { entryChosen(roomPath); });
     connect(&table, &Table::placed, this, &LastingGame::changed);
     connect(&table, &Table::turnChanged, this, &LastingGame::changed);
-    // Crowns: the table's crown signal goes here too, once the table keeps crowns.
+    connect(&table, &Table::crowned, this, &LastingGame::changed);
     connect(&table, &Table::nobodySentBoard, this, &LastingGame::nobodySentBoard);
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &LastingGame::saveNow);
 }
@@ -47,7 +47,10 @@ SavedGame LastingGame::gameOf(const Table &table, const QString &room)
     SavedGame game;
     game.room = room;
     game.places = table.board();
-    game.crowns = {}; // the slots of the crowned pieces, once the table keeps crowns
+    for (Pieces::Colour colour : {Pieces::Black, Pieces::White})
+        for (int i = 0; i < Pieces::PerColour; ++i)
+            if (table.crowns().has({colour, i}))
+                game.crowns.append(Pieces::slotOf({colour, i})); // in rising order
     game.turn = table.turn();
     game.saved = QDateTime::currentDateTimeUtc();
     return game;
@@ -55,8 +58,10 @@ SavedGame LastingGame::gameOf(const Table &table, const QString &room)
 
 void LastingGame::continueOn(Table &table, const SavedGame &game)
 {
-    // The crowns of game.crowns go with the places, once the table keeps crowns.
-    table.continueGame(game.places, game.turn);
+    Crowns crowns;
+    for (int slot : game.crowns)
+        crowns.set({slot < Pieces::PerColour ? Pieces::Black : Pieces::White, slot % Pieces::PerColour}, true);
+    table.continueGame(game.places, game.turn, crowns);
 }
 
 // ---- Saving ----
