@@ -8,6 +8,8 @@
 #include "help/form1.h"
 #include "help/helppage.h"
 #include "help/webbrowser.h"
+#include "record/gamerecorder.h"
+#include "record/widgets/gamerecordwindow.h"
 #include "room/data/chatcodes.h"
 #include "room/widgets/chatcontrol.h"
 #include "room/widgets/enteroptions.h"
@@ -247,12 +249,29 @@ void Main::connectTable()
             m_entryPaint->release(); // the entry is through
     });
     m_room->feed(m_table);
+
+    // The record of the game: who moved, by alias; the room while this copy is in one.
+    m_recorder = new GameRecorder(
+        *m_table,
+        {[this](std::optional<qint32> member) {
+             return member ? ChatControl1->ParticipantAlias(*member).value_or(QString())
+                           : lblAlias->text();
+         },
+         [this] {
+             const auto state = ChatControl1->ConnectionState();
+             return state && *state == ChatState::Connected ? lblRoomPath->text() : QString();
+         },
+         {}},
+        this);
+    // Crowns (issue 25), once the table has them:
+    //   connect(m_table, &Table::crowned, m_recorder, &GameRecorder::crowned);
 }
 
 void Main::closeEvent(QCloseEvent *event)
 {
     delete m_enterOptions;
     delete m_helpWindow;
+    delete m_recordWindow;
     event->accept();
 }
 
@@ -387,6 +406,13 @@ void Main::createBoardActions()
     addAction(mnuNewGame); // the shortcut works wherever the focus is in the window
     connect(mnuNewGame, &QAction::triggered, this, &Main::mnuNewGame_Click);
 
+    mnuGameRecord = new QAction(tr("Game record..."), this);
+    mnuGameRecord->setObjectName(QStringLiteral("mnuGameRecord"));
+    mnuGameRecord->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    mnuGameRecord->setShortcutContext(Qt::WindowShortcut);
+    addAction(mnuGameRecord);
+    connect(mnuGameRecord, &QAction::triggered, this, &Main::mnuGameRecord_Click);
+
     // The board is the last stop of the tab order, a long way round from the chat pane: Ctrl+B
     // goes there at once.
     auto *toBoard = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_B), this);
@@ -412,6 +438,7 @@ void Main::contextMenuEvent(QContextMenuEvent *event)
     menu->setObjectName(QStringLiteral("boardMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addAction(mnuNewGame);
+    menu->addAction(mnuGameRecord);
     if (auto *invitation = findChild<Invitation *>(); invitation && invitation->hasNetwork()) {
         menu->addSeparator();
         menu->addAction(invitation->copyAction());
@@ -446,3 +473,25 @@ void Main::NewGame()
     m_table->newGame();
 }
 
+
+// ---- The game record ----
+
+GameRecordWindow *Main::gameRecordWindow()
+{
+    if (!m_recordWindow) {
+        m_recordWindow = new GameRecordWindow(*m_recorder, this);
+        // A position read from a file goes to the room as a new game does. Crowns (issue 25):
+        // the board's crowns are to be set too, once the table has them.
+        connect(m_recordWindow, &GameRecordWindow::positionChosen, this,
+                [this](const RecordBoard &board) { m_table->layOut(board.places); });
+    }
+    return m_recordWindow;
+}
+
+void Main::mnuGameRecord_Click()
+{
+    GameRecordWindow *window = gameRecordWindow();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}

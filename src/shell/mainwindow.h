@@ -18,6 +18,8 @@ class ChatControl;
 class ChatControlRoom;
 
 class DesktopNotifier;
+class GameRecorder;
+class GameRecordWindow;
 class TurnAlert;
 class RepaintHold;
 
@@ -77,9 +79,14 @@ public:
 
     // "New game" (Ctrl+N) on the board's context menu: asks, then calls NewGame.
     QAction *mnuNewGame;
+    // "Game record" (Ctrl+G) on the board's context menu: shows the record window.
+    QAction *mnuGameRecord;
 
     const Table &table() const { return *m_table; }
     TurnAlert &turnAlert() const { return *m_turnAlert; }
+    const GameRecorder &recorder() const { return *m_recorder; }
+    // The game record window, created on first use.
+    GameRecordWindow *gameRecordWindow();
 
 signals:
     // Exit was pressed: the program ends at once.
@@ -106,10 +113,13 @@ private:
     void cmdEnterRoom_Click();
     void Command1_Click();
     void mnuNewGame_Click();
+    void mnuGameRecord_Click();
 
     std::unique_ptr<ChatControlRoom> m_room;
     Table *m_table = nullptr;
     TurnAlert *m_turnAlert = nullptr;
+    GameRecorder *m_recorder = nullptr;
+    QPointer<GameRecordWindow> m_recordWindow;
     // An entry, ours or another member's, is painted once it is through (see connectHandlers).
     RepaintHold *m_entryPaint = nullptr;
     QPointer<EnterOptions> m_enterOptions;

@@ -23,7 +23,7 @@ void Main::describeControls()
     imgBackGround->setAccessibleName(tr("Board picture"));
     imgBackGround->setAccessibleDescription(
         tr("The board with the dead-piece areas on its right. Ctrl+B takes the keyboard to the "
-           "board; the context menu holds New game."));
+           "board; the context menu holds New game and Game record."));
     Label6->setAccessibleName(Label3->text());
     Label9->setAccessibleName(Label4->text());
     for (int k = 0; k < BoardGeometry::LightSquares; ++k) {

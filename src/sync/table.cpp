@@ -35,6 +35,13 @@ void Table::place(const GameMessages::Move &move)
     emit placed(move.piece(), move.place);
 }
 
+void Table::movePiece(const GameMessages::Move &move, std::optional<qint32> member)
+{
+    const PiecePlace from = m_board.at(move.colour, move.index);
+    place(move);
+    emit pieceMoved(move.piece(), from, move.place, member);
+}
+
 void Table::setTurn(Turn turn)
 {
     m_turn = turn;
@@ -52,6 +59,7 @@ void Table::applyPositions(const Positions &positions)
 void Table::setUpBoard()
 {
     applyPositions(BoardGeometry::startingLayout());
+    emit boardLaidOut(m_board, true, std::nullopt);
 }
 
 Table::Drop Table::drop(Pieces::Piece piece, PiecePlace place)
@@ -68,6 +76,7 @@ Table::Drop Table::drop(Pieces::Piece piece, PiecePlace place)
     m_board.at(piece.colour, piece.index) = place;
     const bool sent = sendMove(piece.colour, qint16(piece.index), place);
     emit placed(piece, place);
+    emit pieceMoved(piece, from, place, std::nullopt);
     const GameMessages::Move move{piece.colour, piece.index, place};
     if (m_inStay) {
         // The room's board shows the piece at one of the places our moves took it from, or
@@ -101,6 +110,11 @@ bool Table::sendMove(qint16 colour, qint16 index, PiecePlace place)
 
 void Table::newGame()
 {
+    layOut(BoardGeometry::startingLayout());
+}
+
+void Table::layOut(const Positions &positions)
+{
     // As with a drop: a new game that could not reach the room would leave this board alone.
     const QString blocked = m_room.blockedReason();
     if (!blocked.isEmpty()) {
@@ -108,7 +122,8 @@ void Table::newGame()
         return;
     }
     const Positions before = m_board;
-    setUpBoard();
+    applyPositions(positions);
+    emit boardLaidOut(m_board, true, std::nullopt);
     if (!m_room.mayPlay())
         return;
     // To the whole room, as an unasked positions message: every copy lays out its board from it.
@@ -144,10 +159,12 @@ void Table::settleOwnMoves()
             m_board.at(own.move.colour, own.move.index) = own.move.place; // stamped with it
             if (sendMove(own.move.colour, qint16(own.move.index), own.move.place)) {
                 emit placed(own.move.piece(), own.move.place);
+                emit pieceMoved(own.move.piece(), now, own.move.place, std::nullopt);
                 m_ownMoves[slot] = {own.move, {roomPlace}, false};
                 m_sentMoves.add({own.move, roomPlace, turnBefore});
             } else {
                 place({own.move.colour, own.move.index, roomPlace});
+                emit pieceMoved(own.move.piece(), now, roomPlace, std::nullopt);
                 tellTakenBack(own.move);
             }
             continue;
@@ -211,7 +228,7 @@ void Table::received(qint32 sender, const DataValue &data, Addressed addressed)
                 tellTakenBack(own->second.move);
             m_ownMoves.erase(own);
         }
-        place(received.move);
+        movePiece(received.move, sender);
         setTurn(Turn::Yours);
         m_keeper.moveApplied(sender, received.move, received.stamp);
         emit moveArrived(sender, received.move.piece());
@@ -230,6 +247,7 @@ void Table::received(qint32 sender, const DataValue &data, Addressed addressed)
         }
         applyPositions(received.positions);
         m_keeper.positionsApplied(received.stamp, toWholeRoom);
+        emit boardLaidOut(m_board, toWholeRoom, sender);
         emit waitingForBoard(false); // the entry is through
         break;
     case Received::Kind::Request:
@@ -262,8 +280,10 @@ void Table::refused(qint32 recipient, const DataValue &data, const QString &reas
         // Our new game never reached the room: the board goes back to the room's game, unless
         // it has moved on since.
         const Positions before = *std::exchange(m_boardBeforeNewGame, std::nullopt);
-        if (m_board == refused.positions)
+        if (m_board == refused.positions) {
             applyPositions(before);
+            emit boardLaidOut(m_board, false, std::nullopt);
+        }
         emit notice(tr("Your new game did not reach the room (%1), so the board went back.").arg(reason));
         return;
     }
@@ -277,7 +297,7 @@ void Table::refused(qint32 recipient, const DataValue &data, const QString &reas
         return;
     // Only a piece still where the move put it; a later move or board has moved it since.
     if (m_board.at(move.colour, move.index) == move.place) {
-        place({move.colour, move.index, sent->from});
+        movePiece({move.colour, move.index, sent->from}, std::nullopt);
         m_keeper.ownMoveRefused();
         m_ownMoves.erase(slotOf(move.piece()));
     }

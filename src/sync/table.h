@@ -58,6 +58,9 @@ public:
     // The starting layout here and, in a room, on every board of the room. The turn indicator
     // keeps what it shows.
     void newGame();
+    // The given places here and, in a room, on every board of the room, as a new game does: a
+    // position set from a game record. Every piece must stand on the board picture.
+    void layOut(const Positions &positions);
     // The user chose a room to enter: the count of moves starts again there.
     void userEntry();
 
@@ -88,8 +91,19 @@ signals:
     // asked for ours, or nobody was asked.
     void waitingForBoard(bool waiting);
 
+    // For the game record. A piece moved by a move: a member's (member), or ours (member empty):
+    // a drop, or our move taken back or made again after an entry.
+    void pieceMoved(Pieces::Piece piece, PiecePlace from, PiecePlace to,
+                    std::optional<qint32> member);
+    // The whole board laid out: a new game or position for the whole room (newGame), ours
+    // (member empty) or a member's; otherwise the room's board in answer to our request, with the
+    // moves that came while we waited, or our board put back.
+    void boardLaidOut(const Positions &positions, bool newGame, std::optional<qint32> member);
+
 private:
     void place(const GameMessages::Move &move);
+    // place, as a move for the record.
+    void movePiece(const GameMessages::Move &move, std::optional<qint32> member);
     void setTurn(Turn turn);
     void applyPositions(const Positions &positions);
     void settleOwnMoves();

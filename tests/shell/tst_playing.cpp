@@ -642,9 +642,10 @@ void tst_Playing::boardMenu()
     }
     QVERIFY(popup);
     QCOMPARE(popup->objectName(), QStringLiteral("boardMenu"));
-    QCOMPARE(popup->actions(), QList<QAction *>{m_main->mnuNewGame});
+    QCOMPARE(popup->actions(), (QList<QAction *>{m_main->mnuNewGame, m_main->mnuGameRecord}));
     QCOMPARE(m_main->mnuNewGame->text(), QStringLiteral("New game"));
     QCOMPARE(m_main->mnuNewGame->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
+    QCOMPARE(m_main->mnuGameRecord->shortcut(), QKeySequence(QStringLiteral("Ctrl+G")));
     // Choosing it asks first.
     QTest::keyClick(popup, Qt::Key_Down);
     QTest::keyClick(popup, Qt::Key_Return);
