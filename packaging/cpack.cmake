@@ -18,6 +18,9 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # dependency brings it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2")
+# The program's own texts in other languages are built in; Qt's (the buttons of a question box)
+# come from Qt's translations.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 # The first line is the synopsis; CPack indents the rest as Debian's control file wants it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "checkers with a friend in a room of an IRC network
 Tessarin is a checkers board for two people who meet in a room (a channel)

@@ -4,6 +4,7 @@
 #include "room/irc/roompath.h"
 #include "room/widgets/enteroptions.h"
 #include "room/widgets/ircchatcontrol.h"
+#include "shell/language.h"
 #include "shell/mainwindow.h"
 #include "toolkit/appidentity.h"
 #include "toolkit/toolkit.h"
@@ -60,6 +61,7 @@ std::unique_ptr<Main> Startup::openMainWindow(QApplication &app, const QStringLi
     QApplication::setApplicationName(AppIdentity::name());
     // A Wayland compositor finds the window's icon and name through its desktop entry.
     QGuiApplication::setDesktopFileName(AppIdentity::desktopEntry());
+    Language::install(app);
     Toolkit::initialise(app);
 
     auto *chat = new IrcChatControl;
