@@ -21,7 +21,9 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2")
 # On a Wayland desktop Qt draws the window natively with its Wayland plugin, and the compositor
 # finds the desktop entry (and its icon) from the window's app id; without the plugin the window
 # goes through XWayland and is matched by its X class (StartupWMClass in the entry).
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+# The program's own texts in other languages are built in; Qt's (the buttons of a question box)
+# come from Qt's translations.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, qt6-translations-l10n")
 # The IRC server that scripts/demo and scripts/lan-server start, for a game with no network.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "ngircd")
 # The first line is the synopsis; CPack indents the rest as Debian's control file wants it.

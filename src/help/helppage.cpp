@@ -1,5 +1,6 @@
 #include "help/helppage.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -47,8 +48,8 @@ QString HelpPage::offlineCopy(const QUrl &unreachable)
 {
     // One line however narrow the window: what does not fit is cut off, and shows on hover.
     const QString sentence =
-        QStringLiteral("The online help page %1 could not be reached; this is the copy that "
-                       "came with Tessarin.")
+        QCoreApplication::translate("HelpPage", "The online help page %1 could not be reached; "
+                                                "this is the copy that came with Tessarin.")
             .arg(unreachable.toDisplayString())
             .toHtmlEscaped();
     const QString notice =

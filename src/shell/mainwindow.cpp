@@ -8,6 +8,8 @@
 #include "help/form1.h"
 #include "help/helppage.h"
 #include "help/webbrowser.h"
+#include "record/gamerecorder.h"
+#include "record/widgets/gamerecordwindow.h"
 #include "room/data/chatcodes.h"
 #include "room/irc/roompath.h"
 #include "room/widgets/chatcontrol.h"
@@ -271,6 +273,21 @@ void Main::connectTable()
             m_entryPaint->release(); // the entry is through
     });
     m_room->feed(m_table);
+
+    // The record of the game: who moved, by alias; the room while this copy is in one.
+    m_recorder = new GameRecorder(
+        *m_table,
+        {[this](std::optional<qint32> member) {
+             return member ? ChatControl1->ParticipantAlias(*member).value_or(QString())
+                           : lblAlias->text();
+         },
+         [this] {
+             const auto state = ChatControl1->ConnectionState();
+             return state && *state == ChatState::Connected ? lblRoomPath->text() : QString();
+         },
+         {}},
+        this);
+    connect(m_table, &Table::crowned, m_recorder, &GameRecorder::crowned);
 }
 
 void Main::closeEvent(QCloseEvent *event)
@@ -286,6 +303,7 @@ void Main::closeEvent(QCloseEvent *event)
     }
     delete m_enterOptions;
     delete m_helpWindow;
+    delete m_recordWindow;
     event->accept();
 }
 
@@ -446,6 +464,13 @@ void Main::createBoardActions()
     addAction(mnuNewGame); // the shortcut works wherever the focus is in the window
     connect(mnuNewGame, &QAction::triggered, this, &Main::mnuNewGame_Click);
 
+    mnuGameRecord = new QAction(tr("Game record..."), this);
+    mnuGameRecord->setObjectName(QStringLiteral("mnuGameRecord"));
+    mnuGameRecord->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    mnuGameRecord->setShortcutContext(Qt::WindowShortcut);
+    addAction(mnuGameRecord);
+    connect(mnuGameRecord, &QAction::triggered, this, &Main::mnuGameRecord_Click);
+
     // The board is the last stop of the tab order, a long way round from the chat pane: Ctrl+B
     // goes there at once.
     auto *toBoard = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_B), this);
@@ -475,6 +500,7 @@ void Main::contextMenuEvent(QContextMenuEvent *event)
     menu->addAction(m_takeback->action());
     menu->addSeparator();
     menu->addAction(m_moveSound->action());
+    menu->addAction(mnuGameRecord);
     // Over a piece, or with the keyboard's mark on one: its crown, after the board's own entries
     // so that New game stays the first.
     AutoDragImage *piece = keyboard ? boardCursor->pieceAt(boardCursor->cell())
@@ -517,3 +543,31 @@ void Main::NewGame()
     m_table->newGame();
 }
 
+
+// ---- The game record ----
+
+GameRecordWindow *Main::gameRecordWindow()
+{
+    if (!m_recordWindow) {
+        m_recordWindow = new GameRecordWindow(*m_recorder, this);
+        // A position read from a file goes to the room as a new game does, with its kings.
+        connect(m_recordWindow, &GameRecordWindow::positionChosen, this, [this](const RecordBoard &board) {
+            Crowns crowns;
+            for (int slot = 0; slot < Pieces::Count; ++slot) {
+                const Pieces::Piece piece{slot < Pieces::PerColour ? Pieces::Black : Pieces::White,
+                                          slot % Pieces::PerColour};
+                crowns.set(piece, board.crowned(piece));
+            }
+            m_table->layOut(board.places, crowns);
+        });
+    }
+    return m_recordWindow;
+}
+
+void Main::mnuGameRecord_Click()
+{
+    GameRecordWindow *window = gameRecordWindow();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}

@@ -23,6 +23,8 @@ class ChatControlRoom;
 class DesktopNotifier;
 class MoveSound;
 class TakebackPrompt;
+class GameRecorder;
+class GameRecordWindow;
 class TurnAlert;
 class RepaintHold;
 
@@ -84,6 +86,8 @@ public:
 
     // "New game" (Ctrl+N) on the board's context menu: asks, then calls NewGame.
     QAction *mnuNewGame;
+    // "Game record" (Ctrl+G) on the board's context menu: shows the record window.
+    QAction *mnuGameRecord;
 
     const Table &table() const { return *m_table; }
     Table &table() { return *m_table; }
@@ -99,6 +103,9 @@ public:
     Preferences &preferences() const { return *m_preferences; }
     // Any piece stands elsewhere than in the starting layout: closing the window asks first.
     bool gameUnderWay() const;
+    const GameRecorder &recorder() const { return *m_recorder; }
+    // The game record window, created on first use.
+    GameRecordWindow *gameRecordWindow();
 
 signals:
     // Exit was pressed (and, during a game, the user agreed): the program ends at once.
@@ -129,12 +136,15 @@ private:
     void mnuNewGame_Click();
     // During a game, asks whether to close the program; `leave` runs on Yes. Esc keeps it.
     void askBeforeLeaving(std::function<void()> leave);
+    void mnuGameRecord_Click();
 
     std::unique_ptr<ChatControlRoom> m_room;
     Table *m_table = nullptr;
     TurnAlert *m_turnAlert = nullptr;
     MoveSound *m_moveSound = nullptr;
     TakebackPrompt *m_takeback = nullptr;
+    GameRecorder *m_recorder = nullptr;
+    QPointer<GameRecordWindow> m_recordWindow;
     // An entry, ours or another member's, is painted once it is through (see connectHandlers).
     RepaintHold *m_entryPaint = nullptr;
     QPointer<EnterOptions> m_enterOptions;

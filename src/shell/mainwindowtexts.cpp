@@ -23,7 +23,8 @@ void Main::describeControls()
     imgBackGround->setAccessibleName(tr("Board picture"));
     imgBackGround->setAccessibleDescription(
         tr("The board with the dead-piece areas on its right. Ctrl+B takes the keyboard to the "
-           "board; the context menu holds New game and Flip board, and over a piece its crown."));
+           "board; the context menu holds New game, Flip board, Ask to take back, the sound and Game "
+           "record, and over a piece its crown."));
     Label6->setAccessibleName(Label3->text());
     Label9->setAccessibleName(Label4->text());
     for (int k = 0; k < BoardGeometry::LightSquares; ++k) {

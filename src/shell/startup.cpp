@@ -5,6 +5,7 @@
 #include "room/widgets/enteroptions.h"
 #include "room/widgets/ircchatcontrol.h"
 #include "shell/lastinggame.h"
+#include "shell/language.h"
 #include "shell/mainwindow.h"
 #include "shell/preferences.h"
 #include "toolkit/appidentity.h"
@@ -64,6 +65,7 @@ std::unique_ptr<Main> Startup::openMainWindow(QApplication &app, const QStringLi
     QApplication::setOrganizationName(AppIdentity::organisation());
     // A Wayland compositor finds the window's icon and name through its desktop entry.
     QGuiApplication::setDesktopFileName(AppIdentity::desktopEntry());
+    Language::install(app);
     Toolkit::initialise(app);
 
     auto *chat = new IrcChatControl;

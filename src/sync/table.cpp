@@ -59,6 +59,13 @@ void Table::place(const GameMessages::Move &move)
         setCrown(move.piece(), false);
 }
 
+void Table::movePiece(const GameMessages::Move &move, std::optional<qint32> member)
+{
+    const PiecePlace from = m_board.at(move.colour, move.index);
+    place(move);
+    emit pieceMoved(move.piece(), from, move.place, member);
+}
+
 void Table::setTurn(Turn turn)
 {
     m_turn = turn;
@@ -86,6 +93,7 @@ void Table::setUpBoard()
     applyCrowns({});
     setLastMove(std::nullopt);
     applyPositions(BoardGeometry::startingLayout());
+    emit boardLaidOut(m_board, true, std::nullopt);
 }
 
 Table::Drop Table::drop(Pieces::Piece piece, PiecePlace place)
@@ -107,6 +115,7 @@ Table::Drop Table::drop(Pieces::Piece piece, PiecePlace place)
     const bool sent = sendMove(piece.colour, qint16(piece.index), place);
     emit placed(piece, place);
     setLastMove(LastMove{piece, from, place});
+    emit pieceMoved(piece, from, place, std::nullopt);
     const GameMessages::Move move{piece.colour, piece.index, place};
     noteMove(m_room.ownMember(), move, boardBefore);
     if (m_inStay) {
@@ -167,6 +176,7 @@ bool Table::layOut(const Positions &places, Crowns crowns)
     m_ownCrowns.clear();
     forgetLastMove();
     setSeats(Seats{});
+    emit boardLaidOut(m_board, true, std::nullopt);
     if (!m_room.mayPlay())
         return true;
     // To the whole room, as an unasked positions message: every copy lays out its board from it.
@@ -213,10 +223,12 @@ void Table::settleOwnMoves()
             m_board.at(own.move.colour, own.move.index) = own.move.place; // stamped with it
             if (sendMove(own.move.colour, qint16(own.move.index), own.move.place)) {
                 emit placed(own.move.piece(), own.move.place);
+                emit pieceMoved(own.move.piece(), now, own.move.place, std::nullopt);
                 m_ownMoves[slot] = {own.move, {roomPlace}, false};
                 m_sentMoves.add({own.move, roomPlace, turnBefore});
             } else {
                 place({own.move.colour, own.move.index, roomPlace});
+                emit pieceMoved(own.move.piece(), now, roomPlace, std::nullopt);
                 tellTakenBack(own.move);
             }
             continue;
@@ -309,7 +321,7 @@ void Table::received(qint32 sender, const DataValue &data, Addressed addressed)
         {
             const Positions boardBefore = m_board;
             const PiecePlace from = m_board.at(received.move.colour, received.move.index);
-            place(received.move);
+            movePiece(received.move, sender);
             setLastMove(LastMove{received.move.piece(), from, received.move.place});
             setTurn(Turn::Yours);
             m_keeper.moveApplied(sender, received.move, comparable(received));
@@ -358,6 +370,7 @@ void Table::received(qint32 sender, const DataValue &data, Addressed addressed)
             applyCrowns(crowns);
         }
         m_keeper.positionsApplied(received.stamp, toWholeRoom);
+        emit boardLaidOut(m_board, toWholeRoom, sender);
         emit waitingForBoard(false); // the entry is through
         break;
     case Received::Kind::Request:
@@ -404,6 +417,7 @@ void Table::refused(qint32 recipient, const DataValue &data, const QString &reas
         if (m_board == refused.positions) {
             applyCrowns(m_crownsBeforeNewGame);
             applyPositions(before);
+            emit boardLaidOut(m_board, false, std::nullopt);
         }
         if (std::exchange(m_takebackSent, false))
             emit notice(tr("The takeback did not reach the room (%1), so the board went back.").arg(reason));
@@ -436,7 +450,7 @@ void Table::refused(qint32 recipient, const DataValue &data, const QString &reas
     if (m_board.at(move.colour, move.index) == move.place) {
         if (m_lastMove && m_lastMove->piece == move.piece() && m_lastMove->to == move.place)
             setLastMove(std::nullopt);
-        place({move.colour, move.index, sent->from});
+        movePiece({move.colour, move.index, sent->from}, std::nullopt);
         m_keeper.ownMoveRefused();
         m_ownMoves.erase(slotOf(move.piece()));
     }

@@ -82,6 +82,10 @@ public:
     // A game kept from before (a saved game): its places here and, in a room, on every board of
     // the room, as a new game's are; the turn indicator shows `turn`.
     void continueGame(const Positions &places, Turn turn, Crowns crowns = {});
+    // The given places (and crowns) here and, in a room, on every board of the room, as a new game
+    // does: a position set from a game record. Every piece must stand on the board picture.
+    // False when the room refuses game data (the board stays, and a notice says why).
+    bool layOut(const Positions &places, Crowns crowns = {});
     // The user chose a room to enter: the count of moves starts again there.
     void userEntry();
     // Sets or takes off a piece's crown, here and, in a room, on every board of the room. A piece
@@ -155,12 +159,20 @@ signals:
     // room, or nobody it asked answered. Our board stands as the room's.
     void nobodySentBoard();
 
+    // For the game record. A piece moved by a move: a member's (member), or ours (member empty):
+    // a drop, or our move taken back or made again after an entry.
+    void pieceMoved(Pieces::Piece piece, PiecePlace from, PiecePlace to,
+                    std::optional<qint32> member);
+    // The whole board laid out: a new game or position for the whole room (newGame), ours
+    // (member empty) or a member's; otherwise the room's board in answer to our request, with the
+    // moves that came while we waited, or our board put back.
+    void boardLaidOut(const Positions &positions, bool newGame, std::optional<qint32> member);
+
 private:
     void place(const GameMessages::Move &move);
+    // place, as a move for the record.
+    void movePiece(const GameMessages::Move &move, std::optional<qint32> member);
     void setTurn(Turn turn);
-    // Lays out the places here and, in a room, sends them to the whole room (a new game). False
-    // when the room refuses game data: the board stays, and a notice says why.
-    bool layOut(const Positions &places, Crowns crowns = {});
     void applyPositions(const Positions &positions);
     void settleOwnMoves();
     void tellTakenBack(const GameMessages::Move &move);

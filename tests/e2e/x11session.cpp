@@ -108,6 +108,8 @@ QProcessEnvironment X11Session::environment(const QProcessEnvironment &extra) co
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.insert(QStringLiteral("DISPLAY"), display());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // The tests read the program's English texts, whatever the language of the desktop they run on.
+    env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
     if (m_runtimeDir)
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtimeDir->path());
     if (m_homeDir) {

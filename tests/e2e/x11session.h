@@ -52,8 +52,8 @@ public:
     bool isRunning() const;
     QString display() const; // ":N"
 
-    // The environment programs get: the caller's, with DISPLAY, QT_QPA_PLATFORM=xcb and a private
-    // XDG_RUNTIME_DIR, XDG_CONFIG_HOME and XDG_DATA_HOME; `extra` is laid over it.
+    // The environment programs get: the caller's, with DISPLAY, QT_QPA_PLATFORM=xcb, LANGUAGE=en
+    // and a private XDG_RUNTIME_DIR, XDG_CONFIG_HOME and XDG_DATA_HOME; `extra` is laid over it.
     QProcessEnvironment environment(const QProcessEnvironment &extra = {}) const;
     // Starts a program on the display. The session owns the process and ends it in stop().
     // Null if it does not start.

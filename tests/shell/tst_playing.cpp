@@ -667,18 +667,20 @@ void tst_Playing::boardMenu()
     QList<QAction *> actions = popup->actions();
     if (qobject_cast<AutoDragImage *>(under)) {
         // Over a piece on the board, a separator and its crown come last.
-        QCOMPARE(actions.size(), 7);
-        QVERIFY(actions.value(5)->isSeparator());
-        QCOMPARE(actions.value(6)->objectName(), QStringLiteral("mnuCrown"));
-        actions = actions.mid(0, 5);
+        QCOMPARE(actions.size(), 8);
+        QVERIFY(actions.value(6)->isSeparator());
+        QCOMPARE(actions.value(7)->objectName(), QStringLiteral("mnuCrown"));
+        actions = actions.mid(0, 6);
     }
-    QCOMPARE(actions.size(), 5);
+    QCOMPARE(actions.size(), 6);
     QCOMPARE(actions[0], m_main->mnuNewGame);
     QCOMPARE(actions[1], m_main->boardView().flipAction());
     QCOMPARE(actions[2], m_main->takeback().action());
     QVERIFY(actions[3]->isSeparator());
     QCOMPARE(actions[4], m_main->moveSound().action());
     QVERIFY(actions[4]->isCheckable() && actions[4]->isChecked()); // on by default
+    QCOMPARE(actions[5], m_main->mnuGameRecord);
+    QCOMPARE(m_main->mnuGameRecord->shortcut(), QKeySequence(QStringLiteral("Ctrl+G")));
     QCOMPARE(m_main->mnuNewGame->text(), QStringLiteral("New game"));
     QCOMPARE(m_main->mnuNewGame->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
     QCOMPARE(m_main->boardView().flipAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+F")));
