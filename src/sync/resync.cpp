@@ -85,6 +85,11 @@ void Resync::moveApplied(const GameMessages::Move &move)
         m_movesWhileWaiting.append(move);
 }
 
+void Resync::moveWithdrawn(const GameMessages::Move &move)
+{
+    m_movesWhileWaiting.removeIf([&move](const GameMessages::Move &kept) { return kept == move; });
+}
+
 QVector<GameMessages::Move> Resync::answered()
 {
     QVector<GameMessages::Move> moves;

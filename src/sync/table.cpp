@@ -278,7 +278,7 @@ void Table::refused(qint32 recipient, const DataValue &data, const QString &reas
     // Only a piece still where the move put it; a later move or board has moved it since.
     if (m_board.at(move.colour, move.index) == move.place) {
         place({move.colour, move.index, sent->from});
-        m_keeper.ownMoveRefused();
+        m_keeper.ownMoveRefused(move);
         m_ownMoves.erase(slotOf(move.piece()));
     }
     setTurn(sent->turnBefore);

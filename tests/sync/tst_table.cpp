@@ -37,6 +37,9 @@ private slots:
     void positionsNobodyAskedForAreIgnored_data();
     void positionsNobodyAskedForAreIgnored();
     void silentAnnouncerDrawsNoOtherRequests();
+    void refusedMoveWhileWaitingStaysBackAfterTheAnswer();
+    void announcementOfABoardBehindOursIsAnswered();
+    void crossedMoveWithAnotherBoardIsAnnounced();
 
 private:
     static constexpr qint32 Own = 1, A = 11, B = 12;
@@ -404,7 +407,9 @@ void tst_Table::answerAfterAnAutomaticEntryIsTaken()
     m_table->received(A, GameMessages::positionsMessage(room, olderLooking), Table::Addressed::ToUs);
 
     QCOMPARE(m_table->board(), room);
-    QVERIFY(m_room->sentTo(ParticipantRef::WholeRoom, Kind::Announcement).isEmpty());
+    // What we say of our board afterwards is the room's board, never our stale one.
+    for (const ScriptedRoom::Sent &said : m_room->sentTo(ParticipantRef::WholeRoom, Kind::Announcement))
+        QCOMPARE(said.read().stamp->digest, BoardVersion::digest(room));
 }
 
 void tst_Table::positionsNobodyAskedForAreIgnored_data()
@@ -458,6 +463,74 @@ void tst_Table::silentAnnouncerDrawsNoOtherRequests()
     // Nobody else is asked on its word, and nobody is told the board may differ.
     QCOMPARE(m_room->sent.size(), 1);
     QVERIFY(!m_table->waitingForAnswer());
+}
+
+void tst_Table::refusedMoveWhileWaitingStaysBackAfterTheAnswer()
+{
+    // The moves applied while we wait are applied again on top of the answer; one of ours that the
+    // server refused (+m) went back, and must not come back with the answer.
+    enter({A, Own}); // asks A
+    const PiecePlace from = m_table->board().at(Pieces::White, 8);
+    QCOMPARE(m_table->drop({Pieces::White, 8}, Up), Table::Drop::Sent);
+    const DataValue sent = m_room->sent.last().data;
+    m_table->refused(ParticipantRef::WholeRoom, sent, QStringLiteral("+m"));
+    QCOMPARE(m_table->board().at(Pieces::White, 8), from);
+
+    const Positions room = BoardGeometry::startingLayout();
+    m_table->received(A, GameMessages::positionsMessage(room, BoardStamp{1, BoardVersion::digest(room)}),
+                      Table::Addressed::ToUs);
+
+    QCOMPARE(m_table->board(), room);
+}
+
+void tst_Table::announcementOfABoardBehindOursIsAnswered()
+{
+    // A took a stale board (from a member that was itself catching up) and says so: its version
+    // is behind ours, so it would never ask. We announce ours, once within the gap however often
+    // A repeats itself, so that A asks us.
+    enter({A, Own});
+    Positions room = BoardGeometry::startingLayout();
+    room.at(Pieces::Black, 3) = {2295, 1635};
+    m_table->received(A, GameMessages::positionsMessage(room, BoardStamp{6, BoardVersion::digest(room)}),
+                      Table::Addressed::ToUs);
+    m_room->sent.clear();
+    const BoardStamp stale{5, BoardVersion::digest(BoardGeometry::startingLayout())};
+
+    m_table->received(A, GameMessages::announcement(stale), Table::Addressed::ToRoom);
+    m_table->received(A, GameMessages::announcement(stale), Table::Addressed::ToRoom);
+    QCOMPARE(m_room->sentTo(ParticipantRef::WholeRoom, Kind::Announcement).size(), 1);
+    QCOMPARE(m_room->sentTo(ParticipantRef::WholeRoom, Kind::Announcement).first().read().stamp, m_table->stamp());
+    QVERIFY(m_room->sentTo(A, Kind::Request).isEmpty());
+    m_clock->advance(BoardKeeper::kAnswerGapMs);
+    QCOMPARE(m_room->sentTo(ParticipantRef::WholeRoom, Kind::Announcement).size(), 2);
+
+    // An announcement of the board we hold draws nothing.
+    m_room->sent.clear();
+    m_clock->advance(BoardKeeper::kAnswerGapMs);
+    m_table->received(A, GameMessages::announcement(m_table->stamp()), Table::Addressed::ToRoom);
+    QVERIFY(m_room->sent.isEmpty());
+}
+
+void tst_Table::crossedMoveWithAnotherBoardIsAnnounced()
+{
+    // A's move carries a version that crossed our last move, but its board lacks our move (A had
+    // taken an older board after an entry): nobody asks, so we say what our board is, and the
+    // announcements' order settles it.
+    enter({A, Own});
+    const Positions start = BoardGeometry::startingLayout();
+    m_table->received(A, GameMessages::positionsMessage(start, BoardStamp{1, BoardVersion::digest(start)}),
+                      Table::Addressed::ToUs);
+    m_table->drop({Pieces::White, 8}, Up); // version 2
+    m_room->sent.clear();
+    Positions theirs = start;
+    theirs.at(Pieces::Black, 3) = {2295, 1635};
+    m_table->received(A, move(Pieces::Black, 3, {2295, 1635}, BoardStamp{2, BoardVersion::digest(theirs)}),
+                      Table::Addressed::ToRoom);
+
+    QVERIFY(!m_table->waitingForAnswer());
+    const QList<ScriptedRoom::Sent> said = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Announcement);
+    QCOMPARE(said.size(), 1);
+    QCOMPARE(said.first().read().stamp, m_table->stamp());
 }
 
 QTEST_GUILESS_MAIN(tst_Table)
