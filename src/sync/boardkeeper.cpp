@@ -95,6 +95,9 @@ void BoardKeeper::onAnswerTimeout()
         return; // a missed move: the next move's stamp tells again
     emit caughtUp();
     emit notice(tr("Nobody in the room sent the board, so it may differ from the others'."));
+    // Whoever did not answer may have been catching up too: what we say of our board lets the
+    // announcements' order decide between ours and theirs.
+    announce();
 }
 
 BoardStamp BoardKeeper::stampForOwnMove() const

@@ -121,6 +121,7 @@ void Table::newGame()
 void Table::userEntry()
 {
     m_inStay = false;
+    m_backInStay = false;
     m_ownMoves.clear();
     m_deferredRequests.clear();
     m_keeper.userEntry();
@@ -128,7 +129,11 @@ void Table::userEntry()
 
 void Table::settleOwnMoves()
 {
-    const std::set<qint32> deferred = std::exchange(m_deferredRequests, {});
+    // Those who asked meanwhile get the room's board first, and our moves after it as moves
+    // (the same connection keeps the order): an answer that held them would keep a move the
+    // server then refuses.
+    for (qint32 requester : std::exchange(m_deferredRequests, {}))
+        m_keeper.requestReceived(requester, false);
     const std::map<int, OwnMove> moves = std::exchange(m_ownMoves, {});
     // Without an answer our board is all there is: what we moved while out of the room goes.
     const bool answered = m_keeper.answeredThisEntry();
@@ -155,8 +160,6 @@ void Table::settleOwnMoves()
         if (own.offline)
             tellTakenBack(own.move);
     }
-    for (qint32 requester : deferred)
-        m_keeper.requestReceived(requester, false);
 }
 
 void Table::tellTakenBack(const GameMessages::Move &move)
@@ -187,7 +190,7 @@ void Table::memberLeft(qint32 member)
 
 void Table::roomEntered(std::optional<qint32> memberCount)
 {
-    m_inStay = true;
+    m_backInStay = std::exchange(m_inStay, true);
     const std::optional<qint32> target = m_catchUp.RoomEntered(memberCount, m_room.ownMember());
     if (target && m_room.send(*target, GameMessages::positionsRequest())) {
         m_keeper.requestSent(*target);
@@ -233,9 +236,11 @@ void Table::received(qint32 sender, const DataValue &data, Addressed addressed)
         emit waitingForBoard(false); // the entry is through
         break;
     case Received::Kind::Request:
-        if (!toWholeRoom && m_keeper.catchingUp() && !m_ownMoves.empty()) {
-            // Back in the room, our board may hold moves the room has not seen: it is answered
-            // once they are settled, so that they reach the room as moves, not inside an answer.
+        if (!toWholeRoom && m_keeper.catchingUp() && (m_backInStay || !m_ownMoves.empty())) {
+            // Back in the room, our board may hold moves the room has not seen, and lacks those
+            // made while we were out: it is answered once the room's board came and our moves
+            // are settled, so that the asker gets the room's board and our moves reach the room
+            // as moves, not inside an answer.
             if (m_deferredRequests.size() < kMaxDeferredRequests)
                 m_deferredRequests.insert(sender);
             break;

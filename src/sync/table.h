@@ -111,6 +111,7 @@ private:
     };
     std::map<int, OwnMove> m_ownMoves;
     bool m_inStay = false; // entered a room, and the user has not chosen another since
+    bool m_backInStay = false; // this entry is one after a lost link, in the same stay
     std::set<qint32> m_deferredRequests;
     // The board before our last new game, until the server could have refused it.
     std::optional<Positions> m_boardBeforeNewGame;

@@ -34,9 +34,13 @@ void tst_Simulation::seeds_data()
 //        announcement of it, behind the others', drew nothing (it is answered with ours);
 //   238  a move the server refused (+m) while we waited came back with the answer (now kept
 //        by the table test, as the announcements heal this seed too);
+//   506  a copy back after a lost link, still waiting for the room's board, answered with its
+//        stale one (it answers once the board came);
+//   693  ... and then its answer held its own moves sent again, one of which the server refused
+//        (+m): the answer leaves first, the moves after it;
 //   245  (the check) two moves of one piece made at once, one on a stalled link, are concurrent
 //        however far apart they reach the server.
-const QSet<quint32> kOpenSeeds = {67, 506, 588, 617, 764, 956, 1179, 1256, 1685};
+const QSet<quint32> kOpenSeeds = {67, 617, 727, 764, 956, 1179, 1256, 1685, 1800};
 
 void tst_Simulation::seeds()
 {

@@ -39,6 +39,7 @@ private slots:
     void silentAnnouncerDrawsNoOtherRequests();
     void refusedMoveWhileWaitingStaysBackAfterTheAnswer();
     void announcementOfABoardBehindOursIsAnswered();
+    void requestWhileCatchingUpAgainIsAnsweredWithTheRoomsBoard();
     void crossedMoveWithAnotherBoardIsAnnounced();
 
 private:
@@ -355,10 +356,19 @@ void tst_Table::moveWhileCutOffReachesTheRoomAfterTheEntry()
     QCOMPARE(moves[0].read().move.place, Up);
     QCOMPARE(m_table->board().at(Pieces::White, 8), Up);
     QVERIFY(notices.isEmpty());
-    // The waiting request is answered, with the move on the board.
+    // The waiting request is answered with the room's board, before the move leaves: an answer
+    // that held the move would keep it on the asker's board if the server refused it.
     const auto answers = m_room->sentTo(B, Kind::Positions);
     QCOMPARE(answers.size(), 1);
-    QCOMPARE(answers[0].read().positions.at(Pieces::White, 8), Up);
+    QCOMPARE(answers[0].read().positions, room);
+    qsizetype answerAt = -1, moveAt = -1;
+    for (qsizetype i = 0; i < m_room->sent.size(); ++i) {
+        if (m_room->sent[i].recipient == B)
+            answerAt = i;
+        if (m_room->sent[i].read().kind == Kind::Move)
+            moveAt = i;
+    }
+    QVERIFY(answerAt < moveAt);
 }
 
 void tst_Table::moveWhileCutOffOvertakenIsTakenBackWithALine()
@@ -509,6 +519,26 @@ void tst_Table::announcementOfABoardBehindOursIsAnswered()
     m_clock->advance(BoardKeeper::kAnswerGapMs);
     m_table->received(A, GameMessages::announcement(m_table->stamp()), Table::Addressed::ToRoom);
     QVERIFY(m_room->sent.isEmpty());
+}
+
+void tst_Table::requestWhileCatchingUpAgainIsAnsweredWithTheRoomsBoard()
+{
+    // Back after a lost link, with no move of our own: our board lacks what the room did while we
+    // were out, so a member that asks meanwhile gets the room's board once it came.
+    enter({A, Own});
+    enterAgain({B, A, Own}); // asks A
+    m_room->sent.clear();
+    m_table->received(B, GameMessages::positionsRequest(), Table::Addressed::ToUs);
+    QVERIFY(m_room->sentTo(B, Kind::Positions).isEmpty());
+
+    Positions room = BoardGeometry::startingLayout();
+    room.at(Pieces::Black, 3) = {2295, 1635};
+    m_table->received(A, GameMessages::positionsMessage(room, BoardStamp{4, BoardVersion::digest(room)}),
+                      Table::Addressed::ToUs);
+
+    const QList<ScriptedRoom::Sent> answers = m_room->sentTo(B, Kind::Positions);
+    QCOMPARE(answers.size(), 1);
+    QCOMPARE(answers.first().read().positions, room);
 }
 
 void tst_Table::crossedMoveWithAnotherBoardIsAnnounced()
