@@ -84,6 +84,7 @@ struct Simulation::Copy
         PiecePlace place;
     };
     std::vector<OfflineMove> offlineMoves;
+    std::vector<qint64> entries; // when the copy was in the room again, each time
     qint64 sent = 0, received = 0;
     int gamesSeen = 0; // the latest new game this copy's board has taken (Simulation::m_newGames)
     std::set<size_t> seen; // the room moves (indices in m_roomMoves) this copy's board has taken
@@ -425,6 +426,7 @@ void Simulation::enter(Copy &c)
         membership(c.server, -1, c.index, c.id, true);
         toCopy(c, [this, &c, ids, noCtcp] {
             note(QStringLiteral("copy %1 enters as %2").arg(c.index).arg(c.id));
+            c.entries.push_back(m_clock.nowMs());
             c.state = ChatState::Connected;
             c.knowsNoCtcp = noCtcp;
             if (!c.table)
@@ -762,8 +764,17 @@ QString Simulation::checkNothingLost() const
                 // of the same piece that took it on.
                 reached = reached
                     || (r.piece == m.piece && (r.copy == d->index || r.place == m.place) && r.atMs >= m.atMs);
-            // Or the room's board already had the piece where the move put it.
+            // Or the room's board already had the piece where the move put it, at the end or when
+            // the copy came back: a "move" to where the piece stands needs neither.
             reached = reached || board.at(m.piece.colour, m.piece.index) == m.place;
+            const auto back = std::upper_bound(d->entries.begin(), d->entries.end(), m.atMs);
+            if (!reached && back != d->entries.end()) {
+                PiecePlace roomPlace = BoardGeometry::startingLayout().at(m.piece.colour, m.piece.index);
+                for (const RoomMove &r : m_roomMoves)
+                    if (r.piece == m.piece && !r.answerOnly && r.atMs <= *back)
+                        roomPlace = r.place;
+                reached = roomPlace == m.place;
+            }
             bool told = false;
             for (qint64 at : d->notices)
                 told = told || at >= m.atMs;

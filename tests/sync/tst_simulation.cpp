@@ -68,8 +68,10 @@ void tst_Simulation::longGame_data()
 // Long games that still break a property (boards left apart; a move made while cut off neither
 // reaching the room nor taken back; an older move standing). Each must fail until it is mended.
 // Mended: 105 (the check) a move that crossed a new game may be overtaken by it; 127 a move
-// that looks as if it crossed ours but holds another board is answered with an announcement.
-const QSet<quint32> kOpenLongGames = {53, 113, 191, 195, 228};
+// that looks as if it crossed ours but holds another board is answered with an announcement;
+// 228 (the check) a move made while cut off to where the room's board had the piece when the
+// copy came back needs neither to leave nor a line.
+const QSet<quint32> kOpenLongGames = {53, 113, 191, 195};
 
 // Two players through a long game on one server, one link fault after another: 200 moves in ten
 // minutes, a cut or a stall of either player every few seconds, the copy that stayed moving while
