@@ -115,6 +115,13 @@ void Table::newGame()
     if (m_room.send(ParticipantRef::WholeRoom, GameMessages::positionsMessage(m_board))) {
         m_boardBeforeNewGame = before;
         m_keeper.newGameSent();
+        if (m_inStay) {
+            // What we moved before it is over; the new game itself is kept like a move.
+            for (const auto &[slot, own] : std::exchange(m_ownMoves, {}))
+                if (own.offline)
+                    tellTakenBack(own.move);
+            m_ownNewGame = before;
+        }
     }
 }
 
@@ -122,6 +129,7 @@ void Table::userEntry()
 {
     m_inStay = false;
     m_backInStay = false;
+    m_ownNewGame.reset();
     m_ownMoves.clear();
     m_deferredRequests.clear();
     m_keeper.userEntry();
@@ -134,9 +142,29 @@ void Table::settleOwnMoves()
     // server then refuses.
     for (qint32 requester : std::exchange(m_deferredRequests, {}))
         m_keeper.requestReceived(requester, false);
-    const std::map<int, OwnMove> moves = std::exchange(m_ownMoves, {});
     // Without an answer our board is all there is: what we moved while out of the room goes.
     const bool answered = m_keeper.answeredThisEntry();
+    if (const std::optional<Positions> before = std::exchange(m_ownNewGame, std::nullopt); before && answered) {
+        // Our new game, which no member has followed yet: the room's board may lack it (it left
+        // as the link went down, or reached a room where nobody else was). A board nearer the
+        // game before it than the new game with our moves since never saw it: it goes again.
+        Positions ours = BoardGeometry::startingLayout();
+        for (const auto &[slot, own] : m_ownMoves)
+            ours.at(own.move.colour, own.move.index) = own.move.place;
+        const auto apart = [](const Positions &a, const Positions &b) {
+            int pieces = 0;
+            for (Pieces::Colour colour : {Pieces::Black, Pieces::White})
+                for (int i = 0; i < Pieces::PerColour; ++i)
+                    pieces += a.at(colour, i) == b.at(colour, i) ? 0 : 1;
+            return pieces;
+        };
+        if (apart(m_board, *before) < apart(m_board, ours)) {
+            setUpBoard();
+            if (m_room.send(ParticipantRef::WholeRoom, GameMessages::positionsMessage(m_board)))
+                m_ownNewGame = *before;
+        }
+    }
+    const std::map<int, OwnMove> moves = std::exchange(m_ownMoves, {});
     for (const auto &[slot, own] : moves) {
         const PiecePlace now = m_board.at(own.move.colour, own.move.index);
         if (now == own.move.place && (answered || !own.offline))
@@ -209,6 +237,7 @@ void Table::received(qint32 sender, const DataValue &data, Addressed addressed)
     switch (received.kind) {
     case Received::Kind::Move:
         // The room's order decides from here; a move of ours that never left is overtaken.
+        m_ownNewGame.reset(); // a member moved on from it
         if (const auto own = m_ownMoves.find(slotOf(received.move.piece())); own != m_ownMoves.end()) {
             if (own->second.offline)
                 tellTakenBack(own->second.move);
@@ -226,6 +255,7 @@ void Table::received(qint32 sender, const DataValue &data, Addressed addressed)
         if (addressed == Addressed::ToUs && !m_keeper.expectsAnswerFrom(sender))
             break;
         if (toWholeRoom) {
+            m_ownNewGame.reset();
             // A new game: what we moved before it is over, on every board.
             for (const auto &[slot, own] : std::exchange(m_ownMoves, {}))
                 if (own.offline)

@@ -38,9 +38,11 @@ void tst_Simulation::seeds_data()
 //        stale one (it answers once the board came);
 //   693  ... and then its answer held its own moves sent again, one of which the server refused
 //        (+m): the answer leaves first, the moves after it;
+//   956  a new game that left as the link went down was lost to the answer after the entry (it
+//        goes again when the room's board never saw it; see also longGame 53);
 //   245  (the check) two moves of one piece made at once, one on a stalled link, are concurrent
 //        however far apart they reach the server.
-const QSet<quint32> kOpenSeeds = {67, 617, 727, 764, 956, 1179, 1256, 1685, 1800};
+const QSet<quint32> kOpenSeeds = {67, 617, 727, 764, 1179, 1256, 1685, 1800};
 
 void tst_Simulation::seeds()
 {
@@ -71,7 +73,9 @@ void tst_Simulation::longGame_data()
 // that looks as if it crossed ours but holds another board is answered with an announcement;
 // 228 (the check) a move made while cut off to where the room's board had the piece when the
 // copy came back needs neither to leave nor a line.
-const QSet<quint32> kOpenLongGames = {53, 113, 191, 195};
+// 53 a new game that reached a room where nobody else was at the time was lost to the answer
+// after the mover's entry again.
+const QSet<quint32> kOpenLongGames = {195};
 
 // Two players through a long game on one server, one link fault after another: 200 moves in ten
 // minutes, a cut or a stall of either player every few seconds, the copy that stayed moving while

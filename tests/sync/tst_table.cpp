@@ -41,6 +41,8 @@ private slots:
     void announcementOfABoardBehindOursIsAnswered();
     void requestWhileCatchingUpAgainIsAnsweredWithTheRoomsBoard();
     void crossedMoveWithAnotherBoardIsAnnounced();
+    void newGameBeforeACut_data();
+    void newGameBeforeACut();
 
 private:
     static constexpr qint32 Own = 1, A = 11, B = 12;
@@ -561,6 +563,44 @@ void tst_Table::crossedMoveWithAnotherBoardIsAnnounced()
     const QList<ScriptedRoom::Sent> said = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Announcement);
     QCOMPARE(said.size(), 1);
     QCOMPARE(said.first().read().stamp, m_table->stamp());
+}
+
+void tst_Table::newGameBeforeACut_data()
+{
+    QTest::addColumn<bool>("roomSawIt");
+    QTest::newRow("the room never saw it: it goes again") << false;
+    QTest::newRow("the room has it, and a move on it: it stands") << true;
+}
+
+// We start a new game, the link drops, and we enter again: the room's board either never saw it
+// (it left as the link went down, or reached a room where nobody else was) or holds it.
+void tst_Table::newGameBeforeACut()
+{
+    QFETCH(bool, roomSawIt);
+    enter({A, Own});
+    Positions old = BoardGeometry::startingLayout();
+    old.at(Pieces::Black, 2) = {1215, 1650};
+    old.at(Pieces::Black, 3) = {2295, 1635};
+    old.at(Pieces::White, 9) = {2295, 2715};
+    m_table->received(A, GameMessages::positionsMessage(old, BoardStamp{3, BoardVersion::digest(old)}),
+                      Table::Addressed::ToUs);
+    m_table->newGame();
+    QCOMPARE(m_room->sentTo(ParticipantRef::WholeRoom, Kind::Positions).size(), 1);
+    m_room->state = ChatState::Connecting;
+    enterAgain({A, Own});
+    m_room->sent.clear();
+
+    Positions room = roomSawIt ? BoardGeometry::startingLayout() : old;
+    if (roomSawIt)
+        room.at(Pieces::Black, 3) = {2295, 1635};
+    m_table->received(A, GameMessages::positionsMessage(room, BoardStamp{4, BoardVersion::digest(room)}),
+                      Table::Addressed::ToUs);
+
+    const auto newGames = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Positions);
+    QCOMPARE(newGames.size(), roomSawIt ? 0 : 1);
+    QCOMPARE(m_table->board(), roomSawIt ? room : BoardGeometry::startingLayout());
+    if (!roomSawIt)
+        QCOMPARE(newGames.first().read().positions, BoardGeometry::startingLayout());
 }
 
 QTEST_GUILESS_MAIN(tst_Table)
