@@ -2,7 +2,10 @@
 // in virtual time. Prints how many seeds ran, how many faults the copies went through, how many
 // seeds broke a property, and how long the boards took to agree after the last fault.
 //
-//   bench_sim [--seeds N] [--first S]
+//   bench_sim [--seeds N] [--first S] [--long] [--why]
+//
+// --long runs the long games of two players instead of the room; --why prints each failing seed
+// with the property it broke.
 #include "simulation.h"
 
 #include <QCoreApplication>
@@ -25,7 +28,9 @@ int main(int argc, char *argv[])
     std::vector<qint64> heals;
     qint64 faults = 0, simulatedMs = 0, sent = 0, received = 0;
     QStringList failed;
-    const Simulation::Options options;
+    const bool why = args.contains(QStringLiteral("--why"));
+    const Simulation::Options options =
+        args.contains(QStringLiteral("--long")) ? Simulation::Options::longGame() : Simulation::Options();
     for (quint32 seed = first; seed < first + seeds; ++seed) {
         Simulation sim(seed, options);
         const Simulation::Outcome outcome = sim.run();
@@ -33,8 +38,11 @@ int main(int argc, char *argv[])
         simulatedMs += options.playMs + options.settleMs;
         sent += outcome.linesSent;
         received += outcome.linesReceived;
-        if (!outcome.failure.isEmpty())
+        if (!outcome.failure.isEmpty()) {
             failed << QString::number(seed);
+            if (why)
+                std::fprintf(stderr, "seed %u: %s\n", seed, qPrintable(outcome.failure));
+        }
         else if (outcome.agreedAfterMs >= 0)
             heals.push_back(outcome.agreedAfterMs);
     }

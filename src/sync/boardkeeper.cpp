@@ -12,6 +12,7 @@ BoardKeeper::BoardKeeper(TableRoom &room, Clock &clock, Board board, QObject *pa
     , m_board(std::move(board))
     , m_answerTimer(clock.timer([this] { onAnswerTimeout(); }))
     , m_answersDueTimer(clock.timer([this] { onAnswersDue(); }))
+    , m_replyTimer(clock.timer([this] { replyToAnnouncement(); }))
 {
 }
 
@@ -19,6 +20,8 @@ void BoardKeeper::entryReset()
 {
     m_answered.clear();
     m_answersDueTimer->stop();
+    m_replyTimer->stop();
+    m_lastReplyMs = -1;
     m_resync.reset();
     m_answerTimer->stop();
     m_catchingUp = false;
@@ -96,6 +99,9 @@ void BoardKeeper::onAnswerTimeout()
         return; // a missed move: the next move's stamp tells again
     emit caughtUp();
     emit notice(tr("Nobody in the room sent the board, so it may differ from the others'."));
+    // Whoever did not answer may have been catching up too: what we say of our board lets the
+    // announcements' order decide between ours and theirs.
+    announce();
 }
 
 BoardStamp BoardKeeper::stampForOwnMove() const
@@ -117,8 +123,10 @@ void BoardKeeper::resendAfterSplit(const GameMessages::Move &move)
     m_resendAtHeal[Pieces::slotOf(move.piece())] = move;
 }
 
-void BoardKeeper::ownMoveRefused()
+void BoardKeeper::ownMoveRefused(std::optional<GameMessages::Move> move)
 {
+    if (move)
+        m_resync.moveWithdrawn(*move);
     m_version.ownMoveWithdrawn();
     m_lastOwnMove.reset();
     m_lastOwnVersion.reset();
@@ -160,6 +168,14 @@ void BoardKeeper::moveApplied(qint32 sender, const GameMessages::Move &move, std
     m_resync.moveApplied(move);
     if (askIfBehind(sender, stamp))
         return;
+    if (stamp && stamp->digest != digest() && !m_resync.waiting()) {
+        // The moves crossed, or so the versions say: the boards may be equal now, or the sender's
+        // may lack a move that ours holds (a move sent again after an entry carries a version
+        // that looks as if it crossed ours). We say what our board is: the announcements' order
+        // settles it when they differ, and nothing happens when they are equal.
+        announce();
+        return;
+    }
     // The sender moved the same piece as we did, at the same moment, to another place: each of
     // us applied the other's move last, so that each board is now what the other's was, and the
     // stamps cannot tell. We say what our board is, and so does the sender; by the
@@ -226,13 +242,38 @@ void BoardKeeper::positionsApplied(std::optional<BoardStamp> stamp, bool toWhole
         m_board.crown(crowning.piece, crowning.crowned);
     if (caughtUpNow)
         emit caughtUp();
+    // Two copies that asked each other at once have swapped boards, and a copy may have asked one
+    // that was behind: we say what our board now is, so that any copy whose board differs asks
+    // the one further on, or is asked by it.
+    announce();
 }
 
 void BoardKeeper::announced(qint32 sender, BoardStamp stamp)
 {
     m_resync.dataSeenFrom(sender);
-    if (!m_resync.waiting() && m_version.announced(stamp, digest()))
+    if (m_resync.waiting() || stamp.digest == digest())
+        return;
+    if (m_version.announced(stamp, digest())) {
         ask(sender, false);
+        return;
+    }
+    // The sender's board is behind ours, and nobody else may say so: a copy that took a stale
+    // board (from a member that was itself catching up) announces it and would keep it. We say
+    // what ours is, so that it asks us; at most once within the gap, so that a member that
+    // announces again and again draws one line a gap from us.
+    const qint64 now = m_clock.nowMs();
+    if (m_lastReplyMs >= 0 && now - m_lastReplyMs < kAnswerGapMs) {
+        if (!m_replyTimer->isActive())
+            m_replyTimer->start(m_lastReplyMs + kAnswerGapMs - now);
+        return;
+    }
+    replyToAnnouncement();
+}
+
+void BoardKeeper::replyToAnnouncement()
+{
+    m_lastReplyMs = m_clock.nowMs();
+    announce();
 }
 
 void BoardKeeper::netsplitHealed()

@@ -65,8 +65,9 @@ public:
 
     BoardStamp stampForOwnMove() const;
     void ownMoveSent(const GameMessages::Move &move);
-    // The server refused our last move and the piece went back.
-    void ownMoveRefused();
+    // The server refused our move (or, with no move, our crown) and it was undone; an answer that
+    // comes while we wait does not bring the move back.
+    void ownMoveRefused(std::optional<GameMessages::Move> move = std::nullopt);
     // The server refused other data of ours to recipient (ParticipantRef::WholeRoom: the room).
     // A refused request for the positions counts as no answer: the next member is asked at once.
     void dataRefused(qint32 recipient, GameMessages::Received::Kind kind);
@@ -129,6 +130,7 @@ private:
     void announce();
     void answer(qint32 requester);
     void onAnswersDue();
+    void replyToAnnouncement();
 
     TableRoom &m_room;
     Clock &m_clock;
@@ -174,4 +176,7 @@ private:
     };
     QHash<qint32, Answered> m_answered;
     std::unique_ptr<Clock::Timer> m_answersDueTimer;
+    // Our announcement in reply to one of a board behind ours: the last, and the one due.
+    qint64 m_lastReplyMs = -1;
+    std::unique_ptr<Clock::Timer> m_replyTimer;
 };

@@ -38,6 +38,8 @@ public:
     std::optional<qint32> nextTarget(std::optional<qint32> own);
     // A move applied while waiting; it is applied again after the answer.
     void moveApplied(const GameMessages::Move &move);
+    // A move applied while waiting never reached the room (the server refused it): it is not.
+    void moveWithdrawn(const GameMessages::Move &move);
     // Positions arrived: the wait ends, and the moves to apply again on top of them come back.
     QVector<GameMessages::Move> answered();
 

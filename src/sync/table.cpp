@@ -191,6 +191,13 @@ bool Table::layOut(const Positions &places, Crowns crowns)
         m_crownsBeforeNewGame = crownsBefore;
         m_takebackSent = false;
         m_keeper.newGameSent();
+        if (m_inStay) {
+            // What we moved before it is over; the new game itself is kept like a move.
+            for (const auto &[slot, own] : std::exchange(m_ownMoves, {}))
+                if (own.offline)
+                    tellTakenBack(own.move);
+            m_ownNewGame = before;
+        }
     }
     return true;
 }
@@ -198,6 +205,8 @@ bool Table::layOut(const Positions &places, Crowns crowns)
 void Table::userEntry()
 {
     m_inStay = false;
+    m_backInStay = false;
+    m_ownNewGame.reset();
     m_ownMoves.clear();
     m_ownCrowns.clear();
     m_deferredRequests.clear();
@@ -207,10 +216,34 @@ void Table::userEntry()
 
 void Table::settleOwnMoves()
 {
-    const std::set<qint32> deferred = std::exchange(m_deferredRequests, {});
-    const std::map<int, OwnMove> moves = std::exchange(m_ownMoves, {});
+    // Those who asked meanwhile get the room's board first, and our moves after it as moves
+    // (the same connection keeps the order): an answer that held them would keep a move the
+    // server then refuses.
+    for (qint32 requester : std::exchange(m_deferredRequests, {}))
+        m_keeper.requestReceived(requester, false);
     // Without an answer our board is all there is: what we moved while out of the room goes.
     const bool answered = m_keeper.answeredThisEntry();
+    if (const std::optional<Positions> before = std::exchange(m_ownNewGame, std::nullopt); before && answered) {
+        // Our new game, which no member has followed yet: the room's board may lack it (it left
+        // as the link went down, or reached a room where nobody else was). A board nearer the
+        // game before it than the new game with our moves since never saw it: it goes again.
+        Positions ours = BoardGeometry::startingLayout();
+        for (const auto &[slot, own] : m_ownMoves)
+            ours.at(own.move.colour, own.move.index) = own.move.place;
+        const auto apart = [](const Positions &a, const Positions &b) {
+            int pieces = 0;
+            for (Pieces::Colour colour : {Pieces::Black, Pieces::White})
+                for (int i = 0; i < Pieces::PerColour; ++i)
+                    pieces += a.at(colour, i) == b.at(colour, i) ? 0 : 1;
+            return pieces;
+        };
+        if (apart(m_board, *before) < apart(m_board, ours)) {
+            setUpBoard();
+            if (m_room.send(ParticipantRef::WholeRoom, GameMessages::positionsMessage(m_board)))
+                m_ownNewGame = *before;
+        }
+    }
+    const std::map<int, OwnMove> moves = std::exchange(m_ownMoves, {});
     for (const auto &[slot, own] : moves) {
         const PiecePlace now = m_board.at(own.move.colour, own.move.index);
         if (now == own.move.place && (answered || !own.offline))
@@ -236,8 +269,6 @@ void Table::settleOwnMoves()
         if (own.offline)
             tellTakenBack(own.move);
     }
-    for (qint32 requester : deferred)
-        m_keeper.requestReceived(requester, false);
     if (!answered)
         emit nobodySentBoard();
 }
@@ -294,7 +325,7 @@ void Table::memberLeft(qint32 member)
 
 void Table::roomEntered(std::optional<qint32> memberCount)
 {
-    m_inStay = true;
+    m_backInStay = std::exchange(m_inStay, true);
     const std::optional<qint32> target = m_catchUp.RoomEntered(memberCount, m_room.ownMember());
     if (target && m_room.send(*target, GameMessages::positionsRequest())) {
         m_keeper.requestSent(*target);
@@ -313,6 +344,7 @@ void Table::received(qint32 sender, const DataValue &data, Addressed addressed)
     switch (received.kind) {
     case Received::Kind::Move: {
         // The room's order decides from here; a move of ours that never left is overtaken.
+        m_ownNewGame.reset(); // a member moved on from it
         if (const auto own = m_ownMoves.find(slotOf(received.move.piece())); own != m_ownMoves.end()) {
             if (own->second.offline)
                 tellTakenBack(own->second.move);
@@ -339,6 +371,7 @@ void Table::received(qint32 sender, const DataValue &data, Addressed addressed)
         if (addressed == Addressed::ToUs && !m_keeper.expectsAnswerFrom(sender))
             break;
         if (toWholeRoom) {
+            m_ownNewGame.reset();
             // A new game: what we moved before it is over, on every board.
             for (const auto &[slot, own] : std::exchange(m_ownMoves, {}))
                 if (own.offline)
@@ -374,9 +407,11 @@ void Table::received(qint32 sender, const DataValue &data, Addressed addressed)
         emit waitingForBoard(false); // the entry is through
         break;
     case Received::Kind::Request:
-        if (!toWholeRoom && m_keeper.catchingUp() && !m_ownMoves.empty()) {
-            // Back in the room, our board may hold moves the room has not seen: it is answered
-            // once they are settled, so that they reach the room as moves, not inside an answer.
+        if (!toWholeRoom && m_keeper.catchingUp() && (m_backInStay || !m_ownMoves.empty())) {
+            // Back in the room, our board may hold moves the room has not seen, and lacks those
+            // made while we were out: it is answered once the room's board came and our moves
+            // are settled, so that the asker gets the room's board and our moves reach the room
+            // as moves, not inside an answer.
             if (m_deferredRequests.size() < kMaxDeferredRequests)
                 m_deferredRequests.insert(sender);
             break;
@@ -451,7 +486,7 @@ void Table::refused(qint32 recipient, const DataValue &data, const QString &reas
         if (m_lastMove && m_lastMove->piece == move.piece() && m_lastMove->to == move.place)
             setLastMove(std::nullopt);
         movePiece({move.colour, move.index, sent->from}, std::nullopt);
-        m_keeper.ownMoveRefused();
+        m_keeper.ownMoveRefused(move);
         m_ownMoves.erase(slotOf(move.piece()));
     }
     setTurn(sent->turnBefore);

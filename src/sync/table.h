@@ -213,6 +213,10 @@ private:
     };
     std::map<int, OwnMove> m_ownMoves;
     bool m_inStay = false; // entered a room, and the user has not chosen another since
+    bool m_backInStay = false; // this entry is one after a lost link, in the same stay
+    // Our last new game in this stay, until a member moves on from it: the board before it.
+    // After an entry again it is sent once more when the room's board never saw it.
+    std::optional<Positions> m_ownNewGame;
     std::set<qint32> m_deferredRequests;
     // The board before our last new game, until the server could have refused it.
     std::optional<Positions> m_boardBeforeNewGame;

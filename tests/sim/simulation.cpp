@@ -32,6 +32,21 @@ struct Simulation::RoomMove
     PiecePlace place;
     bool duringSplit = false;
     bool answerOnly = false; // a hostile answer: it may stand, or the room may heal past it
+    // Made before a new game that the room had already reached its mover: the move belongs to
+    // the game before, and the new game may stand over it.
+    bool crossedNewGame = false;
+    // The moves of this piece that its mover's board had taken when it sent this one (indices in
+    // m_roomMoves): a move stands over those, and is concurrent with the others.
+    std::vector<size_t> after;
+};
+
+// What a line carries besides its data, for the properties: which room moves a board holds.
+struct Simulation::Carried
+{
+    size_t first = 0; // the line's own room moves, from here (a move one, a new game 24)
+    size_t count = 0;
+    int game = 0;     // the latest new game its sender's board had taken
+    std::shared_ptr<const std::set<size_t>> knew; // positions: the room moves its board held
 };
 
 struct Simulation::Copy
@@ -69,7 +84,10 @@ struct Simulation::Copy
         PiecePlace place;
     };
     std::vector<OfflineMove> offlineMoves;
+    std::vector<qint64> entries; // when the copy was in the room again, each time
     qint64 sent = 0, received = 0;
+    int gamesSeen = 0; // the latest new game this copy's board has taken (Simulation::m_newGames)
+    std::set<size_t> seen; // the room moves (indices in m_roomMoves) this copy's board has taken
 
     bool honest() const { return role == Role::Player || role == Role::Watcher; }
 };
@@ -150,6 +168,39 @@ void Simulation::note(const QString &line)
     m_outcome.log.append(QStringLiteral("%1 ms: %2").arg(m_clock.nowMs()).arg(line));
 }
 
+void Simulation::trace(const Copy &c, const QString &what, const DataValue &data)
+{
+    if (!m_options.trace)
+        return;
+    using Kind = GameMessages::Received::Kind;
+    const GameMessages::Received read = GameMessages::classify(data);
+    QString text;
+    switch (read.kind) {
+    case Kind::Move:
+        text = QStringLiteral("move %1 %2 to %3,%4").arg(read.move.colour).arg(read.move.index)
+                   .arg(read.move.place.left).arg(read.move.place.top);
+        break;
+    case Kind::Positions:
+        text = QStringLiteral("positions %1").arg(BoardVersion::digest(read.positions));
+        break;
+    case Kind::Request:
+        text = QStringLiteral("request");
+        break;
+    case Kind::Announcement:
+        text = QStringLiteral("announcement");
+        break;
+    case Kind::Ignored:
+        text = QStringLiteral("ignored data");
+        break;
+    }
+    if (read.stamp)
+        text += QStringLiteral(" [%1/%2]").arg(read.stamp->version).arg(read.stamp->digest);
+    QString board;
+    if (c.table)
+        board = QStringLiteral(" (board %1/%2)").arg(c.table->stamp().version).arg(c.table->stamp().digest);
+    note(QStringLiteral("copy %1 %2 %3%4").arg(c.index).arg(what, text, board));
+}
+
 // ---- The network ----
 
 bool Simulation::linked(int a, int b) const
@@ -218,15 +269,32 @@ bool Simulation::send(Copy &c, qint32 recipient, const DataValue &data)
     const quint64 line = c.nextLine++;
     c.inFlight[line] = {recipient, data};
     const qint32 senderId = c.id;
-    toServer(c, [this, &c, line, recipient, data, senderId] {
+    // What the board held as the line left: a move stands over the moves of its piece that
+    // its mover had seen, and positions hold what their sender had seen.
+    std::vector<size_t> after;
+    std::shared_ptr<const std::set<size_t>> knew;
+    {
+        const GameMessages::Received read = GameMessages::classify(data);
+        if (read.kind == GameMessages::Received::Kind::Move) {
+            for (size_t seen : c.seen)
+                if (m_roomMoves[seen].piece == read.move.piece())
+                    after.push_back(seen);
+        } else if (read.kind == GameMessages::Received::Kind::Positions) {
+            knew = std::make_shared<const std::set<size_t>>(c.seen);
+        }
+    }
+    trace(c, recipient == ParticipantRef::WholeRoom ? QStringLiteral("sends the room")
+                                                    : QStringLiteral("sends %1").arg(recipient), data);
+    toServer(c, [this, &c, line, recipient, data, senderId, after, knew] {
         c.inFlight.erase(line);
         const bool toRoom = recipient == ParticipantRef::WholeRoom;
         if (toRoom && (m_noCtcp || m_moderated)) {
             const QString reason = m_noCtcp ? QStringLiteral("+C") : QStringLiteral("+m");
             note(QStringLiteral("server refuses copy %1's data (%2)").arg(c.index).arg(reason));
-            toCopy(c, [&c, data, reason] {
+            toCopy(c, [this, &c, data, reason] {
                 if (c.table)
                     c.table->refused(ParticipantRef::WholeRoom, data, reason);
+                trace(c, QStringLiteral("hears refused:"), data);
             });
             return;
         }
@@ -234,21 +302,28 @@ bool Simulation::send(Copy &c, qint32 recipient, const DataValue &data)
         bool split = false;
         for (const auto &s : m_servers)
             split = split || !s->up;
+        Carried carried{m_roomMoves.size(), 0, c.gamesSeen, knew}; // an answer: what its board holds
         if (toRoom && read.kind == GameMessages::Received::Kind::Move) {
-            m_roomMoves.push_back({m_clock.nowMs(), c.index, read.move.piece(), read.move.place, split});
+            m_roomMoves.push_back({m_clock.nowMs(), c.index, read.move.piece(), read.move.place, split,
+                                   false, c.gamesSeen < m_newGames, after});
+            carried.count = 1;
         } else if (toRoom && read.kind == GameMessages::Received::Kind::Positions) {
+            carried.game = c.gamesSeen = ++m_newGames;
             for (Pieces::Colour colour : {Pieces::Black, Pieces::White})
                 for (int i = 0; i < Pieces::PerColour; ++i)
                     m_roomMoves.push_back({m_clock.nowMs(), c.index, {colour, i},
                                            read.positions.at(colour, i), split});
+            carried.count = size_t(Pieces::Count);
         }
-        deliver(c.server, -1, c.index, senderId, data, recipient);
+        for (size_t m = carried.first; m < carried.first + carried.count; ++m)
+            c.seen.insert(m);
+        deliver(c.server, -1, c.index, senderId, data, recipient, carried);
     });
     return true;
 }
 
 void Simulation::deliver(int server, int cameFrom, int senderCopy, qint32 senderId,
-                         const DataValue &data, qint32 recipient)
+                         const DataValue &data, qint32 recipient, const Carried &carried)
 {
     const bool toRoom = recipient == ParticipantRef::WholeRoom;
     int recipientServer = -1;
@@ -259,11 +334,19 @@ void Simulation::deliver(int server, int cameFrom, int senderCopy, qint32 sender
             continue;
         Copy &to = *d;
         const bool fromHostile = m_copies[size_t(senderCopy)]->role == Role::Hostile;
-        toCopy(to, [this, &to, senderId, senderCopy, data, toRoom, recipient, fromHostile] {
+        toCopy(to, [this, &to, senderId, senderCopy, data, toRoom, recipient, fromHostile, carried] {
             if (!to.table || (!toRoom && to.id != recipient))
                 return;
             ++to.received;
             const GameMessages::Received read = GameMessages::classify(data);
+            if (read.kind == GameMessages::Received::Kind::Positions && !fromHostile
+                && (toRoom || to.table->keeper().expectsAnswerFrom(senderId))) {
+                to.gamesSeen = std::max(to.gamesSeen, carried.game);
+                if (carried.knew)
+                    to.seen.insert(carried.knew->begin(), carried.knew->end());
+            }
+            for (size_t m = carried.first; m < carried.first + carried.count; ++m)
+                to.seen.insert(m);
             if (fromHostile && !toRoom && read.kind == GameMessages::Received::Kind::Positions
                 && to.table->keeper().expectsAnswerFrom(senderId)) {
                 // A hostile answer to a request of ours changes no more than its positions to
@@ -274,6 +357,7 @@ void Simulation::deliver(int server, int cameFrom, int senderCopy, qint32 sender
                                                read.positions.at(colour, i), false, true});
             }
             to.table->received(senderId, data, toRoom ? Table::Addressed::ToRoom : Table::Addressed::ToUs);
+            trace(to, QStringLiteral("got from %1:").arg(senderId), data);
         });
     }
     if (!toRoom) {
@@ -287,7 +371,7 @@ void Simulation::deliver(int server, int cameFrom, int senderCopy, qint32 sender
         const bool neighbour = m_servers[size_t(n)]->parent == server || m_servers[size_t(server)]->parent == n;
         if (!neighbour || n == cameFrom || (!toRoom && nextHop(server, recipientServer) != n))
             continue;
-        overLink(server, n, [=] { deliver(n, server, senderCopy, senderId, data, recipient); });
+        overLink(server, n, [=] { deliver(n, server, senderCopy, senderId, data, recipient, carried); });
     }
 }
 
@@ -343,6 +427,7 @@ void Simulation::enter(Copy &c)
         membership(c.server, -1, c.index, c.id, true);
         toCopy(c, [this, &c, ids, noCtcp] {
             note(QStringLiteral("copy %1 enters as %2").arg(c.index).arg(c.id));
+            c.entries.push_back(m_clock.nowMs());
             c.state = ChatState::Connected;
             c.knowsNoCtcp = noCtcp;
             if (!c.table)
@@ -625,9 +710,8 @@ bool Simulation::agree() const
 QString Simulation::checkNothingLost() const
 {
     Positions expected = BoardGeometry::startingLayout();
-    std::vector<RoomMove> moves = m_roomMoves;
-    std::stable_sort(moves.begin(), moves.end(),
-                     [](const RoomMove &a, const RoomMove &b) { return a.atMs < b.atMs; });
+    // In the order they reached a server: each is noted as it arrives.
+    const std::vector<RoomMove> &moves = m_roomMoves;
     for (const RoomMove &m : moves)
         if (!m.answerOnly)
             expected.at(m.piece.colour, m.piece.index) = m.place;
@@ -645,15 +729,33 @@ QString Simulation::checkNothingLost() const
                 continue;
             // Moves of the piece close together, or made while the room was split, were seen in
             // different orders: any of them may stand.
+            // A move that crossed a new game may stand, or the new game over it: the copies
+            // cannot tell which reached the room first, and the new game is the one they keep.
             qint64 last = -1;
             for (const RoomMove &m : moves)
-                if (m.piece == Pieces::Piece{colour, i} && !m.answerOnly)
+                if (m.piece == Pieces::Piece{colour, i} && !m.answerOnly && !m.crossedNewGame)
                     last = m.atMs;
+            // Nor can they tell moves apart that were made without seeing each other: each of
+            // them that no later move was made on top of may stand (two copies that moved the
+            // same piece at once, one of them on a link that stalled).
+            const auto standsLast = [&moves](size_t at) {
+                for (size_t later = at + 1; later < moves.size(); ++later) {
+                    const RoomMove &m = moves[later];
+                    if (m.piece == moves[at].piece && !m.answerOnly
+                        && (m.copy == moves[at].copy
+                            || std::find(m.after.begin(), m.after.end(), at) != m.after.end()))
+                        return false;
+                }
+                return true;
+            };
             bool candidate = false;
-            for (const RoomMove &m : moves)
+            for (size_t at = 0; at < moves.size(); ++at) {
+                const RoomMove &m = moves[at];
                 if (m.piece == Pieces::Piece{colour, i} && m.place == shown
-                    && (m.atMs >= last - kConcurrentMs || m.duringSplit || m.answerOnly))
+                    && (m.atMs >= last - kConcurrentMs || m.duringSplit || m.answerOnly || m.crossedNewGame
+                        || standsLast(at)))
                     candidate = true;
+            }
             if (!candidate) {
                 QStringList seen;
                 for (const RoomMove &m : moves)
@@ -673,8 +775,17 @@ QString Simulation::checkNothingLost() const
                 // of the same piece that took it on.
                 reached = reached
                     || (r.piece == m.piece && (r.copy == d->index || r.place == m.place) && r.atMs >= m.atMs);
-            // Or the room's board already had the piece where the move put it.
+            // Or the room's board already had the piece where the move put it, at the end or when
+            // the copy came back: a "move" to where the piece stands needs neither.
             reached = reached || board.at(m.piece.colour, m.piece.index) == m.place;
+            const auto back = std::upper_bound(d->entries.begin(), d->entries.end(), m.atMs);
+            if (!reached && back != d->entries.end()) {
+                PiecePlace roomPlace = BoardGeometry::startingLayout().at(m.piece.colour, m.piece.index);
+                for (const RoomMove &r : m_roomMoves)
+                    if (r.piece == m.piece && !r.answerOnly && r.atMs <= *back)
+                        roomPlace = r.place;
+                reached = roomPlace == m.place;
+            }
             bool told = false;
             for (qint64 at : d->notices)
                 told = told || at >= m.atMs;
@@ -711,6 +822,10 @@ Simulation::Outcome Simulation::run()
         Copy *mover = players[size_t(m % 2)];
         const bool same = m_random.bounded(12) == 0;
         const bool newGame = m_random.bounded(40) == 0;
+        // Play stops with its time: a move in the last instant would still be on its way when
+        // the boards must agree. (Its draws stay, so that the story up to then is the seed's.)
+        if (at >= m_options.playMs)
+            continue;
         m_clock.after(at, [this, mover, players, same, newGame] {
             if (newGame && mover->table) {
                 note(QStringLiteral("copy %1 starts a new game").arg(mover->index));

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <set>
 #include <vector>
 
 class Table;
@@ -52,6 +53,22 @@ public:
         // Players crown or uncrown one of their pieces instead of about one move in ten, and the
         // boards must agree on crowns too. Off, the story of a seed is what it was before crowns.
         bool crowns = false;
+        bool trace = false;          // the log tells every line of game data and each board
+
+        // Two players through a long game on one server, one link fault after another: 200
+        // moves in ten minutes, a cut or a stall of either player every few seconds.
+        static Options longGame()
+        {
+            Options options;
+            options.servers = 1;
+            options.watchers = 0;
+            options.lurker = false;
+            options.hostile = false;
+            options.moves = 200;
+            options.playMs = 600'000;
+            options.linkFaultsOnly = true;
+            return options;
+        }
     };
 
     struct Outcome
@@ -86,8 +103,9 @@ private:
     void overLink(int from, int to, std::function<void()> f);
     void atServer(int server, int cameFrom, std::function<void(int server)> f);
     bool send(Copy &c, qint32 recipient, const DataValue &data);
+    struct Carried;
     void deliver(int server, int cameFrom, int senderCopy, qint32 senderId, const DataValue &data,
-                 qint32 recipient);
+                 qint32 recipient, const Carried &carried);
     void membership(int server, int cameFrom, int copy, qint32 id, bool joined);
 
     // Members
@@ -105,6 +123,7 @@ private:
     bool agree() const;
     QString checkNothingLost() const;
     void note(const QString &line);
+    void trace(const Copy &c, const QString &what, const DataValue &data);
 
     QRandomGenerator m_random;
     Options m_options;
@@ -115,6 +134,7 @@ private:
     qint32 m_nextId = 100;
     quint64 m_joins = 0; // the servers' order of entries
     QRandomGenerator m_crownRandom; // apart from m_random, so that crowns leave its stories alone
+    int m_newGames = 0;  // new games that reached a server, numbered in that order
     bool m_noCtcp = false;
     bool m_moderated = false;
     qint64 m_lastFault = 0;

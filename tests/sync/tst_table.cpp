@@ -65,6 +65,12 @@ private slots:
     void nobodySentBoard();
     void continueGame_data();
     void continueGame();
+    void refusedMoveWhileWaitingStaysBackAfterTheAnswer();
+    void announcementOfABoardBehindOursIsAnswered();
+    void requestWhileCatchingUpAgainIsAnsweredWithTheRoomsBoard();
+    void crossedMoveWithAnotherBoardIsAnnounced();
+    void newGameBeforeACut_data();
+    void newGameBeforeACut();
 
 private:
     static constexpr qint32 Own = 1, A = 11, B = 12;
@@ -395,10 +401,19 @@ void tst_Table::moveWhileCutOffReachesTheRoomAfterTheEntry()
     QCOMPARE(moves[0].read().move.place, Up);
     QCOMPARE(m_table->board().at(Pieces::White, 8), Up);
     QVERIFY(notices.isEmpty());
-    // The waiting request is answered, with the move on the board.
+    // The waiting request is answered with the room's board, before the move leaves: an answer
+    // that held the move would keep it on the asker's board if the server refused it.
     const auto answers = m_room->sentTo(B, Kind::Positions);
     QCOMPARE(answers.size(), 1);
-    QCOMPARE(answers[0].read().positions.at(Pieces::White, 8), Up);
+    QCOMPARE(answers[0].read().positions, room);
+    qsizetype answerAt = -1, moveAt = -1;
+    for (qsizetype i = 0; i < m_room->sent.size(); ++i) {
+        if (m_room->sent[i].recipient == B)
+            answerAt = i;
+        if (m_room->sent[i].read().kind == Kind::Move)
+            moveAt = i;
+    }
+    QVERIFY(answerAt < moveAt);
 }
 
 void tst_Table::moveWhileCutOffOvertakenIsTakenBackWithALine()
@@ -447,7 +462,9 @@ void tst_Table::answerAfterAnAutomaticEntryIsTaken()
     m_table->received(A, GameMessages::positionsMessage(room, olderLooking), Table::Addressed::ToUs);
 
     QCOMPARE(m_table->board(), room);
-    QVERIFY(m_room->sentTo(ParticipantRef::WholeRoom, Kind::Announcement).isEmpty());
+    // What we say of our board afterwards is the room's board, never our stale one.
+    for (const ScriptedRoom::Sent &said : m_room->sentTo(ParticipantRef::WholeRoom, Kind::Announcement))
+        QCOMPARE(said.read().stamp->digest, BoardVersion::digest(room));
 }
 
 void tst_Table::positionsNobodyAskedForAreIgnored_data()
@@ -1151,6 +1168,132 @@ void tst_Table::continueGame()
     QCOMPARE(toRoom.size(), sent ? 1 : 0);
     if (sent)
         QCOMPARE(toRoom[0].read().positions, saved);
+}
+
+void tst_Table::refusedMoveWhileWaitingStaysBackAfterTheAnswer()
+{
+    // The moves applied while we wait are applied again on top of the answer; one of ours that the
+    // server refused (+m) went back, and must not come back with the answer.
+    enter({A, Own}); // asks A
+    const PiecePlace from = m_table->board().at(Pieces::White, 8);
+    QCOMPARE(m_table->drop({Pieces::White, 8}, Up), Table::Drop::Sent);
+    const DataValue sent = m_room->sent.last().data;
+    m_table->refused(ParticipantRef::WholeRoom, sent, QStringLiteral("+m"));
+    QCOMPARE(m_table->board().at(Pieces::White, 8), from);
+
+    const Positions room = BoardGeometry::startingLayout();
+    m_table->received(A, GameMessages::positionsMessage(room, BoardStamp{1, BoardVersion::digest(room)}),
+                      Table::Addressed::ToUs);
+
+    QCOMPARE(m_table->board(), room);
+}
+
+void tst_Table::announcementOfABoardBehindOursIsAnswered()
+{
+    // A took a stale board (from a member that was itself catching up) and says so: its version
+    // is behind ours, so it would never ask. We announce ours, once within the gap however often
+    // A repeats itself, so that A asks us.
+    enter({A, Own});
+    Positions room = BoardGeometry::startingLayout();
+    room.at(Pieces::Black, 3) = {2295, 1635};
+    m_table->received(A, GameMessages::positionsMessage(room, BoardStamp{6, BoardVersion::digest(room)}),
+                      Table::Addressed::ToUs);
+    m_room->sent.clear();
+    const BoardStamp stale{5, BoardVersion::digest(BoardGeometry::startingLayout())};
+
+    m_table->received(A, GameMessages::announcement(stale), Table::Addressed::ToRoom);
+    m_table->received(A, GameMessages::announcement(stale), Table::Addressed::ToRoom);
+    QCOMPARE(m_room->sentTo(ParticipantRef::WholeRoom, Kind::Announcement).size(), 1);
+    QCOMPARE(m_room->sentTo(ParticipantRef::WholeRoom, Kind::Announcement).first().read().stamp, m_table->stamp());
+    QVERIFY(m_room->sentTo(A, Kind::Request).isEmpty());
+    m_clock->advance(BoardKeeper::kAnswerGapMs);
+    QCOMPARE(m_room->sentTo(ParticipantRef::WholeRoom, Kind::Announcement).size(), 2);
+
+    // An announcement of the board we hold draws nothing.
+    m_room->sent.clear();
+    m_clock->advance(BoardKeeper::kAnswerGapMs);
+    m_table->received(A, GameMessages::announcement(m_table->stamp()), Table::Addressed::ToRoom);
+    QVERIFY(m_room->sent.isEmpty());
+}
+
+void tst_Table::requestWhileCatchingUpAgainIsAnsweredWithTheRoomsBoard()
+{
+    // Back after a lost link, with no move of our own: our board lacks what the room did while we
+    // were out, so a member that asks meanwhile gets the room's board once it came.
+    enter({A, Own});
+    enterAgain({B, A, Own}); // asks A
+    m_room->sent.clear();
+    m_table->received(B, GameMessages::positionsRequest(), Table::Addressed::ToUs);
+    QVERIFY(m_room->sentTo(B, Kind::Positions).isEmpty());
+
+    Positions room = BoardGeometry::startingLayout();
+    room.at(Pieces::Black, 3) = {2295, 1635};
+    m_table->received(A, GameMessages::positionsMessage(room, BoardStamp{4, BoardVersion::digest(room)}),
+                      Table::Addressed::ToUs);
+
+    const QList<ScriptedRoom::Sent> answers = m_room->sentTo(B, Kind::Positions);
+    QCOMPARE(answers.size(), 1);
+    QCOMPARE(answers.first().read().positions, room);
+}
+
+void tst_Table::crossedMoveWithAnotherBoardIsAnnounced()
+{
+    // A's move carries a version that crossed our last move, but its board lacks our move (A had
+    // taken an older board after an entry): nobody asks, so we say what our board is, and the
+    // announcements' order settles it.
+    enter({A, Own});
+    const Positions start = BoardGeometry::startingLayout();
+    m_table->received(A, GameMessages::positionsMessage(start, BoardStamp{1, BoardVersion::digest(start)}),
+                      Table::Addressed::ToUs);
+    m_table->drop({Pieces::White, 8}, Up); // version 2
+    m_room->sent.clear();
+    Positions theirs = start;
+    theirs.at(Pieces::Black, 3) = {2295, 1635};
+    m_table->received(A, move(Pieces::Black, 3, {2295, 1635}, BoardStamp{2, BoardVersion::digest(theirs)}),
+                      Table::Addressed::ToRoom);
+
+    QVERIFY(!m_table->waitingForAnswer());
+    const QList<ScriptedRoom::Sent> said = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Announcement);
+    QCOMPARE(said.size(), 1);
+    QCOMPARE(said.first().read().stamp, m_table->stamp());
+}
+
+void tst_Table::newGameBeforeACut_data()
+{
+    QTest::addColumn<bool>("roomSawIt");
+    QTest::newRow("the room never saw it: it goes again") << false;
+    QTest::newRow("the room has it, and a move on it: it stands") << true;
+}
+
+// We start a new game, the link drops, and we enter again: the room's board either never saw it
+// (it left as the link went down, or reached a room where nobody else was) or holds it.
+void tst_Table::newGameBeforeACut()
+{
+    QFETCH(bool, roomSawIt);
+    enter({A, Own});
+    Positions old = BoardGeometry::startingLayout();
+    old.at(Pieces::Black, 2) = {1215, 1650};
+    old.at(Pieces::Black, 3) = {2295, 1635};
+    old.at(Pieces::White, 9) = {2295, 2715};
+    m_table->received(A, GameMessages::positionsMessage(old, BoardStamp{3, BoardVersion::digest(old)}),
+                      Table::Addressed::ToUs);
+    m_table->newGame();
+    QCOMPARE(m_room->sentTo(ParticipantRef::WholeRoom, Kind::Positions).size(), 1);
+    m_room->state = ChatState::Connecting;
+    enterAgain({A, Own});
+    m_room->sent.clear();
+
+    Positions room = roomSawIt ? BoardGeometry::startingLayout() : old;
+    if (roomSawIt)
+        room.at(Pieces::Black, 3) = {2295, 1635};
+    m_table->received(A, GameMessages::positionsMessage(room, BoardStamp{4, BoardVersion::digest(room)}),
+                      Table::Addressed::ToUs);
+
+    const auto newGames = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Positions);
+    QCOMPARE(newGames.size(), roomSawIt ? 0 : 1);
+    QCOMPARE(m_table->board(), roomSawIt ? room : BoardGeometry::startingLayout());
+    if (!roomSawIt)
+        QCOMPARE(newGames.first().read().positions, BoardGeometry::startingLayout());
 }
 
 QTEST_GUILESS_MAIN(tst_Table)
