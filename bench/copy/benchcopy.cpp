@@ -7,7 +7,11 @@
 //   frame <first frame ns> <process start ns>     once, when the main window's first frame is out
 //   moved <colour> <index> <left> <top> <ns> <ns> a piece moved by anything but this copy's drop,
 //                                                 and when the chat control's socket last had
-//                                                 data for the event loop (after "report-moves")
+//                                                 data for the event loop (after "report-moves");
+//                                                 held back until the window's next frame is out,
+//                                                 then followed by
+//   framed <ns>                                   when that frame was handed to the X server
+//                                                 (-1: none came within a second)
 // Commands and their answers:
 //   rss                         -> rss <peak KiB> <current KiB>
 //   engine                      -> engine <0|1> <what was seen>
@@ -27,6 +31,14 @@
 //   crowd <room path> <alias>   -> crowded <ns from EnterRoom to RoomEntered> <longest gap in ns
 //                                  between two turns of the event loop until every member is
 //                                  listed> <members listed>
+//   count-start                 -> counting   under callgrind (--collect-atstart=no): from here
+//                                             counts the instructions of every thread from each
+//                                             time the event loop sees data on the chat control's
+//                                             socket until it is about to sleep again with no
+//                                             frame awaited: each move's whole work, not the
+//                                             timers between moves (the input line's cursor)
+//   count-stop                  -> counted    and writes the count since count-start to
+//                                             callgrind's output file (part "receive")
 //   exit                        -> left
 //   help                        -> help <ms until the engine shows> <0|1> <what was seen>
 //   quit
@@ -37,6 +49,7 @@
 #include "controlchannel.h"
 #include "room/widgets/enteroptions.h"
 #include "firstframeprobe.h"
+#include "frameprobe.h"
 #include "room/widgets/ircchatcontrol.h"
 #include "room/irc/ircsession.h"
 #include "shell/mainwindow.h"
@@ -44,6 +57,7 @@
 #include "shell/startup.h"
 #include "toolkit/twips.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -57,6 +71,8 @@
 #include <QMouseEvent>
 
 #include <functional>
+
+#include <valgrind/callgrind.h>
 
 #include <unistd.h>
 
@@ -115,6 +131,7 @@ public:
             socketNotice(socket, type);
         };
         m_app.installEventFilter(&m_socketWatch);
+        connect(&m_frameProbe, &FrameProbe::framed, this, &BenchCopy::reportFrame);
 
         ChatControl *chat = m_window->ChatControl1;
         connect(chat, &ChatControl::RoomEntered, this, [this] {
@@ -155,15 +172,37 @@ protected:
             later("caughtup " + number(elapsed));
         }
         if (m_reportMoves && !m_dropping) {
-            later("moved " + piece->property("Tag").toByteArray() + ' '
-                  + number(piece->property("Index").toInt()) + ' ' + number(qRound(Twips::left(piece)))
-                  + ' ' + number(qRound(Twips::top(piece))) + ' ' + number(now) + ' '
-                  + number(m_lastReadable));
+            // Reported once the frame that shows it is out: a report written now would wake the
+            // driver while the copy has yet to paint.
+            QByteArray &words = m_pieceWords[piece];
+            if (words.isEmpty())
+                words = piece->property("Tag").toByteArray() + ' ' + number(piece->property("Index").toInt());
+            m_movedReports.append("moved " + words + ' ' + number(qRound(Twips::left(piece))) + ' '
+                                  + number(qRound(Twips::top(piece))) + ' ' + number(now) + ' '
+                                  + number(m_lastReadable));
+            if (!m_frameProbe.armed()) {
+                m_frameProbe.arm(m_window.get());
+                const int frame = ++m_framesAwaited;
+                QTimer::singleShot(1000, this, [this, frame] {
+                    if (frame == m_framesAwaited && m_frameProbe.armed()) {
+                        m_frameProbe.disarm();
+                        reportFrame(-1);
+                    }
+                });
+            }
         }
         return false;
     }
 
 private:
+    void reportFrame(qint64 ns)
+    {
+        for (const QByteArray &line : std::as_const(m_movedReports))
+            later(line);
+        m_movedReports.clear();
+        later("framed " + number(ns));
+    }
+
     // The chat control's socket is the one that connects or is connected; a socket still saying
     // its farewell to the last room is closing.
     void socketNotice(QTcpSocket *socket, QSocketNotifier::Type type)
@@ -180,6 +219,10 @@ private:
             return;
         // Where receiving starts inside the program.
         m_lastReadable = ProcessProbe::nowNs();
+        if (m_counting && !m_collecting) {
+            CALLGRIND_TOGGLE_COLLECT;
+            m_collecting = true;
+        }
         if (m_tracing)
             traceAt("first-read", m_lastReadable);
     }
@@ -287,6 +330,25 @@ private:
                 m_leaving = false;
                 ControlChannel::say("left");
             }
+        } else if (verb == "count-start") {
+            CALLGRIND_ZERO_STATS;
+            m_counting = true;
+            if (!m_blockWatch) {
+                m_blockWatch = connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                                       this, [this] {
+                                           if (m_collecting && !m_frameProbe.armed() && m_movedReports.isEmpty()) {
+                                               CALLGRIND_TOGGLE_COLLECT;
+                                               m_collecting = false;
+                                           }
+                                       });
+            }
+            ControlChannel::say("counting");
+        } else if (verb == "count-stop") {
+            if (m_collecting)
+                CALLGRIND_TOGGLE_COLLECT;
+            m_collecting = m_counting = false;
+            CALLGRIND_DUMP_STATS_AT("receive");
+            ControlChannel::say("counted");
         } else if (verb == "help") {
             pressHelp();
         } else {
@@ -304,12 +366,8 @@ private:
         dialog->ComboAlias->setEditText(QString::fromUtf8(alias));
         dialog->ComboRoomPath->setEditText(QString::fromUtf8(path));
         dialog->cmdOK->click();
-        if (m_window->ChatControl1->ConnectionState() == std::optional<qint16>(ChatState::Disconnected)) {
-            m_entering = false;
-            m_catchUpStart = -1;
-            ControlChannel::say("error EnterRoom refused");
-            return;
-        }
+        // The chat control may ask the keyring for an account first: the state stays
+        // Disconnected until its answer, so a refusal shows as the driver's time-out.
         traceEntry();
     }
 
@@ -574,6 +632,13 @@ private:
     FirstFrameProbe &m_probe;
     ControlChannel m_channel;
     SocketWatch m_socketWatch;
+    FrameProbe m_frameProbe;
+    QList<QByteArray> m_movedReports; // until their frame is out
+    int m_framesAwaited = 0;
+    bool m_counting = false;   // between count-start and count-stop
+    bool m_collecting = false; // callgrind collects: a move's work is under way
+    QMetaObject::Connection m_blockWatch;
+    QHash<const QObject *, QByteArray> m_pieceWords; // "<colour> <index>" of each piece
     QPointer<QTcpSocket> m_socket; // the chat control's
     std::unique_ptr<Main> m_window;
 

@@ -4,8 +4,8 @@
 //   bench_driver [--moves N] [--slot-ms N] [--starts N] [--catchups N] [--idle-seconds N] [--heals N]
 //                [--spectator-moves N] [--only SECTION,...]
 //
-// --only runs some sections: idle, protocol, startup, latency, spectators, catchup, help, crowd,
-// flood, heal.
+// --only runs some sections: idle, protocol, startup, latency, spectators, receive, catchup, help,
+// crowd, flood, heal, sim.
 //
 // GUI programs run on $DISPLAY (bench/run starts an Xvfb), or offscreen without one. The idle
 // figure runs the real program on an Xvfb of its own and drives its join dialog with xdotool.
@@ -18,6 +18,9 @@
 #include "rawircclient.h"
 
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -50,6 +53,7 @@ struct Options
 {
     int moves = 200;
     int spectatorMoves = 100;
+    int receiveMoves = 40;
     int warmUpMoves = 4;
     int slotMs = defaultSlotMs();
     int starts = 10;
@@ -57,10 +61,11 @@ struct Options
     int idleSeconds = 60;
     int heals = 10;
     QStringList only; // sections to run; empty: all
+    QString keepProfile; // where the receive section's callgrind profile is copied, if anywhere
 };
 
 // The sections of the run, in their order; --only picks some.
-const QStringList kSections = {"idle", "protocol", "startup", "latency", "catchup", "help", "spectators", "crowd", "flood", "heal", "sim"};
+const QStringList kSections = {"idle", "protocol", "startup", "latency", "catchup", "help", "spectators", "receive", "crowd", "flood", "heal", "sim"};
 
 // A figure of the table.
 struct Row
@@ -185,6 +190,8 @@ public:
             latency();
         if (wants("spectators"))
             spectators();
+        if (wants("receive"))
+            receiveWork();
         if (wants("catchup"))
             catchUp();
         finishIdle();
@@ -203,14 +210,17 @@ public:
         printTable();
         for (const QString &problem : std::as_const(m_problems))
             std::printf("problem: %s\n", qPrintable(problem));
-        std::printf("ratios: latency_median=%s latency_p99=%s spectators_median=%s spectators_p99=%s catchup=%s startup=%s rss=%s idle_cpu_pct=%s parse=%s heal_beyond_backoff_s=%s sim_heal_p99_s=%s\n",
+        std::printf("ratios: latency_median=%s latency_p99=%s latency_frame_median=%s spectators_median=%s spectators_p99=%s spectators_frame_median=%s catchup=%s startup=%s rss=%s idle_cpu_pct=%s parse=%s heal_beyond_backoff_s=%s sim_heal_p99_s=%s receive_instructions=%s\n",
                     qPrintable(ratioText(m_ratio.latencyMedian)), qPrintable(ratioText(m_ratio.latencyP99)),
+                    qPrintable(ratioText(m_ratio.latencyFrameMedian)),
                     qPrintable(ratioText(m_ratio.spectatorsMedian)), qPrintable(ratioText(m_ratio.spectatorsP99)),
+                    qPrintable(ratioText(m_ratio.spectatorsFrameMedian)),
                     qPrintable(ratioText(m_ratio.catchUp)), qPrintable(ratioText(m_ratio.startUp)),
                     qPrintable(ratioText(m_ratio.rss)),
                     qPrintable(std::isnan(m_ratio.idleCpuPct) ? QStringLiteral("-") : QString::number(m_ratio.idleCpuPct, 'f', 4)),
                     qPrintable(ratioText(m_ratio.parse)), qPrintable(std::isnan(m_ratio.healBeyondBackOffS) ? QStringLiteral("-") : QString::number(m_ratio.healBeyondBackOffS, 'f', 3)),
-                    qPrintable(std::isnan(m_ratio.simHealP99S) ? QStringLiteral("-") : QString::number(m_ratio.simHealP99S, 'f', 3)));
+                    qPrintable(std::isnan(m_ratio.simHealP99S) ? QStringLiteral("-") : QString::number(m_ratio.simHealP99S, 'f', 3)),
+                    qPrintable(std::isnan(m_ratio.receiveInstructions) ? QStringLiteral("-") : QString::number(m_ratio.receiveInstructions, 'f', 0)));
         std::fflush(stdout);
         return m_problems.isEmpty() ? 0 : 1;
     }
@@ -272,6 +282,20 @@ private:
             return nullptr;
         }
         return relay;
+    }
+
+    // The toolkit floor: a Qt Widgets window that moves a label when a move line reaches its own
+    // socket (bench_floor).
+    std::unique_ptr<Child> startFloor(const QString &nick, const QString &channel)
+    {
+        auto floor = std::make_unique<Child>(nick);
+        if (!floor->start(QStringLiteral(BENCH_FLOOR), {m_server.host(), QString::number(m_server.port()), nick, channel},
+                          m_environment)
+            || !floor->waitFor("joined", 30000)) {
+            problem(floor->errorString());
+            return nullptr;
+        }
+        return floor;
     }
 
     bool enter(Child &copy, const QString &channel, const QString &alias)
@@ -640,19 +664,20 @@ private:
             return;
         m_xavier = startRelay(QStringLiteral("xavier"), QStringLiteral("#relay"), true);
         m_yvonne = startRelay(QStringLiteral("yvonne"), QStringLiteral("#relay"));
-        // A bare client in the program's room tells the sender's part from the receiver's.
-        // A bare client in each room tells the sender's part from the receiver's; with one in
-        // both, the server relays every line to two clients either way.
+        // A bare client in the program's room tells the sender's part from the receiver's. In the
+        // relay's room the toolkit floor listens: the server relays every line to two clients
+        // either way, and the floor's frame is the baseline of the copy's.
         std::unique_ptr<Child> oscar = startRelay(QStringLiteral("oscar"), QStringLiteral("#bench"));
-        std::unique_ptr<Child> rita = startRelay(QStringLiteral("rita"), QStringLiteral("#relay"));
-        if (!m_xavier || !m_yvonne || !oscar || !rita)
+        std::unique_ptr<Child> floor = startFloor(QStringLiteral("floor"), QStringLiteral("#relay"));
+        if (!m_xavier || !m_yvonne || !oscar || !floor)
             return;
         for (Child *c : {m_alice.get(), m_bob.get()}) {
             c->send("report-moves");
             c->waitFor("reporting");
         }
 
-        QList<double> program, relay, senderPart, receiverPart, writePart, handlerPart, relayObserverPart, inReceiver;
+        QList<double> program, relay, senderPart, receiverPart, writePart, handlerPart, inReceiver;
+        QList<double> programFrame, floorFrame, wireToRead, moveToFrame, floorReadToFrame;
         QElapsedTimer clock;
         clock.start();
         const int total = m_options.warmUpMoves + m_options.moves;
@@ -672,10 +697,11 @@ private:
                 problem(QStringLiteral("move %1 did not arrive: %2").arg(i).arg(receiver.errorString()));
                 return;
             }
+            const auto framed = receiver.waitFor("framed", 5000);
             const auto written = sender.waitFor("written", 5000);
             const auto observed = oscar->waitFor("got", 5000);
-            if (!observed) {
-                problem(oscar->errorString());
+            if (!observed || !framed) {
+                problem(observed ? receiver.errorString() : oscar->errorString());
                 return;
             }
             if (counted) {
@@ -686,8 +712,15 @@ private:
                     writePart.append(double(written->value(1).toLongLong() - dropped));
                 handlerPart.append(double(sent->value(6).toLongLong() - dropped));
                 receiverPart.append(double(moved->value(5).toLongLong() - observed->value(1).toLongLong()));
-                if (moved->value(6).toLongLong() > dropped)
-                    inReceiver.append(double(moved->value(5).toLongLong() - moved->value(6).toLongLong()));
+                const qint64 readable = moved->value(6).toLongLong();
+                if (readable > dropped)
+                    inReceiver.append(double(moved->value(5).toLongLong() - readable));
+                if (readable > dropped && written && written->value(1).toLongLong() >= 0)
+                    wireToRead.append(double(readable - written->value(1).toLongLong()));
+                if (framed->value(1).toLongLong() >= 0) {
+                    programFrame.append(double(framed->value(1).toLongLong() - dropped));
+                    moveToFrame.append(double(framed->value(1).toLongLong() - moved->value(5).toLongLong()));
+                }
             }
 
             waitUntil(clock, qint64(i) * m_options.slotMs + m_options.slotMs / 2);
@@ -700,14 +733,16 @@ private:
                 problem(QStringLiteral("relay %1 did not arrive: %2").arg(i).arg(relaySent ? to.errorString() : from.errorString()));
                 return;
             }
-            const auto relayObserved = rita->waitFor("got", 5000);
-            if (!relayObserved) {
-                problem(rita->errorString());
+            const auto floorFramed = floor->waitFor("framed", 5000);
+            if (!floorFramed) {
+                problem(floor->errorString());
                 return;
             }
             if (counted) {
-                relay.append(double(got->value(1).toLongLong() - relaySent->value(1).toLongLong()));
-                relayObserverPart.append(double(relayObserved->value(1).toLongLong() - relaySent->value(1).toLongLong()));
+                const qint64 at = relaySent->value(1).toLongLong();
+                relay.append(double(got->value(1).toLongLong() - at));
+                floorFrame.append(double(floorFramed->value(2).toLongLong() - at));
+                floorReadToFrame.append(double(floorFramed->value(2).toLongLong() - floorFramed->value(1).toLongLong()));
             }
             waitUntil(clock, qint64(i + 1) * m_options.slotMs);
         }
@@ -719,18 +754,28 @@ private:
                        m_ratio.latencyP99, QStringLiteral("<= 3"), yesNo(m_ratio.latencyP99 <= 3)});
         m_rows.append({QStringLiteral("  slowest move"), ms(percentile(program, 100)), ms(percentile(relay, 100)),
                        percentile(program, 100) / percentile(relay, 100), QString(), QString()});
+        m_ratio.latencyFrameMedian = median(programFrame) / median(floorFrame);
+        m_rows.append({QStringLiteral("move latency to the frame, median of %1 (baseline: the toolkit floor)").arg(programFrame.size()),
+                       ms(median(programFrame)), ms(median(floorFrame)), m_ratio.latencyFrameMedian,
+                       QStringLiteral("<= 1.3"), yesNo(m_ratio.latencyFrameMedian <= 1.3)});
+        m_rows.append({QStringLiteral("  the same, 99th percentile"), ms(percentile(programFrame, 99)), ms(percentile(floorFrame, 99)),
+                       percentile(programFrame, 99) / percentile(floorFrame, 99), QString(), QString()});
+        m_rows.append({QStringLiteral("  stage, median: release until the sender's socket wrote it"), ms(median(writePart)),
+                       QString(), qQNaN(), QString(), QString()});
+        m_rows.append({QStringLiteral("  stage, median: written until the receiving copy's event loop sees it (server, wake-up)"), ms(median(wireToRead)),
+                       ms(median(relay)), median(wireToRead) / median(relay), QString(), QString()});
+        m_rows.append({QStringLiteral("  stage, median: seen until the piece's Move event"), ms(median(inReceiver)),
+                       QString(), qQNaN(), QString(), QString()});
+        m_rows.append({QStringLiteral("  stage, median: Move event until the frame is with the X server (floor: read until frame)"), ms(median(moveToFrame)),
+                       ms(median(floorReadToFrame)), median(moveToFrame) / median(floorReadToFrame), QString(), QString()});
         m_rows.append({QStringLiteral("  of it, median: the drop's mouse event handled"), ms(median(handlerPart)),
                        QString(), qQNaN(), QString(), QString()});
-        m_rows.append({QStringLiteral("  of it, median: drop until the sender's socket wrote it"), ms(median(writePart)),
-                       QString(), qQNaN(), QString(), QString()});
         m_rows.append({QStringLiteral("  of it, median: drop until a bare client in the room has it"), ms(median(senderPart)),
-                       ms(median(relayObserverPart)), median(senderPart) / median(relayObserverPart), QString(), QString()});
+                       ms(median(relay)), median(senderPart) / median(relay), QString(), QString()});
         m_rows.append({QStringLiteral("  of it, median: that client has it until the other copy moved"), ms(median(receiverPart)),
                        QString(), qQNaN(), QString(), QString()});
-        m_rows.append({QStringLiteral("  of it, median: the other copy's event loop sees data until it moved"), ms(median(inReceiver)),
-                       QString(), qQNaN(), QString(), QString()});
         oscar->finish();
-        rita->finish();
+        floor->finish();
     }
 
     static void waitUntil(const QElapsedTimer &clock, qint64 atMs)
@@ -751,8 +796,18 @@ private:
         constexpr int Copies = 10;
         const QString room = QStringLiteral("#crowd");
         const QString bareRoom = QStringLiteral("#crowdrelay");
+        // The toolkit floor of the frame figure: a bare player's line to nine floor windows.
+        const QString floorRoom = QStringLiteral("#crowdfloor");
         progress(QStringLiteral("spectators: %1 moves in a room of %2 copies, against %2 bare clients").arg(m_options.spectatorMoves).arg(Copies));
-        std::vector<std::unique_ptr<Child>> copies, bare;
+        std::vector<std::unique_ptr<Child>> copies, bare, floors;
+        std::unique_ptr<Child> floorPlayer = startRelay(QStringLiteral("floorplayer"), floorRoom);
+        if (!floorPlayer)
+            return;
+        for (int i = 0; i < Copies - 1; ++i) {
+            floors.push_back(startFloor(QStringLiteral("floor%1").arg(i), floorRoom));
+            if (!floors.back())
+                return;
+        }
         for (int i = 0; i < Copies; ++i) {
             const QString alias = QStringLiteral("crowd%1").arg(i);
             copies.push_back(startCopy(alias));
@@ -772,7 +827,7 @@ private:
         // The copies' send queues earn back their burst after the catch-ups.
         pause(int(IrcSendQueue::Pacing().intervalMs * IrcSendQueue::Pacing().burst));
 
-        QList<double> program, relay, firstProgram, firstRelay;
+        QList<double> program, relay, firstProgram, firstRelay, programFrame, floorFrame;
         QElapsedTimer clock;
         clock.start();
         const int total = m_options.warmUpMoves + m_options.spectatorMoves;
@@ -788,22 +843,30 @@ private:
             }
             const Child::Words piece = sent->mid(1, 4);
             const qint64 dropped = sent->value(5).toLongLong();
-            qint64 first = -1, last = -1;
+            qint64 first = -1, last = -1, lastFrame = -1;
+            bool framesSeen = true;
             for (int k = 0; k < Copies; ++k) {
                 if (k == player)
                     continue;
-                const auto moved = copies.at(size_t(k))->waitFor("moved", 5000, [&](const Child::Words &w) { return w.mid(1, 4) == piece; });
-                if (!moved) {
-                    problem(QStringLiteral("spectators: move %1 did not reach copy %2: %3").arg(i).arg(k).arg(copies.at(size_t(k))->errorString()));
+                Child &copy = *copies.at(size_t(k));
+                const auto moved = copy.waitFor("moved", 5000, [&](const Child::Words &w) { return w.mid(1, 4) == piece; });
+                const auto framed = moved ? copy.waitFor("framed", 5000) : std::nullopt;
+                if (!framed) {
+                    problem(QStringLiteral("spectators: move %1 did not reach copy %2: %3").arg(i).arg(k).arg(copy.errorString()));
                     return;
                 }
                 const qint64 at = moved->value(5).toLongLong();
                 first = first < 0 ? at : qMin(first, at);
                 last = qMax(last, at);
+                if (framed->value(1).toLongLong() < 0)
+                    framesSeen = false; // no frame within a second: the move is left out of the frame figure
+                lastFrame = qMax(lastFrame, framed->value(1).toLongLong());
             }
             if (counted) {
                 program.append(double(last - dropped));
                 firstProgram.append(double(first - dropped));
+                if (framesSeen)
+                    programFrame.append(double(lastFrame - dropped));
             }
 
             waitUntil(clock, qint64(i) * m_options.slotMs + m_options.slotMs / 2);
@@ -832,6 +895,25 @@ private:
                 relay.append(double(last - relaySent->value(1).toLongLong()));
                 firstRelay.append(double(first - relaySent->value(1).toLongLong()));
             }
+
+            waitUntil(clock, qint64(i) * m_options.slotMs + m_options.slotMs * 3 / 4);
+            floorPlayer->send("send " + floorRoom.toUtf8() + " 8194 0 0 " + piece.join(' '));
+            const auto floorSent = floorPlayer->waitFor("sent", 5000);
+            if (!floorSent) {
+                problem(floorPlayer->errorString());
+                return;
+            }
+            last = -1;
+            for (auto &f : floors) {
+                const auto framed = f->waitFor("framed", 5000);
+                if (!framed) {
+                    problem(QStringLiteral("spectators: floor line %1 did not reach %2: %3").arg(i).arg(f->name(), f->errorString()));
+                    return;
+                }
+                last = qMax(last, framed->value(2).toLongLong());
+            }
+            if (counted)
+                floorFrame.append(double(last - floorSent->value(1).toLongLong()));
             waitUntil(clock, qint64(i + 1) * m_options.slotMs);
         }
         m_ratio.spectatorsMedian = median(program) / median(relay);
@@ -842,10 +924,112 @@ private:
                        m_ratio.spectatorsP99, QStringLiteral("<= 3"), yesNo(m_ratio.spectatorsP99 <= 3)});
         m_rows.append({QStringLiteral("  the same, until the first of them moved (median)"), ms(median(firstProgram)), ms(median(firstRelay)),
                        median(firstProgram) / median(firstRelay), QString(), QString()});
+        m_ratio.spectatorsFrameMedian = median(programFrame) / median(floorFrame);
+        m_rows.append({QStringLiteral("room of %1 copies: drop until the last of the other %2 has its frame out, median of %3 (baseline: a bare player to %2 toolkit floors)")
+                           .arg(Copies).arg(Copies - 1).arg(programFrame.size()),
+                       ms(median(programFrame)), ms(median(floorFrame)), m_ratio.spectatorsFrameMedian, QStringLiteral("<= 1.5"),
+                       yesNo(m_ratio.spectatorsFrameMedian <= 1.5)});
+        m_rows.append({QStringLiteral("  the same, 99th percentile"), ms(percentile(programFrame, 99)), ms(percentile(floorFrame, 99)),
+                       percentile(programFrame, 99) / percentile(floorFrame, 99), QString(), QString()});
+        for (auto &f : floors)
+            f->finish();
+        floorPlayer->finish();
         for (auto &c : copies)
             c->finish();
         for (auto &b : bare)
             b->finish();
+    }
+
+    // ---- A receiving copy's work per move ----
+
+    // The instructions a copy spends on a move that reaches it, counted by callgrind: one copy
+    // under valgrind watches, another (at full speed) makes the same sequence of moves each run
+    // (`move <n>` picks the piece and the square from n and the board), each line a real move
+    // with its stamp. From the copy's event loop seeing the data to the frame being out, and
+    // whatever else the copy does meanwhile (the pane, the turn, the accessibility events),
+    // every thread of it; not its start nor its entry.
+    void receiveWork()
+    {
+        const int moves = m_options.receiveMoves;
+        progress(QStringLiteral("receive: %1 moves to a copy under callgrind").arg(moves));
+        QTemporaryDir dir;
+        auto sender = startCopy(QStringLiteral("sender"));
+        auto watcher = std::make_unique<Child>(QStringLiteral("counted copy"));
+        const QString out = dir.filePath(QStringLiteral("callgrind.out"));
+        if (!sender || !watcher->start(QStringLiteral("valgrind"),
+                                       {QStringLiteral("--tool=callgrind"), QStringLiteral("--collect-atstart=no"),
+                                        QStringLiteral("--callgrind-out-file=") + out, QStringLiteral(BENCH_COPY)},
+                                       m_environment)
+            || !watcher->waitFor("frame", 300000)) {
+            problem(QStringLiteral("receive: ") + (sender ? watcher->errorString() : QString()));
+            return;
+        }
+        watcher->send("enter " + roomPath(QStringLiteral("#receive")).toUtf8() + " watcher");
+        if (!watcher->waitFor("entered", 120000) || !enter(*sender, QStringLiteral("#receive"), QStringLiteral("sender"))) {
+            problem(QStringLiteral("receive: ") + watcher->errorString());
+            return;
+        }
+        watcher->send("report-moves");
+        watcher->waitFor("reporting", 60000);
+        // The watcher settles after the sender's entry (its answer to the request for the board).
+        pause(2000);
+        watcher->send("count-start");
+        if (!watcher->waitFor("counting", 60000)) {
+            problem(QStringLiteral("receive: ") + watcher->errorString());
+            return;
+        }
+        // One move a second, the chat control's steady pace: the send queue never holds one.
+        const int gapMs = qMax(m_options.slotMs * 2, int(IrcSendQueue::Pacing().intervalMs) + 50);
+        int framed = 0;
+        for (int i = 0; i < moves; ++i) {
+            sender->send("move " + QByteArray::number(i));
+            const auto sent = sender->waitFor("sent", 5000);
+            if (!sent) {
+                problem(QStringLiteral("receive: ") + sender->errorString());
+                return;
+            }
+            const Child::Words piece = sent->mid(1, 4);
+            const auto moved = watcher->waitFor("moved", 60000, [&](const Child::Words &w) { return w.mid(1, 4) == piece; });
+            const auto frame = moved ? watcher->waitFor("framed", 60000) : std::nullopt;
+            if (!frame) {
+                problem(QStringLiteral("receive: move %1: %2").arg(i).arg(watcher->errorString()));
+                return;
+            }
+            framed += frame->value(1).toLongLong() >= 0;
+            pause(gapMs);
+        }
+        watcher->send("count-stop");
+        if (!watcher->waitFor("counted", 120000)) {
+            problem(QStringLiteral("receive: ") + watcher->errorString());
+            return;
+        }
+        watcher->finish(120000);
+        sender->finish();
+        // The part written at count-stop; its file name carries the part's number.
+        QDir outDir(dir.path());
+        double instructions = qQNaN();
+        for (const QString &name : outDir.entryList({QStringLiteral("callgrind.out*")}, QDir::Files)) {
+            QFile f(outDir.filePath(name));
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray text = f.readAll();
+            if (!text.contains("Client Request: receive"))
+                continue;
+            static const QRegularExpression totals(QStringLiteral("^(?:totals|summary): (\\d+)"), QRegularExpression::MultilineOption);
+            const auto match = totals.match(QString::fromLatin1(text));
+            if (match.hasMatch())
+                instructions = match.captured(1).toDouble();
+            if (!m_options.keepProfile.isEmpty())
+                QFile::copy(f.fileName(), m_options.keepProfile);
+        }
+        if (std::isnan(instructions)) {
+            problem(QStringLiteral("receive: no callgrind count in %1").arg(outDir.entryList().join(u' ')));
+            return;
+        }
+        m_ratio.receiveInstructions = instructions / moves;
+        m_rows.append({QStringLiteral("a receiving copy's work per move, instructions (callgrind, %1 moves, %2 frames)").arg(moves).arg(framed),
+                       QString::number(instructions / moves / 1000.0, 'f', 0) + QStringLiteral(" k"), QString(), qQNaN(),
+                       QStringLiteral("report"), QString()});
     }
 
     // ---- Catch-up ----
@@ -1306,6 +1490,9 @@ private:
         double parse = qQNaN();
         double spectatorsMedian = qQNaN();
         double spectatorsP99 = qQNaN();
+        double latencyFrameMedian = qQNaN();      // against the toolkit floor
+        double receiveInstructions = qQNaN();     // per move
+        double spectatorsFrameMedian = qQNaN();   // against nine toolkit floors
         double healBeyondBackOffS = qQNaN(); // the worst of every fault
         double simHealP99S = qQNaN();        // the simulation's time to agreement after the last fault
     } m_ratio;
@@ -1349,12 +1536,18 @@ int main(int argc, char *argv[])
     const QCommandLineOption heals(QStringLiteral("heals"), QStringLiteral("Faults of each kind for the heal time."), QStringLiteral("n"), QStringLiteral("10"));
     const QCommandLineOption only(QStringLiteral("only"), QStringLiteral("Sections to run, comma-separated: %1.").arg(kSections.join(QStringLiteral(", "))),
                                   QStringLiteral("sections"));
-    parser.addOptions({moves, slot, starts, catchUps, idle, heals, only, spectatorMoves});
+    const QCommandLineOption receiveMoves(QStringLiteral("receive-moves"), QStringLiteral("Moves counted in the receiving copy under callgrind."),
+                                          QStringLiteral("n"), QStringLiteral("40"));
+    const QCommandLineOption keepProfile(QStringLiteral("keep-profile"), QStringLiteral("Copy the receive section's callgrind profile to this file."),
+                                         QStringLiteral("file"));
+    parser.addOptions({moves, slot, starts, catchUps, idle, heals, only, spectatorMoves, receiveMoves, keepProfile});
     parser.process(app);
 
     Options options;
     options.moves = qMax(1, parser.value(moves).toInt());
     options.spectatorMoves = qMax(1, parser.value(spectatorMoves).toInt());
+    options.receiveMoves = qMax(1, parser.value(receiveMoves).toInt());
+    options.keepProfile = parser.value(keepProfile);
     options.slotMs = qMax(50, parser.value(slot).toInt());
     options.starts = qMax(1, parser.value(starts).toInt());
     options.catchUps = qMax(1, parser.value(catchUps).toInt());

@@ -1,5 +1,6 @@
 #include "board/piecenames.h"
 
+#include "toolkit/afterrepaint.h"
 #include "toolkit/autodragimage.h"
 #include "toolkit/twips.h"
 
@@ -16,17 +17,24 @@ PieceNames::PieceNames(QWidget *picture, const Array &black, const Array &white,
     for (const Array *colour : {&black, &white})
         for (AutoDragImage *piece : *colour) {
             piece->installEventFilter(this);
+            m_pieces.insert(piece, {Pieces::colourOf(piece->property("Tag").toString().toInt()),
+                                    piece->property("Index").toInt()});
             rename(piece);
         }
 }
 
 QString PieceNames::identity(const QWidget *piece)
 {
-    const bool black = piece->property("Tag").toString().toInt() == Pieces::Black;
+    return identity(Pieces::Piece{Pieces::colourOf(piece->property("Tag").toString().toInt()),
+                                  piece->property("Index").toInt()});
+}
+
+QString PieceNames::identity(Pieces::Piece piece)
+{
     return QCoreApplication::translate("PieceNames", "%1 %2")
-        .arg(black ? QCoreApplication::translate("PieceNames", "black")
-                   : QCoreApplication::translate("PieceNames", "white"))
-        .arg(piece->property("Index").toInt());
+        .arg(piece.colour == Pieces::Black ? QCoreApplication::translate("PieceNames", "black")
+                                           : QCoreApplication::translate("PieceNames", "white"))
+        .arg(piece.index);
 }
 
 QString PieceNames::square(int row, int column)
@@ -52,8 +60,9 @@ BoardGeometry::Cell PieceNames::cellOf(const QWidget *piece) const
 bool PieceNames::eventFilter(QObject *watched, QEvent *event)
 {
     // A move sets Left, then Top: the piece is renamed once both are set, when the handler that
-    // moves it has returned, so that a screen reader hears one name and not a square between.
-    // A crown (the piece's Crowned property) is part of its name too.
+    // moves it has returned, so that a screen reader hears one name and not a square between;
+    // and after the frame that shows the move, which the renaming need not hold up. A crown (the
+    // piece's Crowned property) is part of its name too.
     const bool crownChanged = event->type() == QEvent::DynamicPropertyChange
         && static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName() == "Crowned";
     if (event->type() == QEvent::Move || crownChanged) {
@@ -61,7 +70,7 @@ bool PieceNames::eventFilter(QObject *watched, QEvent *event)
         if (!m_moved.contains(piece)) {
             m_moved.append(piece);
             if (m_moved.size() == 1)
-                QMetaObject::invokeMethod(this, &PieceNames::renameMoved, Qt::QueuedConnection);
+                Toolkit::afterRepaint(this, [this] { renameMoved(); });
         }
     }
     return QObject::eventFilter(watched, event);
@@ -78,7 +87,7 @@ void PieceNames::renameMoved()
 void PieceNames::rename(QWidget *piece)
 {
     const BoardGeometry::Cell cell = cellOf(piece);
-    QString name = identity(piece);
+    QString name = identity(m_pieces.value(piece));
     if (piece->property("Crowned").toBool())
         name += QStringLiteral(", ") + QCoreApplication::translate("PieceNames", "king");
     name += QStringLiteral(", ") + square(cell.row, cell.column);

@@ -3,6 +3,7 @@
 #include "board/boardgeometry.h"
 #include "board/pieces.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -27,6 +28,7 @@ public:
 
     // "white 7"
     static QString identity(const QWidget *piece);
+    static QString identity(Pieces::Piece piece);
     // "row 4, column 2"; in the dead-piece strip, "dead-piece area, row 1, column 9"; "off the
     // board" elsewhere. Rows and columns count from 0, as the grid does.
     static QString square(int row, int column);
@@ -46,6 +48,7 @@ private:
     void renameMoved();
 
     QList<QPointer<QWidget>> m_moved; // moved since the last renaming, in order
+    QHash<const QWidget *, Pieces::Piece> m_pieces; // which piece each control is
 
     QWidget *m_picture;
 };

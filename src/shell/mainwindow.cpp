@@ -25,6 +25,7 @@
 #include "shell/preferences.h"
 #include "shell/turnalert.h"
 #include "toolkit/accessibility.h"
+#include "toolkit/afterrepaint.h"
 #include "toolkit/appidentity.h"
 #include "toolkit/autodragimage.h"
 #include "toolkit/olecolor.h"
@@ -252,8 +253,11 @@ void Main::connectTable()
     m_boardView = new BoardView(*this, *m_table); // shows the pieces where the table puts them
     connect(m_table, &Table::turnChanged, this, &Main::showTurn);
     connect(m_table, &Table::moveArrived, this, [this](qint32 sender, Pieces::Piece piece) {
-        m_turnAlert->moveArrived(ChatControl1->ParticipantAlias(sender).value_or(QString()),
-                                 PieceNames::identity(pieceControl(piece)));
+        // After the frame that shows the move: the alert (a notification over the session bus)
+        // need not hold it up.
+        Toolkit::afterRepaint(this, [this, alias = ChatControl1->ParticipantAlias(sender).value_or(QString()), piece] {
+            m_turnAlert->moveArrived(alias, PieceNames::identity(piece));
+        });
     });
     m_moveSound = new MoveSound(std::make_unique<CanberraSoundPlayer>(CanberraSoundPlayer::Identity{
                                     AppIdentity::name(), AppIdentity::desktopEntry(), AppIdentity::iconName()}),
@@ -354,20 +358,29 @@ void Main::imgBackGround_DragDrop(QWidget *source, float X, float Y)
 
 void Main::showTurn(Turn turn)
 {
+    QString caption;
+    quint32 colour = 0;
     switch (turn) {
     case Turn::Open:
-        Toolkit::setAutoSizeCaption(lblYourTurn, tr("Up to you!"));
-        OleColor::setBackColor(lblYourTurn, OleColor::PaleYellow);
+        caption = tr("Up to you!");
+        colour = OleColor::PaleYellow;
         break;
     case Turn::Yours:
-        Toolkit::setAutoSizeCaption(lblYourTurn, tr("Yes"));
-        OleColor::setBackColor(lblYourTurn, OleColor::StateGreen);
+        caption = tr("Yes");
+        colour = OleColor::StateGreen;
         break;
     case Turn::Theirs:
-        Toolkit::setAutoSizeCaption(lblYourTurn, tr("No"));
-        OleColor::setBackColor(lblYourTurn, OleColor::StateRed);
+        caption = tr("No");
+        colour = OleColor::StateRed;
         break;
     }
+    // Every move received says "Yes" again: a label that shows it already is left alone, so
+    // that the move is not followed by a new layout and palette for the same look.
+    if (lblYourTurn->text() == caption && lblYourTurn->autoFillBackground()
+        && lblYourTurn->palette().color(QPalette::Window) == OleColor::toQColor(colour))
+        return;
+    Toolkit::setAutoSizeCaption(lblYourTurn, caption);
+    OleColor::setBackColor(lblYourTurn, colour);
 }
 
 // ---- Game data ----

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWindow>
 
 // The drag image: a frame of the dragged control's size, drawn above everything and invisible to
 // the mouse so that the control under the pointer receives the drop.
@@ -31,6 +32,17 @@ protected:
     }
 };
 
+namespace {
+
+// A Wayland compositor tells a client neither where its windows are on the screen nor what lies
+// in front of them.
+bool windowSystemTellsStacking()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+} // namespace
+
 AutoDragImage::AutoDragImage(QWidget *parent)
     : QLabel(parent)
 {
@@ -52,27 +64,55 @@ void AutoDragImage::mousePressEvent(QMouseEvent *event)
     moveOutline(mapTo(window(), m_grab));
     m_outline->show();
     m_outline->raise();
+    // A window of ours that comes up during the drag (a dialog) may now lie under the pointer.
+    m_focusWatch = connect(qApp, &QGuiApplication::focusWindowChanged, this,
+                           [this] { m_frontKnown = false; });
+    learnFrontWindow(event->globalPosition().toPoint());
 }
 
 void AutoDragImage::mouseMoveEvent(QMouseEvent *event)
 {
-    if (m_outline)
-        moveOutline(mapTo(window(), event->position().toPoint()));
+    if (!m_outline)
+        return;
+    moveOutline(mapTo(window(), event->position().toPoint()));
+    learnFrontWindow(event->globalPosition().toPoint());
 }
 
 void AutoDragImage::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton || !m_outline)
         return;
-    endDrag();
     // The drag belongs to this window: released where another window lies in front of it (a
     // dialog, the help window, another program), the pointer is not over any control of this
     // window, and nothing is dropped.
     const QPoint pointer = event->globalPosition().toPoint();
     QWidget *top = window();
-    if (QApplication::topLevelAt(pointer) != top)
+    const QPoint inWindow = mapTo(top, event->position().toPoint());
+    bool overOurWindow;
+    if (!windowSystemTellsStacking())
+        overOurWindow = top->rect().contains(inWindow);
+    else if (m_frontKnown && m_frontAskedAt == pointer)
+        overOurWindow = m_frontIsOurs;
+    else
+        overOurWindow = QApplication::topLevelAt(pointer) == top; // released where it never moved
+    // The drop goes first, so that a move leaves before the outline is taken away: the outline
+    // is invisible to the mouse, so the drop finds the control beneath it.
+    QPointer<AutoDragImage> self(this);
+    if (overOurWindow)
+        deliverDrop(this, top, inWindow);
+    if (self)
+        endDrag();
+}
+
+// The window in front at a place the pointer moved to, asked while the pointer moves so that the
+// release need not wait for the window system: the release comes where the last motion was.
+void AutoDragImage::learnFrontWindow(const QPoint &pointer)
+{
+    if (!windowSystemTellsStacking() || (m_frontKnown && m_frontAskedAt == pointer))
         return;
-    deliverDrop(this, top, top->mapFromGlobal(pointer));
+    m_frontIsOurs = QApplication::topLevelAt(pointer) == window();
+    m_frontAskedAt = pointer;
+    m_frontKnown = true;
 }
 
 void AutoDragImage::moveOutline(const QPoint &pointerInWindow)
@@ -82,5 +122,7 @@ void AutoDragImage::moveOutline(const QPoint &pointerInWindow)
 
 void AutoDragImage::endDrag()
 {
+    disconnect(m_focusWatch);
+    m_frontKnown = false;
     delete m_outline;
 }

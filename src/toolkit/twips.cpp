@@ -1,22 +1,47 @@
 #include "toolkit/twips.h"
 
-#include <QVariant>
+#include <QHash>
 #include <QWidget>
 
 #include <cmath>
 
 namespace {
 
-// The twips live on the widget itself, so every control has them without a wrapper class.
-constexpr char LeftKey[] = "twipsLeft";
-constexpr char TopKey[] = "twipsTop";
-constexpr char WidthKey[] = "twipsWidth";
-constexpr char HeightKey[] = "twipsHeight";
+// The twips live beside each control, so every control has them without a wrapper class: a table
+// by control, kept for the life of the program (a control leaves it when destroyed). A dynamic
+// property would do the same but costs a search through the class's property names on every read,
+// and a move of a piece reads them many times.
+enum Key { LeftKey, TopKey, WidthKey, HeightKey };
 
-float read(const QWidget *widget, const char *key, int pixels)
+struct TwipsBox
 {
-    const QVariant v = widget->property(key);
-    return v.isValid() ? v.toFloat() : float(pixels * Twips::PerPixel);
+    float value[4] = {};
+    bool set[4] = {};
+};
+
+QHash<const QWidget *, TwipsBox> &boxes()
+{
+    static auto *table = new QHash<const QWidget *, TwipsBox>; // never freed: controls may outlive statics
+    return *table;
+}
+
+void write(QWidget *widget, Key key, float twips)
+{
+    auto &table = boxes();
+    auto it = table.find(widget);
+    if (it == table.end()) {
+        it = table.insert(widget, {});
+        QObject::connect(widget, &QObject::destroyed, [widget] { boxes().remove(widget); });
+    }
+    it->value[key] = twips;
+    it->set[key] = true;
+}
+
+float read(const QWidget *widget, Key key, int pixels)
+{
+    const auto &table = boxes();
+    const auto it = table.constFind(widget);
+    return it != table.cend() && it->set[key] ? it->value[key] : float(pixels * Twips::PerPixel);
 }
 
 void follow(QWidget *widget)
@@ -35,36 +60,36 @@ int Twips::toPixels(double twips)
 
 void Twips::setGeometry(QWidget *widget, float left, float top, float width, float height)
 {
-    widget->setProperty(LeftKey, left);
-    widget->setProperty(TopKey, top);
-    widget->setProperty(WidthKey, width);
-    widget->setProperty(HeightKey, height);
+    write(widget, LeftKey, left);
+    write(widget, TopKey, top);
+    write(widget, WidthKey, width);
+    write(widget, HeightKey, height);
     follow(widget);
 }
 
 void Twips::setLeft(QWidget *widget, float left)
 {
-    widget->setProperty(LeftKey, left);
+    write(widget, LeftKey, left);
     widget->move(toPixels(left), widget->y());
 }
 
 void Twips::setTop(QWidget *widget, float top)
 {
-    widget->setProperty(TopKey, top);
+    write(widget, TopKey, top);
     widget->move(widget->x(), toPixels(top));
 }
 
 void Twips::setPlace(QWidget *widget, float left, float top)
 {
-    widget->setProperty(LeftKey, left);
-    widget->setProperty(TopKey, top);
+    write(widget, LeftKey, left);
+    write(widget, TopKey, top);
     widget->move(toPixels(left), toPixels(top));
 }
 
 void Twips::setSize(QWidget *widget, float width, float height)
 {
-    widget->setProperty(WidthKey, width);
-    widget->setProperty(HeightKey, height);
+    write(widget, WidthKey, width);
+    write(widget, HeightKey, height);
     widget->resize(toPixels(width), toPixels(height));
 }
 

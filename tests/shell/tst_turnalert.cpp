@@ -107,7 +107,8 @@ void tst_TurnAlert::moveInTheBackground()
     // The board does not wait for the desktop.
     QCOMPARE(QPointF(Twips::left(m_main->imgWhite[7]), Twips::top(m_main->imgWhite[7])),
              QPointF(1755, 2175));
-    QCOMPARE(m_markedUrgent, QList<QWidget *>{m_main.get()});
+    // The alert follows once the frame that shows the move is out.
+    QTRY_COMPARE(m_markedUrgent, QList<QWidget *>{m_main.get()});
     QTRY_COMPARE(m_service->notes.size(), 1);
     QCOMPARE(m_service->notes[0].summary, QStringLiteral("Opal moved white 7"));
     QCOMPARE(m_service->notes[0].replacesId, 0u);
@@ -115,7 +116,7 @@ void tst_TurnAlert::moveInTheBackground()
 
     // The next move replaces the notification: one stands at any time.
     m_chat->raiseDataReceived(Opal, move(0, 3, 1215, 2715));
-    QCOMPARE(m_markedUrgent.size(), 2);
+    QTRY_COMPARE(m_markedUrgent.size(), 2);
     QTRY_COMPARE(m_service->notes.size(), 2);
     QCOMPARE(m_service->notes[1].summary, QStringLiteral("Opal moved black 3"));
     QCOMPARE(m_service->notes[1].replacesId, id);
@@ -131,6 +132,7 @@ void tst_TurnAlert::moveWhileActive()
 {
     m_chat->raiseDataReceived(Opal, move(1, 7, 1755, 2175));
     QCOMPARE(Twips::left(m_main->imgWhite[7]), 1755.f);
+    QTest::qWait(100); // whatever follows the move's frame
     QVERIFY(m_markedUrgent.isEmpty());
     // A move in the background afterwards is the first the service hears of.
     putInBackground();
@@ -164,7 +166,7 @@ void tst_TurnAlert::withoutAService()
     QCOMPARE(Twips::left(m_main->imgWhite[7]), 1755.f);
     m_chat->raiseDataReceived(Opal, move(1, 8, 2295, 2175));
     QCOMPARE(Twips::left(m_main->imgWhite[8]), 2295.f);
-    QCOMPARE(m_markedUrgent.size(), 2); // the taskbar still shows it
+    QTRY_COMPARE(m_markedUrgent.size(), 2); // the taskbar still shows it
     QTest::qWait(300);
     bringToFront();
     QTest::qWait(100);
