@@ -22,10 +22,6 @@
 <context>
     <name>BoardCursor</name>
     <message>
-        <source>Arrow keys choose a square. Space or Enter picks up the piece there and, pressed again, puts it down in the chosen square. Esc lets go of it.</source>
-        <translation>Die Pfeiltasten wählen ein Feld. Leertaste oder Eingabe nimmt den Stein dort auf und setzt ihn beim nächsten Druck auf das gewählte Feld. Esc lässt ihn los.</translation>
-    </message>
-    <message>
         <source>light square</source>
         <translation>helles Feld</translation>
     </message>
@@ -41,12 +37,35 @@
         <source>, carrying %1</source>
         <translation>, trägt %1</translation>
     </message>
+    <message>
+        <source>Arrow keys choose a square. Space or Enter picks up the piece there and, pressed again, puts it down in the chosen square. Esc lets go of it. K crowns the piece there, or takes its crown off.</source>
+        <translation>Die Pfeiltasten wählen ein Feld. Leertaste oder Eingabe nimmt den Stein dort auf und setzt ihn, erneut gedrückt, auf das gewählte Feld. Esc lässt ihn los. K krönt den Stein dort oder nimmt ihm die Krone ab.</translation>
+    </message>
 </context>
 <context>
     <name>BoardKeeper</name>
     <message>
         <source>Nobody in the room sent the board, so it may differ from the others&apos;.</source>
         <translation>Niemand im Raum hat das Brett geschickt; es kann daher von dem der anderen abweichen.</translation>
+    </message>
+</context>
+<context>
+    <name>BoardView</name>
+    <message>
+        <source>Flip board</source>
+        <translation>Brett drehen</translation>
+    </message>
+    <message>
+        <source>You are moving black: Flip board (Ctrl+F, or the board&apos;s menu) puts your pieces at the bottom. Only your view turns.</source>
+        <translation>Du ziehst Schwarz: „Brett drehen“ (Strg+F oder das Menü des Bretts) stellt deine Steine nach unten. Nur deine Ansicht dreht sich.</translation>
+    </message>
+    <message>
+        <source>Take crown off %1</source>
+        <translation>Krone von %1 abnehmen</translation>
+    </message>
+    <message>
+        <source>Crown %1</source>
+        <translation>%1 krönen</translation>
     </message>
 </context>
 <context>
@@ -397,6 +416,38 @@
     <message>
         <source>Whispers to you are accepted again.</source>
         <translation>Geflüster an dich wird wieder angenommen.</translation>
+    </message>
+    <message>
+        <source>Room Topic...</source>
+        <translation>Thema des Raums …</translation>
+    </message>
+    <message>
+        <source>Clear History</source>
+        <translation>Verlauf leeren</translation>
+    </message>
+    <message>
+        <source>Real Name</source>
+        <translation>Echter Name</translation>
+    </message>
+    <message>
+        <source>Stop Ignoring</source>
+        <translation>Nicht mehr ignorieren</translation>
+    </message>
+    <message>
+        <source>Ignore</source>
+        <translation>Ignorieren</translation>
+    </message>
+    <message>
+        <source>Whisper...</source>
+        <translation>Flüstern …</translation>
+    </message>
+    <message>
+        <source>Room Topic</source>
+        <translation>Thema des Raums</translation>
+    </message>
+    <message>
+        <source>The room&apos;s topic:</source>
+        <translation>Das Thema des Raums:</translation>
     </message>
 </context>
 <context>
@@ -764,6 +815,22 @@
         <source>%1 (ignored)</source>
         <translation>%1 (ignoriert)</translation>
     </message>
+    <message>
+        <source>plays white</source>
+        <translation>spielt Weiß</translation>
+    </message>
+    <message>
+        <source>plays black</source>
+        <translation>spielt Schwarz</translation>
+    </message>
+    <message>
+        <source>watches</source>
+        <translation>schaut zu</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1, %2</translation>
+    </message>
 </context>
 <context>
     <name>IrcReconnect</name>
@@ -918,6 +985,21 @@
     </message>
 </context>
 <context>
+    <name>LastingGame</name>
+    <message>
+        <source>Saved game</source>
+        <translation>Gespeichertes Spiel</translation>
+    </message>
+    <message>
+        <source>Continue the saved game?</source>
+        <translation>Das gespeicherte Spiel fortsetzen?</translation>
+    </message>
+    <message>
+        <source>Nobody in %1 sent a board. The game this computer saved there on %2 can be set on the board and sent to everyone in the room.</source>
+        <translation>Niemand in %1 hat ein Brett geschickt. Das Spiel, das dieser Computer dort am %2 gespeichert hat, kann aufs Brett gestellt und an alle im Raum geschickt werden.</translation>
+    </message>
+</context>
+<context>
     <name>LoginDialog</name>
     <message>
         <source>&amp;Remember this account</source>
@@ -1035,10 +1117,6 @@
         <translation>Spielbrett</translation>
     </message>
     <message>
-        <source>The board with the dead-piece areas on its right. Ctrl+B takes the keyboard to the board; the context menu holds New game and Game record.</source>
-        <translation>Das Brett mit den Ablagen für geschlagene Steine rechts daneben. Strg+B bringt die Tastatur aufs Brett; das Kontextmenü enthält Neues Spiel und Spielprotokoll.</translation>
-    </message>
-    <message>
         <source>Light square, %1</source>
         <translation>Helles Feld, %1</translation>
     </message>
@@ -1066,6 +1144,37 @@
         <source>Opens the help page.</source>
         <translation>Öffnet die Hilfeseite.</translation>
     </message>
+    <message>
+        <source>Your opponent moved %1</source>
+        <translation>Dein Gegenüber hat %1 gezogen</translation>
+    </message>
+    <message>
+        <source>%1 moved %2</source>
+        <translation>%1 hat %2 gezogen</translation>
+    </message>
+    <message>
+        <source>Close Tessarin</source>
+        <translation>Tessarin schließen</translation>
+    </message>
+    <message>
+        <source>A game is under way. Close Tessarin?</source>
+        <translation>Ein Spiel läuft. Tessarin schließen?</translation>
+    </message>
+    <message>
+        <source>The board is saved: enter the same room again to continue the game.</source>
+        <translation>Das Brett ist gespeichert: Betritt denselben Raum wieder, um das Spiel fortzusetzen.</translation>
+    </message>
+    <message>
+        <source>The board with the dead-piece areas on its right. Ctrl+B takes the keyboard to the board; the context menu holds New game, Flip board, Ask to take back, the sound and Game record, and over a piece its crown.</source>
+        <translation>Das Brett mit den Ablagen rechts daneben. Strg+B bringt die Tastatur aufs Brett; das Kontextmenü enthält Neues Spiel, Brett drehen, Zurücknahme erbitten, den Ton und Spielprotokoll, und über einem Stein seine Krone.</translation>
+    </message>
+</context>
+<context>
+    <name>MoveSound</name>
+    <message>
+        <source>Sound when the other player moves</source>
+        <translation>Ton, wenn die andere Seite zieht</translation>
+    </message>
 </context>
 <context>
     <name>PieceNames</name>
@@ -1092,6 +1201,25 @@
     <message>
         <source>dead-piece area, %1</source>
         <translation>Ablage, %1</translation>
+    </message>
+    <message>
+        <source>king</source>
+        <translation>Dame</translation>
+    </message>
+</context>
+<context>
+    <name>PlayerMarks</name>
+    <message>
+        <source>A member who does not play</source>
+        <translation>Ein Mitglied, das nicht spielt</translation>
+    </message>
+    <message>
+        <source>%1 moved a black piece</source>
+        <translation>%1 hat einen schwarzen Stein gezogen</translation>
+    </message>
+    <message>
+        <source>%1 moved a white piece</source>
+        <translation>%1 hat einen weißen Stein gezogen</translation>
     </message>
 </context>
 <context>
@@ -1319,6 +1447,101 @@
     <message>
         <source>Your move did not reach the room (%1), so the piece went back.</source>
         <translation>Dein Zug hat den Raum nicht erreicht (%1), daher ist der Stein zurückgegangen.</translation>
+    </message>
+    <message>
+        <source>The takeback did not reach the room (%1), so the board went back.</source>
+        <translation>Die Zurücknahme hat den Raum nicht erreicht (%1), daher wurde das Brett zurückgesetzt.</translation>
+    </message>
+    <message>
+        <source>Your crown did not reach the room (%1), so it was undone.</source>
+        <translation>Deine Krone hat den Raum nicht erreicht (%1), daher wurde sie zurückgenommen.</translation>
+    </message>
+    <message>
+        <source>The board has changed since the other player asked, so nothing was taken back.</source>
+        <translation>Das Brett hat sich geändert, seit die andere Seite gefragt hat, daher wurde nichts zurückgenommen.</translation>
+    </message>
+</context>
+<context>
+    <name>TakebackPrompt</name>
+    <message>
+        <source>Ask to take back</source>
+        <translation>Zurücknahme erbitten</translation>
+    </message>
+    <message>
+        <source>Asks the other player to take back the last move</source>
+        <translation>Bittet die andere Seite, den letzten Zug zurückzunehmen</translation>
+    </message>
+    <message>
+        <source>The request to take back the last move is no longer open, so nothing was taken back.</source>
+        <translation>Die Bitte, den letzten Zug zurückzunehmen, ist nicht mehr offen, daher wurde nichts zurückgenommen.</translation>
+    </message>
+    <message>
+        <source>The other player</source>
+        <translation>Die andere Seite</translation>
+    </message>
+    <message>
+        <source>You asked %1 to take back the last move; the answer comes here.</source>
+        <translation>Du hast %1 gebeten, den letzten Zug zurückzunehmen; die Antwort erscheint hier.</translation>
+    </message>
+    <message>
+        <source>the other player</source>
+        <translation>die andere Seite</translation>
+    </message>
+    <message>
+        <source>Taking back a move needs the other player: enter a room first.</source>
+        <translation>Für eine Zurücknahme braucht es die andere Seite: Betritt zuerst einen Raum.</translation>
+    </message>
+    <message>
+        <source>Only the two players can take back a move, and you have moved none of your pieces in this game.</source>
+        <translation>Nur die beiden Spielenden können einen Zug zurücknehmen, und du hast in diesem Spiel noch keinen deiner Steine gezogen.</translation>
+    </message>
+    <message>
+        <source>Nobody else has played the other colour in this game, so there is nobody to ask.</source>
+        <translation>Niemand sonst hat in diesem Spiel die andere Farbe gespielt, daher gibt es niemanden zu fragen.</translation>
+    </message>
+    <message>
+        <source>There is no move to take back.</source>
+        <translation>Es gibt keinen Zug zum Zurücknehmen.</translation>
+    </message>
+    <message>
+        <source>Your request to take back the last move is still waiting for an answer.</source>
+        <translation>Deine Bitte, den letzten Zug zurückzunehmen, wartet noch auf eine Antwort.</translation>
+    </message>
+    <message>
+        <source>Take back</source>
+        <translation>Zurücknehmen</translation>
+    </message>
+    <message>
+        <source>%1 asks to take back the last move.</source>
+        <translation>%1 bittet darum, den letzten Zug zurückzunehmen.</translation>
+    </message>
+    <message>
+        <source>On Yes, your board and every board in the room go back to the board before that move.</source>
+        <translation>Bei Ja gehen dein Brett und jedes Brett im Raum zurück auf das Brett vor diesem Zug.</translation>
+    </message>
+    <message>
+        <source>You agreed: the last move is taken back, on every board.</source>
+        <translation>Du hast zugestimmt: Der letzte Zug ist auf jedem Brett zurückgenommen.</translation>
+    </message>
+    <message>
+        <source>You did not agree to take back the last move; %1 is told.</source>
+        <translation>Du hast der Zurücknahme des letzten Zugs nicht zugestimmt; %1 erfährt es.</translation>
+    </message>
+    <message>
+        <source>%1 did not answer your request to take back the last move, so nothing was taken back.</source>
+        <translation>%1 hat auf deine Bitte, den letzten Zug zurückzunehmen, nicht geantwortet, daher wurde nichts zurückgenommen.</translation>
+    </message>
+    <message>
+        <source>%1 agreed: the last move is taken back.</source>
+        <translation>%1 hat zugestimmt: Der letzte Zug ist zurückgenommen.</translation>
+    </message>
+    <message>
+        <source>%1 did not agree to take back the last move.</source>
+        <translation>%1 hat der Zurücknahme des letzten Zugs nicht zugestimmt.</translation>
+    </message>
+    <message>
+        <source>The board of %1 is not the one you asked about, so nothing was taken back.</source>
+        <translation>Das Brett von %1 ist nicht das, nach dem du gefragt hast, daher wurde nichts zurückgenommen.</translation>
     </message>
 </context>
 <context>
