@@ -87,4 +87,36 @@ bool drag(X11Session &x, X11Session::Window window, const QPoint &from, const QP
         && x.mouseMove(window, to.x(), to.y()) && x.mouseUp(window);
 }
 
+TwoCopies enterTwoCopies(X11Session &x, const QString &executable, const QString &room, RawIrcClient &watcher,
+                         const QString &firstAlias, const QString &secondAlias, const QPoint &secondAt)
+{
+    TwoCopies copies;
+    copies.first = x.launch(executable);
+    if (!copies.first)
+        return copies;
+    const X11Session::Window first = enterRoom(x, copies.first, firstAlias, room, watcher);
+    if (!first)
+        return copies;
+    copies.second = x.launch(executable);
+    if (!copies.second)
+        return copies;
+    const X11Session::Window second = x.windowOf(copies.second->processId(), QStringLiteral("Tessarin"));
+    if (!second || !x.move(second, secondAt.x(), secondAt.y()))
+        return copies;
+    if (enterRoom(x, copies.second, secondAlias, room, watcher) != second)
+        return copies;
+    copies.firstWindow = first;
+    copies.secondWindow = second;
+    return copies;
+}
+
+int differences(const QImage &shot, const QPoint &at, const QImage &picture)
+{
+    int count = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            count += (shot.pixel(at + QPoint(x, y)) & 0xffffff) != (picture.pixel(x, y) & 0xffffff);
+    return count;
+}
+
 } // namespace PlaySteps

@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QRgb>
 
+class QImage;
 class QProcess;
 
 // What end-to-end tests of play share: a room to play in, places on the main window in pixels,
@@ -58,5 +59,22 @@ X11Session::Window enterRoom(X11Session &x, QProcess *program, const QString &al
 // Presses the primary button at `from` in the window and releases it at `to`, moving through a
 // point halfway, as a hand does.
 bool drag(X11Session &x, X11Session::Window window, const QPoint &from, const QPoint &to);
+
+// Two copies started on x and entered into `room` side by side (no window manager places them):
+// the first at the screen's top left, the second's window moved to `secondAt` before it enters.
+// Windows are 0 when any step fails, with x.errorString() saying which.
+struct TwoCopies
+{
+    QProcess *first = nullptr;
+    QProcess *second = nullptr;
+    X11Session::Window firstWindow = 0;
+    X11Session::Window secondWindow = 0;
+    explicit operator bool() const { return firstWindow && secondWindow; }
+};
+TwoCopies enterTwoCopies(X11Session &x, const QString &executable, const QString &room, RawIrcClient &watcher,
+                         const QString &firstAlias, const QString &secondAlias, const QPoint &secondAt);
+
+// How many pixels of `picture` differ from the screen shot where it should lie at `at`.
+int differences(const QImage &shot, const QPoint &at, const QImage &picture);
 
 } // namespace PlaySteps

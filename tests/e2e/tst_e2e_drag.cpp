@@ -15,18 +15,6 @@
 
 using namespace PlaySteps;
 
-namespace {
-// How many pixels of `picture` differ from the screen shot where it should lie at `at`.
-int differences(const QImage &shot, const QPoint &at, const QImage &picture)
-{
-    int count = 0;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            count += (shot.pixel(at + QPoint(x, y)) & 0xffffff) != (picture.pixel(x, y) & 0xffffff);
-    return count;
-}
-} // namespace
-
 class TestE2eDrag : public QObject
 {
     Q_OBJECT

@@ -16,16 +16,6 @@
 using namespace PlaySteps;
 
 namespace {
-// How many pixels of `picture` differ from the screen shot where it should lie at `at`.
-int differences(const QImage &shot, const QPoint &at, const QImage &picture)
-{
-    int count = 0;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            count += (shot.pixel(at + QPoint(x, y)) & 0xffffff) != (picture.pixel(x, y) & 0xffffff);
-    return count;
-}
-
 // The last move's outline runs inside the cell's grid line, two pixels wide: the pixel one in
 // from the cell's top left corner, on the cell's top edge, halfway along.
 QPoint outlinePixel(int row, int column)
@@ -58,17 +48,13 @@ void TestE2eTable::crownLastMoveAndFlip()
     X11Session x;
     x.setScreenSize({1600, 1000});
     QVERIFY2(x.start(), qPrintable(x.errorString()));
-    QProcess *first = x.launch(QStringLiteral(TESSARIN_EXECUTABLE));
-    QVERIFY2(first, qPrintable(x.errorString()));
-    const X11Session::Window alice = enterRoom(x, first, QStringLiteral("alice"), room, watcher);
-    QVERIFY2(alice, qPrintable(x.errorString()));
-    QProcess *second = x.launch(QStringLiteral(TESSARIN_EXECUTABLE));
-    QVERIFY2(second, qPrintable(x.errorString()));
-    const X11Session::Window bobWindow = x.windowOf(second->processId(), QStringLiteral("Tessarin"));
-    QVERIFY(bobWindow);
-    QVERIFY(x.move(bobWindow, 500, 0));
-    const X11Session::Window bob = enterRoom(x, second, QStringLiteral("bob"), room, watcher);
-    QVERIFY2(bob == bobWindow, qPrintable(x.errorString()));
+    const TwoCopies copies = enterTwoCopies(x, QStringLiteral(TESSARIN_EXECUTABLE), room, watcher,
+                                            QStringLiteral("alice"), QStringLiteral("bob"), {500, 0});
+    QVERIFY2(copies, qPrintable(x.errorString()));
+    QProcess *first = copies.first;
+    QProcess *second = copies.second;
+    const X11Session::Window alice = copies.firstWindow;
+    const X11Session::Window bob = copies.secondWindow;
 
     // Before any move, no outline anywhere.
     QImage shot = x.grab(alice);

@@ -41,17 +41,13 @@ void TestE2eTakeback::takebackAgreedReturnsBothBoards()
     X11Session x;
     x.setScreenSize({1600, 1000});
     QVERIFY2(x.start(), qPrintable(x.errorString()));
-    QProcess *first = x.launch(QStringLiteral(TESSARIN_EXECUTABLE));
-    QVERIFY2(first, qPrintable(x.errorString()));
-    const X11Session::Window alice = enterRoom(x, first, QStringLiteral("alice"), room, watcher);
-    QVERIFY2(alice, qPrintable(x.errorString()));
-    QProcess *second = x.launch(QStringLiteral(TESSARIN_EXECUTABLE));
-    QVERIFY2(second, qPrintable(x.errorString()));
-    const X11Session::Window bobWindow = x.windowOf(second->processId(), QStringLiteral("Tessarin"));
-    QVERIFY(bobWindow);
-    QVERIFY(x.move(bobWindow, 600, 21)); // side by side: no window manager places them
-    const X11Session::Window bob = enterRoom(x, second, QStringLiteral("bob"), room, watcher);
-    QVERIFY2(bob == bobWindow, qPrintable(x.errorString()));
+    const TwoCopies copies = enterTwoCopies(x, QStringLiteral(TESSARIN_EXECUTABLE), room, watcher,
+                                            QStringLiteral("alice"), QStringLiteral("bob"), {600, 21});
+    QVERIFY2(copies, qPrintable(x.errorString()));
+    QProcess *first = copies.first;
+    QProcess *second = copies.second;
+    const X11Session::Window alice = copies.firstWindow;
+    const X11Session::Window bob = copies.secondWindow;
 
     // Alice plays black: piece 9 to row 3, column 3.
     const QPoint blackFrom = pieceCentre(1230, 1650);
@@ -76,10 +72,11 @@ void TestE2eTakeback::takebackAgreedReturnsBothBoards()
              "Bob's move did not reach the room");
     QTRY_VERIFY_WITH_TIMEOUT(showsColour(shot = x.grab(alice), whiteTo, BoardPictures::WhiteDisc), 15000);
 
-    // Bob asks to take back: the board's menu at a right click, its second entry.
+    // Bob asks to take back: the board's menu at a right click, its third entry (after New game
+    // and Flip board).
     QVERIFY(x.click(bob, Board.left() + 60, Board.top() + 60, 3));
     QTest::qWait(300); // the menu opens
-    QVERIFY(x.pressKeys(QStringLiteral("Down Down Return")));
+    QVERIFY(x.pressKeys(QStringLiteral("Down Down Down Return")));
     QVERIFY2(!watcher.waitForLine(QRegularExpression(QStringLiteral(
                                       "^:bob!\\S+ PRIVMSG #Checkers :\\x01DATA 8194 0 5 -?\\d+ -?\\d+\\x01$")),
                                   30000)

@@ -458,7 +458,13 @@ void tst_Faults::twoPlayersTwoWatchersOnLinkedServers()
             const AutoDragImage *piece = (step.byAlice ? copy->main->imgBlack : copy->main->imgWhite)[size_t(step.index)];
             const auto cell = snapDrop((step.column + 0.5) * CellTwips, (step.row + 0.5) * CellTwips, PictureLeft,
                                        PictureTop, PieceTwips, PieceTwips);
-            QCOMPARE(QPointF(Twips::left(piece), Twips::top(piece)), QPointF(cell->left, cell->top));
+            QVERIFY2(QPointF(Twips::left(piece), Twips::top(piece)) == QPointF(cell->left, cell->top),
+                     qPrintable(QStringLiteral("%1: %2 %3 at %4,%5, not %6,%7; its pane: %8")
+                                    .arg(copy->chat->session()->nickname(), step.byAlice ? "black" : "white")
+                                    .arg(step.index)
+                                    .arg(Twips::left(piece)).arg(Twips::top(piece))
+                                    .arg(cell->left).arg(cell->top)
+                                    .arg(copy->chat->historyText().right(1500))));
         }
     }
 }

@@ -365,7 +365,11 @@ void tst_Playing::receivePositions()
         QCOMPARE(place(piece(1, i)), QPointF(1000 + 2 * i + 25, 1000 + 2 * i + 26));
     }
     QCOMPARE(m_main->lblYourTurn->text(), QStringLiteral("No"));
-    QVERIFY(m_chat->calls.isEmpty());
+    // Taken as an answer (the fake cannot say to whom they were sent), the positions draw one
+    // line at most: the announcement of the board they made.
+    QVERIFY(m_chat->calls.size() <= 1);
+    for (const FakeChatControl::Call &call : m_chat->calls)
+        QCOMPARE(call.arguments.value(2).value<DataValue>().element(0), std::optional<qint32>(GameMessages::AnnouncementKind));
 }
 
 void tst_Playing::receiveRequest()
@@ -737,7 +741,9 @@ void tst_Playing::playersAndOutsiders()
     drag(piece(0, 9), QPoint(1755 + 165, 2175 + 165));
     m_chat->raiseDataReceived(42, GameMessages::moveMessage(1, 8, 1215, 2715));
     QCOMPARE(m_chat->players, (QPair<qint32, qint32>{42, m_chat->ownParticipantID}));
-    QVERIFY(m_chat->notices.isEmpty());
+    // Our own move of a black piece draws the offer to flip the board, and nothing else.
+    QVERIFY(m_chat->notices.filter(QStringLiteral("moved a")).isEmpty());
+    m_chat->notices.clear();
     // Cy, who plays neither, moves a black piece: the pane names him.
     m_chat->raiseDataReceived(43, GameMessages::moveMessage(0, 10, 2295, 2175));
     QCOMPARE(m_chat->notices, QStringList{QStringLiteral("Cy moved a black piece")});

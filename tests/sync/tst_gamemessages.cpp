@@ -160,7 +160,7 @@ void tst_GameMessages::classify_data()
     row("crown of index 12", DataValue::int16Array({4, 0, 12, 1}), K::Ignored);
     row("crown with three elements", DataValue::int16Array({4, 0, 3}), K::Ignored);
     row("crown in 32 bits", DataValue::int32Array({4, 0, 3, 1}), K::Ignored);
-    row("kind 5", DataValue::int16Array({5, 0, 3, 1}), K::Ignored);
+    row("kind 7, which no copy sends", DataValue::int16Array({7, 0, 3, 1}), K::Ignored);
     row("positions with 48 elements", DataValue::int16Array(QVector<qint16>{2} + QVector<qint16>(47, 0)), K::Ignored);
     row("move as 32-bit array", DataValue::int32Array({0, 1, 7, 1755, 3255}), K::Ignored);
     row("request", DataValue::int16(1), K::Request);

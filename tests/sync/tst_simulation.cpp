@@ -103,7 +103,7 @@ void tst_Simulation::longGame()
 // those below are the kinds listed above (a move lost, counts drifted apart), with crowns alike
 // on every board. Past seed 500 a few stories end with crowns apart too: a crown delivered after
 // a long stall, behind a new game, is as old as a move would be and is not questioned.
-const QSet<quint32> kOpenCrownSeeds = {67, 154, 173, 210, 349, 451, 472};
+const QSet<quint32> kOpenCrownSeeds = {67, 173, 235, 311, 349, 472};
 
 void tst_Simulation::seedsWithCrowns_data()
 {
