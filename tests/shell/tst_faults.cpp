@@ -251,9 +251,13 @@ void tst_Faults::healsAfter()
     if (fault == Fault::CutWithMovesQueued)
         QCOMPARE(Twips::left(a->main->imgWhite[10]), 3375.f);
 
-    // Play goes on both ways.
+    // Play goes on both ways. (A copy whose keep-alive gives up after a second of silence may
+    // lose its link again on a loaded machine: the move then waits for one more entry.)
     dropOnCell(b->main.get(), b->main->imgBlack[0], 3, 1);
-    QTRY_VERIFY_WITH_TIMEOUT(places(a) == places(b), 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(places(a) == places(b),
+                              qPrintable(QStringLiteral("alice's pane: %1\nbob's pane: %2")
+                                             .arg(a->chat->historyText().right(1200), b->chat->historyText().right(1200))),
+                              kHealMs);
 }
 
 void tst_Faults::netsplitWithAMoveOnEitherSide_data()
