@@ -36,6 +36,14 @@ struct CanberraSoundPlayer::Shared
     QThread *thread = nullptr;
 };
 
+// The library loads its drivers through libltdl, whose lists are process-wide and unguarded: two
+// players' threads making or using contexts at once crash it. One player's calls at a time.
+static QMutex &libraryCalls()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
 // Runs on the player's thread until the player ends: one library context, made on the first
 // request, used for every sound after it.
 void CanberraSoundPlayer::serve(const std::shared_ptr<Shared> &shared)
@@ -53,6 +61,7 @@ void CanberraSoundPlayer::serve(const std::shared_ptr<Shared> &shared)
         lock.unlock();
 
         int result = CA_SUCCESS;
+        QMutexLocker library(&libraryCalls());
         if (!context) {
             result = ca_context_create(&context);
             if (result == CA_SUCCESS)
@@ -66,6 +75,7 @@ void CanberraSoundPlayer::serve(const std::shared_ptr<Shared> &shared)
                                      request.eventId.toUtf8().constData(),
                                      CA_PROP_EVENT_DESCRIPTION,
                                      request.description.toUtf8().constData(), nullptr);
+        library.unlock();
 
         lock.relock();
         shared->busy = false;
@@ -85,6 +95,7 @@ void CanberraSoundPlayer::serve(const std::shared_ptr<Shared> &shared)
     shared->changed.wakeAll();
     lock.unlock();
     if (context) {
+        const QMutexLocker library(&libraryCalls());
         ca_context_cancel(context, SoundId); // wakes a sound still playing, so that it ends now
         ca_context_destroy(context);
     }
