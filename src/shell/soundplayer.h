@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// Plays an event sound of the desktop's sound theme, named as the freedesktop sound naming
-// specification names them ("message-new-instant"). A call returns at once, whatever becomes of
+// Plays an event sound of the desktop's sound theme, by the freedesktop sound names
+// ("message-new-instant"). A call returns at once, whatever becomes of
 // the sound: no sound service, no sound card or a slow one never delays the caller.
 //
 // The program's player is CanberraSoundPlayer; tests give the window one that records.
