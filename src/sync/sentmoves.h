@@ -30,16 +30,34 @@ public:
             m_sent.removeFirst();
         m_sent.append(sent);
     }
-    // The latest move that matches the refused one, forgotten with every later one; empty when
-    // none does.
-    std::optional<Sent> takeBack(const GameMessages::Move &refused)
+    struct TakenBack
     {
-        for (qsizetype i = m_sent.size() - 1; i >= 0; --i) {
-            const Sent sent = m_sent.at(i);
-            if (!(sent.move == refused))
+        Sent sent;
+        // No later move of ours awaits delivery: the turn indicator is this move's to restore.
+        bool wasLatest = true;
+    };
+    // The oldest move that matches the refused one (refusals come in the order the moves left);
+    // empty when none does. The later moves stay: each has a refusal of its own or arrived. The
+    // next one's turn before becomes this one's, since this one never happened, and so does
+    // the start of the piece's next move.
+    std::optional<TakenBack> takeBack(const GameMessages::Move &refused)
+    {
+        for (qsizetype i = 0; i < m_sent.size(); ++i) {
+            if (!(m_sent.at(i).move == refused))
                 continue;
-            m_sent.remove(i, m_sent.size() - i);
-            return sent;
+            const Sent sent = m_sent.takeAt(i);
+            if (i < m_sent.size())
+                m_sent[i].turnBefore = sent.turnBefore;
+            // A later move of the same piece started where this one ended: taken back in turn,
+            // it goes to where the piece stood before both.
+            for (qsizetype j = i; j < m_sent.size(); ++j) {
+                Sent &later = m_sent[j];
+                if (later.move.piece() == refused.piece() && later.from == refused.place) {
+                    later.from = sent.from;
+                    break;
+                }
+            }
+            return TakenBack{sent, i == m_sent.size()};
         }
         return std::nullopt;
     }

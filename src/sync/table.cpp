@@ -471,18 +471,21 @@ void Table::refused(qint32 recipient, const DataValue &data, const QString &reas
         return;
     }
     const GameMessages::Move &move = refused.move;
-    const std::optional<SentMoves::Sent> sent = m_sentMoves.takeBack(move);
-    if (!sent)
+    const std::optional<SentMoves::TakenBack> taken = m_sentMoves.takeBack(move);
+    if (!taken)
         return;
+    const SentMoves::Sent &sent = taken->sent;
     // Only a piece still where the move put it; a later move or board has moved it since.
     if (m_board.at(move.colour, move.index) == move.place) {
         if (m_lastMove && m_lastMove->piece == move.piece() && m_lastMove->to == move.place)
             setLastMove(std::nullopt);
-        movePiece({move.colour, move.index, sent->from}, std::nullopt);
+        movePiece({move.colour, move.index, sent.from}, std::nullopt);
         m_keeper.ownMoveRefused(move);
         m_ownMoves.erase(slotOf(move.piece()));
     }
-    setTurn(sent->turnBefore);
+    // A later move of ours that still stands set the indicator since.
+    if (taken->wasLatest)
+        setTurn(sent.turnBefore);
     emit notice(tr("Your move did not reach the room (%1), so the piece went back.").arg(reason));
 }
 

@@ -26,6 +26,8 @@ private slots:
     void drop();
     void refusedMoveGoesBack();
     void refusalOfAnOlderMoveLeavesLaterOnesAlone();
+    void movesRefusedInARowAllGoBack_data();
+    void movesRefusedInARowAllGoBack();
     void catchUpAsksAndAppliesMovesThatCameMeanwhile();
     void unansweredRequestAsksTheNextMember();
     void requestsWithinTheGapAreAnsweredOnce();
@@ -227,6 +229,36 @@ void tst_Table::refusalOfAnOlderMoveLeavesLaterOnesAlone()
 
     // The piece has moved on since: it stays where the later move put it.
     QCOMPARE(m_table->board().at(Pieces::White, 8), further);
+}
+
+// A room that turned moderated refuses each of our moves that left since, one refusal each, in
+// the order they left: every one goes back, and the indicator shows what it showed before the
+// first.
+void tst_Table::movesRefusedInARowAllGoBack_data()
+{
+    QTest::addColumn<int>("secondPiece"); // a white piece's index
+    QTest::newRow("two pieces") << 9;
+    QTest::newRow("one piece moved twice") << 8;
+}
+
+void tst_Table::movesRefusedInARowAllGoBack()
+{
+    QFETCH(int, secondPiece);
+    enter({A, Own});
+    m_table->received(A, move(Pieces::Black, 2, {1215, 1650}), Table::Addressed::ToRoom);
+    QCOMPARE(m_table->turn(), Turn::Yours);
+    const Positions before = m_table->board();
+    m_table->drop({Pieces::White, 8}, Up);
+    const DataValue first = m_room->sent.last().data;
+    m_table->drop({Pieces::White, secondPiece}, {1215, 2175});
+    const DataValue second = m_room->sent.last().data;
+    QVERIFY(m_table->turn() != Turn::Yours);
+
+    m_table->refused(ParticipantRef::WholeRoom, first, QStringLiteral("+m"));
+    m_table->refused(ParticipantRef::WholeRoom, second, QStringLiteral("+m"));
+
+    QCOMPARE(m_table->board(), before);
+    QCOMPARE(m_table->turn(), Turn::Yours);
 }
 
 void tst_Table::catchUpAsksAndAppliesMovesThatCameMeanwhile()
