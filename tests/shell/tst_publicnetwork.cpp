@@ -36,6 +36,7 @@ private slots:
     void roomThatBlocksGameData();
     void blockSetMidGame();
     void refusedMoveGoesBack();
+    void refusedTextLeavesTheMove();
     void catchUpPastCallerId();
     void login_data();
     void login();
@@ -232,6 +233,41 @@ void tst_PublicNetwork::refusedMoveGoesBack()
     QTRY_COMPARE_WITH_TIMEOUT(places(b), places(a), 10000);
     QVERIFY(places(a) != start);
     QCOMPARE(refused.count(), 1);
+}
+
+// A room that refuses coloured text (+c) but lets game data pass: a coloured line said right
+// after a move is refused, and the move, which arrived, stays on the board.
+void tst_PublicNetwork::refusedTextLeavesTheMove()
+{
+    const IrcTestServer &server = m_network->server();
+    const QString room = QStringLiteral("#NoColours");
+    RawIrcClient op;
+    QVERIFY(op.connectAndRegister(server.host(), server.port(), QStringLiteral("keeper")));
+    QVERIFY(op.join(room));
+    op.sendLine(("MODE " + room + " -C+c").toUtf8());
+    QVERIFY(!op.waitForLine(QRegularExpression(QStringLiteral("^:keeper!\\S+ MODE #NoColours :?-C\\+c$"))).isEmpty());
+    Main *a = enter(server, room, QStringLiteral("alice"));
+    Main *b = enter(server, room, QStringLiteral("bob"));
+    QVERIFY(a && b);
+    const QList<QPointF> start = places(a);
+
+    QSignalSpy refused(a->ChatControl1, &ChatControl::DataRefused);
+    // Lines of chat use up the send queue's burst, so that the move waits for its turn to leave
+    // and the coloured line leaves after it, before the queue has drained.
+    for (int i = 0; i < 6; ++i)
+        QVERIFY(chatOf(a)->session()->sendMessage(QStringLiteral("ready")));
+    dropOnCell(a, a->imgBlack[9], 3, 3);
+    QVERIFY(chatOf(a)->session()->sendMessage(QStringLiteral("\x03" "04what a move")));
+    // The server's refusal of the line is in the pane, and every answer to what alice sent since
+    // has come back.
+    QTRY_VERIFY_WITH_TIMEOUT(chatOf(a)->historyText().contains(QStringLiteral("+c")), 10000);
+    QVERIFY(roundTrip(a, QStringLiteral("bob")));
+
+    QCOMPARE(refused.count(), 0);
+    QVERIFY2(!chatOf(a)->historyText().contains(QStringLiteral("Your move did not reach the room")),
+             qPrintable(chatOf(a)->historyText()));
+    QVERIFY(places(a) != start);
+    QTRY_COMPARE_WITH_TIMEOUT(places(b), places(a), 10000);
 }
 
 // The member asked first for the board refuses private messages (caller-ID): the next member is

@@ -28,6 +28,7 @@ QString serverModules(bool services, quint16 linkPort)
         "\n<module name=\"cap\">\n"
         "<module name=\"namesx\">\n"
         "<module name=\"noctcp\">\n"
+        "<module name=\"blockcolor\">\n"
         "<module name=\"callerid\">\n"
         "<callerid maxaccepts=\"30\" tracknick=\"no\" cooldown=\"1m\">\n"
         "<module name=\"services_account\">\n");

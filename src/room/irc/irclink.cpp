@@ -348,21 +348,23 @@ void IrcLink::pump()
     if (!detached && (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState))
         return;
     bool wrote = false;
-    while (const std::optional<QByteArray> line = m_queue.take(m_clock.elapsed())) {
+    const auto write = [this, detached](const QByteArray &line) {
         if (detached)
-            emit written(*line);
+            emit written(line);
         else
-            m_socket->write(*line);
+            m_socket->write(line);
+    };
+    while (const std::optional<QByteArray> line = m_queue.take(m_clock.elapsed())) {
+        if (m_writingHook) {
+            if (const QByteArray before = m_writingHook(*line); !before.isEmpty())
+                write(before);
+        }
+        write(*line);
         wrote = true;
     }
     if (wrote && m_queue.isEmpty() && m_drainedHook) {
-        const QByteArray after = m_drainedHook();
-        if (!after.isEmpty()) {
-            if (detached)
-                emit written(after);
-            else
-                m_socket->write(after);
-        }
+        if (const QByteArray after = m_drainedHook(); !after.isEmpty())
+            write(after);
     }
     // Out now, not when the event loop next polls the socket: a move would otherwise wait for the
     // repaint that the drop posted.

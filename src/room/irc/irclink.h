@@ -100,6 +100,9 @@ public:
     // Asked each time the paced lines have all left; a line it returns follows them at once,
     // outside the pace (the delivery check after game data, which the server answers).
     void setDrainedHook(std::function<QByteArray()> hook) { m_drainedHook = std::move(hook); }
+    // Asked for each paced line as it leaves; a line it returns leaves just before it, outside
+    // the pace (the delivery check that keeps game data and text apart).
+    void setWritingHook(std::function<QByteArray(const QByteArray &line)> hook) { m_writingHook = std::move(hook); }
     int queuedLines() const { return m_queue.size(); }
     // Everything still waiting, in order, pace or not; for a farewell.
     QList<QByteArray> takeQueued() { return m_queue.takeAll(); }
@@ -129,6 +132,7 @@ private:
     void onSilence();
     void pump();
     std::function<QByteArray()> m_drainedHook;
+    std::function<QByteArray(const QByteArray &)> m_writingHook;
     void drop(Irc::EndReason reason, const QString &detail = {});
     // Hands on received lines; with a budget, only for about that many milliseconds, and the rest
     // in the next turn of the event loop (false then).

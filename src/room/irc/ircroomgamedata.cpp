@@ -105,6 +105,24 @@ QByteArray IrcRoomGameData::deliveryCheckLine()
     return token ? composeIrcLine(QStringLiteral("PING"), {}, *token).line : QByteArray();
 }
 
+QByteArray IrcRoomGameData::lineBeforeWriting(const QByteArray &line)
+{
+    // "PRIVMSG <target> :<text>" or "NOTICE <target> :<text>", as composeIrcLine wrote it.
+    static const QByteArray privmsg = QByteArrayLiteral("PRIVMSG ");
+    static const QByteArray notice = QByteArrayLiteral("NOTICE ");
+    static const QByteArray gameData = QByteArrayLiteral(" :\x01" "DATA ");
+    const qsizetype start = line.startsWith(privmsg) ? privmsg.size() : line.startsWith(notice) ? notice.size() : -1;
+    if (start < 0)
+        return {};
+    const qsizetype end = line.indexOf(' ', start);
+    if (end < 0)
+        return {};
+    const QString target = m_features.fold(QString::fromUtf8(line.mid(start, end - start)));
+    const bool data = start == privmsg.size() && line.mid(end, gameData.size()) == gameData;
+    const std::optional<QString> token = m_delivery.writing(target, data);
+    return token ? composeIrcLine(QStringLiteral("PING"), {}, *token).line : QByteArray();
+}
+
 void IrcRoomGameData::handlePong(const IrcMessage &m)
 {
     m_delivery.confirmed(m.params.isEmpty() ? QString() : m.params.last());

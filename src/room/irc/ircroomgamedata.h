@@ -53,6 +53,9 @@ public:
     void followRoomModes();
     // The PING line to write now that what waited has left, when data sent so far awaits one.
     QByteArray deliveryCheckLine();
+    // The PING line to write just before line leaves, when it must be told apart from game data
+    // (or text) to the same target that left before it.
+    QByteArray lineBeforeWriting(const QByteArray &line);
     void handlePong(const IrcMessage &m);
     // A refusal of game data: said in the pane and reported; true when it was one.
     bool handleRefusal(const IrcMessage &m);

@@ -24,6 +24,7 @@ IrcSession::IrcSession(QObject *parent)
     qRegisterMetaType<DataValue>();
 
     m_link.setDrainedHook([this] { return m_gameData.deliveryCheckLine(); });
+    m_link.setWritingHook([this](const QByteArray &line) { return m_gameData.lineBeforeWriting(line); });
     connect(&m_link, &IrcLink::connected, &m_entry, &IrcEntry::linkUp);
     connect(&m_link, &IrcLink::connected, &m_reconnect, &IrcReconnect::serverAnswered);
     connect(&m_link, &IrcLink::refused, this, [this](const QString &command, IrcLink::Refusal why) {
