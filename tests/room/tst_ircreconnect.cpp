@@ -1,10 +1,12 @@
 // Coming back after a lost link, over the session's seam: what may leave on each new connection,
-// which ends are not tried again, and where the trying stops.
+// which ends are not tried again, and where the trying stops; against a scripted server: what
+// had not left when the link was lost.
 
 #include "room/irc/irclink.h"
 #include "room/irc/ircreconnect.h"
 #include "room/irc/ircsession.h"
 #include "room/irc/ircsessionseam.h"
+#include "scriptedircserver.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -70,6 +72,7 @@ private slots:
     void tenFailedAttemptsInARowStop();
     void onlyWhatWasSaidToTheRoomGoesAgain_data();
     void onlyWhatWasSaidToTheRoomGoesAgain();
+    void roomLinesQueuedAtTheCutGoAgain();
 };
 
 void TestIrcReconnect::onlyWhatWasSaidToTheRoomGoesAgain_data()
@@ -210,6 +213,62 @@ void TestIrcReconnect::tenFailedAttemptsInARowStop()
     reconnect.newEntry();
     reconnect.serverAnswered();
     QVERIFY(reconnect.scheduleAfter(lost));
+}
+
+// Lines still in the paced queue when the link is lost: once the copy is back in the room, what
+// was said to the room leaves again and the pane says how much; what was said to one member
+// does not.
+void TestIrcReconnect::roomLinesQueuedAtTheCutGoAgain()
+{
+    ScriptedIrcServer server;
+    IrcSession session;
+    QStringList pane;
+    QObject::connect(&session, &IrcSession::paneLine, [&pane](const IrcPaneLine &line) { pane << line.text; });
+    // NICK, USER and JOIN use the burst; whatever follows waits a minute.
+    session.setPacing({3, 60000});
+    QVERIFY(session.enterRoom(server.path("#Room"), "anna", {}));
+    QVERIFY(server.waitForClient());
+    QVERIFY(!server.waitForLine("^USER ").isEmpty());
+    server.welcome("anna");
+    QVERIFY(!server.waitForLine("^JOIN #Room$").isEmpty());
+    server.acceptJoin("anna", "#Room", {"anna", "@bob"});
+    QTRY_VERIFY_WITH_TIMEOUT(session.isInRoom(), 5000);
+    const std::optional<qint32> bob = session.participantIdByNick("bob");
+    QVERIFY(bob);
+
+    QVERIFY(session.sendData(ParticipantRef::WholeRoom, DataValue::int16Array({0, 1, 7, 1755, 3255})));
+    QVERIFY(session.sendMessage("my move"));
+    QVERIFY(session.sendWhisper("bob", "psst"));
+    QVERIFY(session.sendData(*bob, DataValue::int16Array({0, 2, 150, 570})));
+    QCOMPARE(session.queuedLines(), 4);
+    QTest::qWait(100);
+    QVERIFY(server.waitForLine("^PRIVMSG ", 0).isEmpty()); // nothing left before the cut
+
+    QSignalSpy scheduled(&session, &IrcSession::reconnectScheduled);
+    session.setPacing({}); // the next link's
+    server.dropClient();
+    QTRY_COMPARE_WITH_TIMEOUT(scheduled.size(), 1, 5000);
+    QVERIFY(server.waitForClient(5000));
+    QVERIFY(!server.waitForLine("^USER ").isEmpty());
+    server.welcome("anna");
+    QVERIFY(!server.waitForLine("^JOIN #Room$").isEmpty());
+    server.acceptJoin("anna", "#Room", {"anna", "@bob"});
+    QTRY_VERIFY_WITH_TIMEOUT(session.isInRoom(), 5000);
+    // A line said now queues behind whatever was sent again.
+    QVERIFY(session.sendMessage("after"));
+    QVERIFY(!server.waitForLine("^PRIVMSG #Room :after$").isEmpty());
+
+    QList<QByteArray> privmsgs;
+    for (const QByteArray &line : server.receivedLines())
+        if (line.startsWith("PRIVMSG "))
+            privmsgs << line;
+    QCOMPARE(privmsgs.size(), 3);
+    QVERIFY2(privmsgs[0].startsWith("PRIVMSG #Room :\x01" "DATA "), privmsgs[0].constData());
+    QCOMPARE(privmsgs[1], QByteArray("PRIVMSG #Room :my move"));
+    QCOMPARE(privmsgs[2], QByteArray("PRIVMSG #Room :after"));
+    const QString again = QCoreApplication::translate(
+        "IrcReconnect", "%n line(s) that had not left when the link was lost were sent again.", nullptr, 2);
+    QVERIFY2(pane.contains(again), qPrintable(pane.join('\n')));
 }
 
 QTEST_GUILESS_MAIN(TestIrcReconnect)
