@@ -1,6 +1,6 @@
 // Coming back after a lost link, over the session's seam: what may leave on each new connection,
-// which ends are not tried again, and where the trying stops; against a scripted server: what
-// had not left when the link was lost.
+// which ends are not tried again, where the trying stops and when the wait starts short again;
+// against a scripted server: what had not left when the link was lost.
 
 #include "room/irc/irclink.h"
 #include "room/irc/ircreconnect.h"
@@ -73,6 +73,8 @@ private slots:
     void onlyWhatWasSaidToTheRoomGoesAgain_data();
     void onlyWhatWasSaidToTheRoomGoesAgain();
     void roomLinesQueuedAtTheCutGoAgain();
+    void backOffStartsAgain_data();
+    void backOffStartsAgain();
 };
 
 void TestIrcReconnect::onlyWhatWasSaidToTheRoomGoesAgain_data()
@@ -269,6 +271,49 @@ void TestIrcReconnect::roomLinesQueuedAtTheCutGoAgain()
     const QString again = QCoreApplication::translate(
         "IrcReconnect", "%n line(s) that had not left when the link was lost were sent again.", nullptr, 2);
     QVERIFY2(pane.contains(again), qPrintable(pane.join('\n')));
+}
+
+void TestIrcReconnect::backOffStartsAgain_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<bool>("shortest");
+    QTest::newRow("an entry that held") << "held" << true;
+    QTest::newRow("an entry lost before the hold") << "lost early" << false;
+    QTest::newRow("a new entry by the user") << "new entry" << true;
+}
+
+// After three lost links in a row the next wait would be the fourth step. An entry that held
+// starts the count again, and so does the user's own entry; an entry lost before the hold does
+// not, however long the wait after it.
+void TestIrcReconnect::backOffStartsAgain()
+{
+    QFETCH(QString, then);
+    QFETCH(bool, shortest);
+    constexpr int heldMs = 50;
+    IrcLink link;
+    IrcReconnect reconnect(link, [](quint32 n) { return n / 2; }); // no jitter
+    QSignalSpy scheduled(&reconnect, &IrcReconnect::scheduled);
+    IrcEnd lost;
+    lost.reason = R::ServerClosed;
+
+    reconnect.newEntry();
+    reconnect.serverAnswered();
+    for (int attempt = 0; attempt < 3; ++attempt)
+        QVERIFY(reconnect.scheduleAfter(lost));
+    QCOMPARE(scheduled.last().at(0).toInt(), 4 * ReconnectPolicy::kFirstDelayMs);
+
+    reconnect.entered(heldMs); // the last attempt found the room
+    if (then == u"held")
+        QTest::qWait(4 * heldMs);
+    reconnect.stayEnded();
+    if (then == u"lost early")
+        QTest::qWait(4 * heldMs); // the hold is not timed once the stay has ended
+    if (then == u"new entry") {
+        reconnect.newEntry();
+        reconnect.serverAnswered();
+    }
+    QVERIFY(reconnect.scheduleAfter(lost));
+    QCOMPARE(scheduled.last().at(0).toInt(), shortest ? ReconnectPolicy::kFirstDelayMs : 8 * ReconnectPolicy::kFirstDelayMs);
 }
 
 QTEST_GUILESS_MAIN(TestIrcReconnect)
