@@ -49,6 +49,19 @@ bool ScriptedIrcServer::isClientConnected() const
     return m_client && m_client->state() == QAbstractSocket::ConnectedState;
 }
 
+void ScriptedIrcServer::dropClient()
+{
+    if (!m_client)
+        return;
+    m_client->disconnect(this);
+    m_client->close();
+    m_client->deleteLater();
+    m_client = nullptr;
+    m_buffer.clear();
+    m_lines.clear();
+    m_taken.clear();
+}
+
 void ScriptedIrcServer::readLines()
 {
     m_buffer += m_client->readAll();

@@ -35,6 +35,9 @@ public:
     bool waitForDisconnected(int timeoutMs = 5000);
     QList<QByteArray> receivedLines() const { return m_lines; }
     bool isClientConnected() const;
+    // Cuts the client off as a failing server or network would, and forgets it and its lines:
+    // the next connection is taken as a new client.
+    void dropClient();
 
     // Sends the bytes followed by CR LF.
     void send(const QByteArray &line);

@@ -1,10 +1,12 @@
 // Coming back after a lost link, over the session's seam: what may leave on each new connection,
-// which ends are not tried again, and where the trying stops.
+// which ends are not tried again, where the trying stops and when the wait starts short again;
+// against a scripted server: what had not left when the link was lost.
 
 #include "room/irc/irclink.h"
 #include "room/irc/ircreconnect.h"
 #include "room/irc/ircsession.h"
 #include "room/irc/ircsessionseam.h"
+#include "scriptedircserver.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -70,6 +72,9 @@ private slots:
     void tenFailedAttemptsInARowStop();
     void onlyWhatWasSaidToTheRoomGoesAgain_data();
     void onlyWhatWasSaidToTheRoomGoesAgain();
+    void roomLinesQueuedAtTheCutGoAgain();
+    void backOffStartsAgain_data();
+    void backOffStartsAgain();
 };
 
 void TestIrcReconnect::onlyWhatWasSaidToTheRoomGoesAgain_data()
@@ -210,6 +215,105 @@ void TestIrcReconnect::tenFailedAttemptsInARowStop()
     reconnect.newEntry();
     reconnect.serverAnswered();
     QVERIFY(reconnect.scheduleAfter(lost));
+}
+
+// Lines still in the paced queue when the link is lost: once the copy is back in the room, what
+// was said to the room leaves again and the pane says how much; what was said to one member
+// does not.
+void TestIrcReconnect::roomLinesQueuedAtTheCutGoAgain()
+{
+    ScriptedIrcServer server;
+    IrcSession session;
+    QStringList pane;
+    QObject::connect(&session, &IrcSession::paneLine, [&pane](const IrcPaneLine &line) { pane << line.text; });
+    // NICK, USER and JOIN use the burst; whatever follows waits a minute.
+    session.setPacing({3, 60000});
+    QVERIFY(session.enterRoom(server.path("#Room"), "anna", {}));
+    QVERIFY(server.waitForClient());
+    QVERIFY(!server.waitForLine("^USER ").isEmpty());
+    server.welcome("anna");
+    QVERIFY(!server.waitForLine("^JOIN #Room$").isEmpty());
+    server.acceptJoin("anna", "#Room", {"anna", "@bob"});
+    QTRY_VERIFY_WITH_TIMEOUT(session.isInRoom(), 5000);
+    const std::optional<qint32> bob = session.participantIdByNick("bob");
+    QVERIFY(bob);
+
+    QVERIFY(session.sendData(ParticipantRef::WholeRoom, DataValue::int16Array({0, 1, 7, 1755, 3255})));
+    QVERIFY(session.sendMessage("my move"));
+    QVERIFY(session.sendWhisper("bob", "psst"));
+    QVERIFY(session.sendData(*bob, DataValue::int16Array({0, 2, 150, 570})));
+    QCOMPARE(session.queuedLines(), 4);
+    QTest::qWait(100);
+    QVERIFY(server.waitForLine("^PRIVMSG ", 0).isEmpty()); // nothing left before the cut
+
+    QSignalSpy scheduled(&session, &IrcSession::reconnectScheduled);
+    session.setPacing({}); // the next link's
+    server.dropClient();
+    QTRY_COMPARE_WITH_TIMEOUT(scheduled.size(), 1, 5000);
+    QVERIFY(server.waitForClient(5000));
+    QVERIFY(!server.waitForLine("^USER ").isEmpty());
+    server.welcome("anna");
+    QVERIFY(!server.waitForLine("^JOIN #Room$").isEmpty());
+    server.acceptJoin("anna", "#Room", {"anna", "@bob"});
+    QTRY_VERIFY_WITH_TIMEOUT(session.isInRoom(), 5000);
+    // A line said now queues behind whatever was sent again.
+    QVERIFY(session.sendMessage("after"));
+    QVERIFY(!server.waitForLine("^PRIVMSG #Room :after$").isEmpty());
+
+    QList<QByteArray> privmsgs;
+    for (const QByteArray &line : server.receivedLines())
+        if (line.startsWith("PRIVMSG "))
+            privmsgs << line;
+    QCOMPARE(privmsgs.size(), 3);
+    QVERIFY2(privmsgs[0].startsWith("PRIVMSG #Room :\x01" "DATA "), privmsgs[0].constData());
+    QCOMPARE(privmsgs[1], QByteArray("PRIVMSG #Room :my move"));
+    QCOMPARE(privmsgs[2], QByteArray("PRIVMSG #Room :after"));
+    const QString again = QCoreApplication::translate(
+        "IrcReconnect", "%n line(s) that had not left when the link was lost were sent again.", nullptr, 2);
+    QVERIFY2(pane.contains(again), qPrintable(pane.join('\n')));
+}
+
+void TestIrcReconnect::backOffStartsAgain_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<bool>("shortest");
+    QTest::newRow("an entry that held") << "held" << true;
+    QTest::newRow("an entry lost before the hold") << "lost early" << false;
+    QTest::newRow("a new entry by the user") << "new entry" << true;
+}
+
+// After three lost links in a row the next wait would be the fourth step. An entry that held
+// starts the count again, and so does the user's own entry; an entry lost before the hold does
+// not, however long the wait after it.
+void TestIrcReconnect::backOffStartsAgain()
+{
+    QFETCH(QString, then);
+    QFETCH(bool, shortest);
+    constexpr int heldMs = 50;
+    IrcLink link;
+    IrcReconnect reconnect(link, [](quint32 n) { return n / 2; }); // no jitter
+    QSignalSpy scheduled(&reconnect, &IrcReconnect::scheduled);
+    IrcEnd lost;
+    lost.reason = R::ServerClosed;
+
+    reconnect.newEntry();
+    reconnect.serverAnswered();
+    for (int attempt = 0; attempt < 3; ++attempt)
+        QVERIFY(reconnect.scheduleAfter(lost));
+    QCOMPARE(scheduled.last().at(0).toInt(), 4 * ReconnectPolicy::kFirstDelayMs);
+
+    reconnect.entered(heldMs); // the last attempt found the room
+    if (then == u"held")
+        QTest::qWait(4 * heldMs);
+    reconnect.stayEnded();
+    if (then == u"lost early")
+        QTest::qWait(4 * heldMs); // the hold is not timed once the stay has ended
+    if (then == u"new entry") {
+        reconnect.newEntry();
+        reconnect.serverAnswered();
+    }
+    QVERIFY(reconnect.scheduleAfter(lost));
+    QCOMPARE(scheduled.last().at(0).toInt(), shortest ? ReconnectPolicy::kFirstDelayMs : 8 * ReconnectPolicy::kFirstDelayMs);
 }
 
 QTEST_GUILESS_MAIN(TestIrcReconnect)

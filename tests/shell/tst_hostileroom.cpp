@@ -9,6 +9,7 @@
 #include "shell/connectionlook.h"
 #include "shell/mainwindow.h"
 #include "stallmeter.h"
+#include "sync/boardkeeper.h"
 #include "toolkit/autodragimage.h"
 #include "toolkit/toolkit.h"
 
@@ -216,17 +217,37 @@ void tst_HostileRoom::positionsRequestFlood()
              qPrintable(QStringLiteral("the move reached the other copy %1").arg(arrived ? QStringLiteral("after %1 ms").arg(tookMs) : QStringLiteral("not within 8 s"))));
     QCOMPARE(places(bert->main.get()), places(anna->main.get()));
 
-    // In the few seconds after the flood, each member has had one answer.
+    // In the few seconds after the flood, no member has had more than one answer, and all the
+    // answers together are no more than the pace lets leave: a flood of askers draws the same
+    // few lines a second as one asker.
     constexpr int countUntilMs = 2500;
     QVERIFY(sinceFlood.elapsed() < countUntilMs);
     QTest::qWait(int(countUntilMs - sinceFlood.elapsed()));
+    // The program's pace (docs/data-protocol.md): five lines at once, then one a second.
+    constexpr int burst = 5, intervalMs = 1000;
+    const int paceAllows = burst + countUntilMs / intervalMs + 1;
     int answered = 0;
     for (int i = 0; i < members; ++i) {
         QVERIFY2(answers(i) <= 1, qPrintable(QStringLiteral("%1 got %2 answers within %3 ms")
                                                  .arg(hostile[size_t(i)]->nick()).arg(answers(i)).arg(countUntilMs)));
         answered += answers(i);
     }
-    QVERIFY(answered >= 1);
+    QVERIFY2(answered <= paceAllows, qPrintable(QStringLiteral("%1 answers within %2 ms").arg(answered).arg(countUntilMs)));
+
+    // In the end every member has its answer, and only one: what a member asked again within the
+    // gap after its answer is answered once more, when the gap is up, and nothing else follows.
+    const int eachGets = requestsEach > 1 ? 2 : 1;
+    const int allAnsweredMs = members * eachGets * intervalMs + BoardKeeper::kAnswerGapMs + 10000;
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+        for (int i = 0; i < members; ++i)
+            if (answers(i) < eachGets)
+                return false;
+        return true;
+    }()), allAnsweredMs);
+    QTest::qWait(BoardKeeper::kAnswerGapMs + 2 * intervalMs);
+    for (int i = 0; i < members; ++i)
+        QVERIFY2(answers(i) == eachGets, qPrintable(QStringLiteral("%1 got %2 answers")
+                                                        .arg(hostile[size_t(i)]->nick()).arg(answers(i))));
     QVERIFY(anna->connected());
     QVERIFY(bert->connected());
 }
@@ -345,6 +366,10 @@ void tst_HostileRoom::markupIsShownAsText()
         hostile->sendLine(line);
         QTRY_VERIFY2_WITH_TIMEOUT(anna->chat->historyText().contains(shown),
                                   qPrintable(anna->chat->historyText()), 10000);
+        // The topic box is a line edit, which draws no markup whatever it is given (so its
+        // pixels tell nothing): it must hold the topic as it was typed, markup and all, so that
+        // Set Topic gives it back unchanged. Where markup could be drawn, in the pane, the
+        // checks below look.
         if (where == Where::Topic)
             QTRY_COMPARE_WITH_TIMEOUT(main->txtTopic->text(), markup, 10000);
     }
@@ -354,7 +379,6 @@ void tst_HostileRoom::markupIsShownAsText()
         QCOMPARE(redPixels(label), 0);
     }
     QCOMPARE(redPixels(history->viewport()), 0);
-    QCOMPARE(redPixels(main->txtTopic), 0);
     QVERIFY(anna->connected());
 }
 

@@ -38,6 +38,8 @@ private slots:
     void refusedNewGamePutsTheBoardBack();
     void moveWhileCutOffReachesTheRoomAfterTheEntry();
     void moveWhileCutOffOvertakenIsTakenBackWithALine();
+    void ownMoveTheRoomLacksStands_data();
+    void ownMoveTheRoomLacksStands();
     void answerAfterAnAutomaticEntryIsTaken();
     void positionsNobodyAskedForAreIgnored_data();
     void positionsNobodyAskedForAreIgnored();
@@ -466,6 +468,52 @@ void tst_Table::moveWhileCutOffOvertakenIsTakenBackWithALine()
     QVERIFY(m_room->sentTo(ParticipantRef::WholeRoom, Kind::Move).isEmpty());
     QCOMPARE(notices.size(), 1);
     QVERIFY(notices[0][0].toString().contains(QStringLiteral("white 8")));
+}
+
+void tst_Table::ownMoveTheRoomLacksStands_data()
+{
+    QTest::addColumn<bool>("cutOff");         // made while out of the room, or in it and lost with the link
+    QTest::addColumn<bool>("roomMovedOn");    // another member moved another piece meanwhile
+    QTest::newRow("made in the room, lost with the link") << false << false;
+    QTest::newRow("made in the room, lost, the room moved on") << false << true;
+    QTest::newRow("made while cut off, the room moved on") << true << true;
+}
+
+// Back in the room, our board holds a move the room's board lacks. The room's board is laid out,
+// with whatever else happened there meanwhile, and our move stands on top of it and reaches the
+// room: the room's older board of that piece does not undo it.
+void tst_Table::ownMoveTheRoomLacksStands()
+{
+    QFETCH(bool, cutOff);
+    QFETCH(bool, roomMovedOn);
+    enter({A, Own});
+    const Positions start = BoardGeometry::startingLayout();
+    m_table->received(A, GameMessages::positionsMessage(start, BoardStamp{1, BoardVersion::digest(start)}),
+                      Table::Addressed::ToUs);
+    if (cutOff)
+        m_room->state = ChatState::Connecting;
+    QCOMPARE(m_table->drop({Pieces::White, 8}, Up), cutOff ? Table::Drop::Placed : Table::Drop::Sent);
+    m_room->state = ChatState::Connecting; // the move never reached the room
+    m_room->sent.clear();
+    QSignalSpy notices(m_table, &Table::notice);
+
+    enterAgain({A, Own});
+    QCOMPARE(m_room->sentTo(A, Kind::Request).size(), 1);
+    Positions room = start;
+    if (roomMovedOn)
+        room.at(Pieces::Black, 3) = {2295, 1635};
+    m_table->received(A, GameMessages::positionsMessage(room, BoardStamp{roomMovedOn ? quint16(2) : quint16(1), BoardVersion::digest(room)}),
+                      Table::Addressed::ToUs);
+
+    Positions expected = room;
+    expected.at(Pieces::White, 8) = Up;
+    QCOMPARE(m_table->board(), expected);
+    const auto moves = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Move);
+    QCOMPARE(moves.size(), 1);
+    QVERIFY(moves[0].read().move == (GameMessages::Move{Pieces::White, 8, Up}));
+    QVERIFY(notices.isEmpty());
+    // What we say of our board from now on holds the move.
+    QCOMPARE(m_table->stamp().digest, BoardVersion::digest(expected));
 }
 
 void tst_Table::answerAfterAnAutomaticEntryIsTaken()

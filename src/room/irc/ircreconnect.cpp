@@ -69,9 +69,9 @@ bool IrcReconnect::stop()
     return waiting;
 }
 
-void IrcReconnect::entered()
+void IrcReconnect::entered(int heldMs)
 {
-    m_heldTimer.start(kHeldMs);
+    m_heldTimer.start(heldMs);
     if (m_unsent.isEmpty())
         return;
     const QList<QByteArray> lines = std::exchange(m_unsent, {});

@@ -25,15 +25,12 @@ class IrcLink;
 //   reconnect.serverAnswered();             // the link came up: from now on a loss is retried
 //   reconnect.keepUnsent(link.takeUnsent()); // the link dropped
 //   reconnect.scheduleAfter(end);           // due() in a couple of seconds
-//   reconnect.entered();                    // the lines kept are sent again
+//   reconnect.entered(timeouts.heldMs);     // the lines kept are sent again
 // @endcode
 class IrcReconnect : public QObject
 {
     Q_OBJECT
 public:
-    // An entry that held this long was no tight loop: the next lost link waits the shortest time.
-    static constexpr int kHeldMs = 60000;
-
     // link belongs to the caller and outlives this; random as ReconnectPolicy takes it.
     explicit IrcReconnect(IrcLink &link, std::function<quint32(quint32)> random = {}, QObject *parent = nullptr);
 
@@ -53,8 +50,9 @@ public:
     bool scheduleAfter(const IrcEnd &end);
     // No further attempt; the lines kept are given up. True when an attempt was waiting.
     bool stop();
-    // The room has been entered: the lines kept go again, and the hold is timed.
-    void entered();
+    // The room has been entered: the lines kept go again. An entry that holds heldMs was no
+    // tight loop, and the next lost link waits the shortest time again.
+    void entered(int heldMs);
     // The stay has ended, whether or not it is tried again.
     void stayEnded() { m_heldTimer.stop(); }
 

@@ -203,7 +203,7 @@ void IrcSession::retry()
 
 void IrcSession::onEntered()
 {
-    m_reconnect.entered();
+    m_reconnect.entered(m_timeouts.heldMs);
     emit roomEntered();
     // A handler may have left.
     if (isInRoom())

@@ -55,10 +55,12 @@ class IrcSession : public QObject
 public:
     using Participant = IrcRoster::Participant;
 
-    // The link's (connecting, keep-alive) and the entry's.
+    // The link's (connecting, keep-alive), the entry's, and the hold that starts reconnecting's
+    // back-off again.
     struct Timeouts : IrcLink::Timeouts
     {
         int entryMs = 120000; // from enterRoom until the name list has ended
+        int heldMs = 60000;   // a stay this long was no tight loop of reconnecting
     };
 
     explicit IrcSession(QObject *parent = nullptr);
