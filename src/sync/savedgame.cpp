@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <charconv>
 #include <utility>
 #include <cmath>
 
@@ -53,6 +54,13 @@ std::optional<qint16> int16Of(const QJsonValue &value)
     return qint16(number);
 }
 
+// QByteArray::number without the array it makes for each of the fifty numbers.
+void appendNumber(QByteArray &json, int value)
+{
+    char digits[12];
+    json.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+}
+
 std::optional<SavedGame> fail(QString *why, const QString &reason)
 {
     if (why)
@@ -75,19 +83,19 @@ QByteArray SavedGame::toJson() const
     for (qsizetype i = 0; i < crowns.size(); ++i) {
         if (i > 0)
             json += ',';
-        json += QByteArray::number(crowns.at(i));
+        appendNumber(json, crowns.at(i));
     }
     json += "],\"format\":";
-    json += QByteArray::number(Format);
+    appendNumber(json, Format);
     json += ",\"places\":[";
     bool first = true;
     for (const PiecePlace &place : places.all()) {
         if (!std::exchange(first, false))
             json += ',';
         json += '[';
-        json += QByteArray::number(place.left);
+        appendNumber(json, place.left);
         json += ',';
-        json += QByteArray::number(place.top);
+        appendNumber(json, place.top);
         json += ']';
     }
     json += "],\"room\":";
