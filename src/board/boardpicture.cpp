@@ -4,6 +4,7 @@
 #include "toolkit/ratiopicture.h"
 
 #include <QPainter>
+#include <QRegion>
 
 BoardPicture::BoardPicture(QWidget *parent)
     : QLabel(parent)
@@ -21,8 +22,15 @@ void BoardPicture::setOutlined(const QList<QRect> &cells)
 {
     if (cells == m_outlined)
         return;
+    // Only the cells whose outline comes or goes are drawn again: the rest of the board, and the
+    // pieces and covers in front of it, stay as they are.
+    QRegion changed;
+    for (const QRect &cell : std::as_const(m_outlined))
+        changed += cell;
+    for (const QRect &cell : cells)
+        changed += cell;
     m_outlined = cells;
-    update();
+    update(changed);
 }
 
 void BoardPicture::paintEvent(QPaintEvent *event)

@@ -105,6 +105,21 @@ void outlineCell(QPainter &painter, const QRect &cell)
 {
     // Inside the cell's own pixels (the grid line is its first row and column), clear of a piece
     // centred in it.
+    if (painter.device() && painter.device()->devicePixelRatio() == 1) {
+        // A pixel each, the same pixels as the lines below make: filled bands are a few spans,
+        // where stroking a rectangle runs the stroker through the paint's clip on every move.
+        const auto ring = [&painter](const QRect &outer, int width, QRgb colour) {
+            const QColor c = QColor::fromRgb(colour);
+            painter.fillRect(QRect(outer.left(), outer.top(), outer.width(), width), c);
+            painter.fillRect(QRect(outer.left(), outer.bottom() - width + 1, outer.width(), width), c);
+            painter.fillRect(QRect(outer.left(), outer.top() + width, width, outer.height() - 2 * width), c);
+            painter.fillRect(QRect(outer.right() - width + 1, outer.top() + width, width,
+                                   outer.height() - 2 * width), c);
+        };
+        ring(cell.adjusted(1, 1, 0, 0), 2, LastMoveOuter);
+        ring(cell.adjusted(3, 3, -2, -2), 1, LastMoveInner);
+        return;
+    }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setBrush(Qt::NoBrush);

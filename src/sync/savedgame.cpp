@@ -12,6 +12,8 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <charconv>
+#include <utility>
 #include <cmath>
 
 namespace {
@@ -52,6 +54,13 @@ std::optional<qint16> int16Of(const QJsonValue &value)
     return qint16(number);
 }
 
+// QByteArray::number without the array it makes for each of the fifty numbers.
+void appendNumber(QByteArray &json, int value)
+{
+    char digits[12];
+    json.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+}
+
 std::optional<SavedGame> fail(QString *why, const QString &reason)
 {
     if (why)
@@ -63,21 +72,40 @@ std::optional<SavedGame> fail(QString *why, const QString &reason)
 
 QByteArray SavedGame::toJson() const
 {
-    QJsonArray placesArray;
-    for (const PiecePlace &place : places.all())
-        placesArray.append(QJsonArray{int(place.left), int(place.top)});
-    QJsonArray crownsArray;
-    for (int slot : crowns)
-        crownsArray.append(slot);
-    const QJsonObject object{
-        {QStringLiteral("format"), Format},
-        {QStringLiteral("room"), room},
-        {QStringLiteral("saved"), saved.toUTC().toString(Qt::ISODateWithMs)},
-        {QStringLiteral("turn"), turnName(turn)},
-        {QStringLiteral("places"), placesArray},
-        {QStringLiteral("crowns"), crownsArray},
-    };
-    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+    // Written here rather than built as a QJsonObject, which took a receiving copy more
+    // instructions than the rest of a move: the same bytes as QJsonDocument's compact form, the
+    // members in the order a QJsonObject keeps them (by name). The room is the one member from
+    // outside; Qt's writer escapes it, as it would the whole object.
+    const QByteArray roomArray = QJsonDocument(QJsonArray{room}).toJson(QJsonDocument::Compact); // ["…"]
+    QByteArray json;
+    json.reserve(320 + roomArray.size());
+    json += "{\"crowns\":[";
+    for (qsizetype i = 0; i < crowns.size(); ++i) {
+        if (i > 0)
+            json += ',';
+        appendNumber(json, crowns.at(i));
+    }
+    json += "],\"format\":";
+    appendNumber(json, Format);
+    json += ",\"places\":[";
+    bool first = true;
+    for (const PiecePlace &place : places.all()) {
+        if (!std::exchange(first, false))
+            json += ',';
+        json += '[';
+        appendNumber(json, place.left);
+        json += ',';
+        appendNumber(json, place.top);
+        json += ']';
+    }
+    json += "],\"room\":";
+    json += QByteArrayView(roomArray).sliced(1, roomArray.size() - 2);
+    json += ",\"saved\":\"";
+    json += saved.toUTC().toString(Qt::ISODateWithMs).toLatin1(); // digits and -:.TZ only
+    json += "\",\"turn\":\"";
+    json += turnName(turn).toLatin1();
+    json += "\"}\n";
+    return json;
 }
 
 std::optional<SavedGame> SavedGame::fromJson(const QByteArray &json, QString *why)

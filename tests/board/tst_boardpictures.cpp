@@ -1,6 +1,7 @@
 #include "board/boardgeometry.h"
 #include "board/boardpictures.h"
 
+#include <QPainter>
 #include <QtTest>
 
 using namespace BoardPictures;
@@ -18,6 +19,8 @@ private slots:
     void discShape();
     void highDensity_data();
     void highDensity();
+    void lastMoveOutline_data();
+    void lastMoveOutline();
 };
 
 void tst_BoardPictures::boardSize()
@@ -158,6 +161,46 @@ void tst_BoardPictures::highDensity()
         for (int x = 0; x < size; ++x)
             smoothed += disc.pixel(x, y) != BlackDisc && disc.pixel(x, y) != DarkSquare;
     QVERIFY(smoothed > size);
+}
+
+void tst_BoardPictures::lastMoveOutline_data()
+{
+    QTest::addColumn<QPoint>("cell");
+    QTest::newRow("top-left cell") << QPoint(0, 0);
+    QTest::newRow("a middle cell") << QPoint(108, 144);
+    QTest::newRow("in the strip") << QPoint(324, 252);
+}
+
+// At the layout's pixels: a yellow band two pixels wide just inside the grid line (pixels 1-35 of
+// the cell), a black line one pixel wide inside it (pixels 3-33), nothing else of the cell or
+// around it touched.
+void tst_BoardPictures::lastMoveOutline()
+{
+    QFETCH(QPoint, cell);
+    QImage image(431, 289, QImage::Format_RGB32);
+    image.fill(DarkSquare);
+    {
+        QPainter painter(&image);
+        outlineCell(painter, QRect(cell, QSize(36, 36)));
+    }
+    const auto ring = [](int x, int y, int from, int to) {
+        return ((x == from || x == to) && y >= from && y <= to)
+            || ((y == from || y == to) && x >= from && x <= to);
+    };
+    int outlined = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const int cx = x - cell.x();
+            const int cy = y - cell.y();
+            QRgb want = DarkSquare;
+            if (ring(cx, cy, 1, 35) || ring(cx, cy, 2, 34))
+                want = LastMoveOuter;
+            else if (ring(cx, cy, 3, 33))
+                want = LastMoveInner;
+            QVERIFY2(image.pixel(x, y) == want, qPrintable(QStringLiteral("pixel %1,%2").arg(cx).arg(cy)));
+            outlined += want != DarkSquare;
+        }
+    QCOMPARE(outlined, 4 * 34 + 4 * 32 + 4 * 30);
 }
 
 QTEST_APPLESS_MAIN(tst_BoardPictures)

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QtTest>
 
 using namespace BoardGeometry;
@@ -40,6 +41,7 @@ private slots:
     void dropOnATurnedBoard();
     void crowningByMouseKeyAndMenu();
     void flipIsOfferedOnceToBlack();
+    void screenAfterMovesIsTheWholeBoardDrawnAgain();
 
 private:
     AutoDragImage *piece(Pieces::Piece p) const
@@ -235,6 +237,42 @@ void tst_BoardView::flipIsOfferedOnceToBlack()
     QVERIFY(m_chat->notices[0].contains(QStringLiteral("Flip board")));
     dropOn({Pieces::Black, 9}, 4, 4);
     QCOMPARE(m_chat->notices.size(), 1); // once
+}
+
+// A move repaints only what it changed (the pieces' squares, the outline's cells): what the
+// screen holds after a run of moves, the flip and a crown is what the window draws from scratch.
+void tst_BoardView::screenAfterMovesIsTheWholeBoardDrawnAgain()
+{
+    struct Step
+    {
+        const char *what;
+        std::function<void()> act;
+    };
+    const auto move = [this](Pieces::Colour colour, int index, qint16 left, qint16 top) {
+        return [=, this] { m_chat->raiseDataReceived(2, GameMessages::moveMessage(colour, index, left, top)); };
+    };
+    const QList<Step> steps = {
+        {"white 8 one row up", move(Pieces::White, 8, 1755, 2715)},
+        {"black 9 to the middle", move(Pieces::Black, 9, 1755, 2175)},
+        {"white 8 to the strip", move(Pieces::White, 8, 4485, 2835)},
+        {"a crown", [this] { m_chat->raiseDataReceived(2, GameMessages::crownMessage({Pieces::Black, 9}, true)); }},
+        {"turned", [this] { m_main->boardView().setFlipped(true); }},
+        {"black 9 on, turned", move(Pieces::Black, 9, 2295, 2715)},
+        {"white 0 on, turned", move(Pieces::White, 0, 2295, 3255)},
+        {"back", [this] { m_main->boardView().setFlipped(false); }},
+        {"white 0 again", move(Pieces::White, 0, 2835, 2715)},
+    };
+    // The picture and its strip, with the captions and covers over them.
+    const QRect board = m_main->imgBackGround->geometry();
+    QScreen *screen = m_main->screen();
+    for (const Step &step : steps) {
+        step.act();
+        QTest::qWait(20); // the repaint is posted, and flushed to the screen
+        const QImage onScreen = screen->grabWindow(m_main->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage drawn = m_main->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QVERIFY2(onScreen.copy(board) == drawn.copy(board), step.what);
+    }
+    QVERIFY(m_main->table().lastMove());
 }
 
 QTEST_MAIN(tst_BoardView)

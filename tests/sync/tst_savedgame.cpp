@@ -6,6 +6,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QRandomGenerator>
 #include <QSaveFile>
@@ -51,6 +54,8 @@ private slots:
     void jsonRoundTrip_data();
     void jsonRoundTrip();
     void jsonIsTheDocumentedFormat();
+    void jsonIsWhatQtsWriterMakes_data();
+    void jsonIsWhatQtsWriterMakes();
     void roomNamesCannotLeaveTheFolder_data();
     void roomNamesCannotLeaveTheFolder();
     void saveReplacesTheWholeFileAndLeavesNothingBeside();
@@ -93,6 +98,50 @@ void tst_SavedGame::jsonRoundTrip()
     const std::optional<SavedGame> read = SavedGame::fromJson(game.toJson(), &why);
     QVERIFY2(read, qPrintable(why));
     QVERIFY(sameGame(*read, game));
+}
+
+void tst_SavedGame::jsonIsWhatQtsWriterMakes_data()
+{
+    QTest::addColumn<QString>("room");
+    QTest::addColumn<QList<int>>("crowns");
+    QTest::addColumn<Turn>("turn");
+    QTest::newRow("a room") << Room << QList<int>{3, 17} << Turn::Theirs;
+    QTest::newRow("no crown, open") << Room << QList<int>{} << Turn::Open;
+    QTest::newRow("quotes and backslashes")
+        << QStringLiteral("irc://h/%23a\"b\\c") << QList<int>{0} << Turn::Yours;
+    QTest::newRow("control characters and DEL")
+        << QStringLiteral("irc://h/%23a\tb\nc\x01d\x7f") << QList<int>{23} << Turn::Theirs;
+    QTest::newRow("beyond ASCII") << QStringLiteral("irc://h/#sch\u00e4ch\u2654\U0001F600")
+                                  << QList<int>{1, 2, 3} << Turn::Yours;
+    QTest::newRow("a lone surrogate") << QString(QChar(0xd800)) << QList<int>{} << Turn::Open;
+}
+
+// The file is the same, byte for byte, as Qt's JSON writer makes of the object, whatever the room.
+void tst_SavedGame::jsonIsWhatQtsWriterMakes()
+{
+    QFETCH(QString, room);
+    QFETCH(QList<int>, crowns);
+    QFETCH(Turn, turn);
+    SavedGame game = aGame(room, turn);
+    game.crowns = crowns;
+    game.places.at(Pieces::White, 3) = {-7, 32767};
+
+    QJsonArray places;
+    for (const PiecePlace &place : game.places.all())
+        places.append(QJsonArray{int(place.left), int(place.top)});
+    QJsonArray crownSlots;
+    for (int slot : crowns)
+        crownSlots.append(slot);
+    const char *const turnNames[] = {"open", "yours", "theirs"};
+    const QJsonObject object{
+        {QStringLiteral("format"), SavedGame::Format},
+        {QStringLiteral("room"), room},
+        {QStringLiteral("saved"), QStringLiteral("2026-12-16T10:04:05.123Z")},
+        {QStringLiteral("turn"), QLatin1String(turnNames[turn == Turn::Open ? 0 : turn == Turn::Yours ? 1 : 2])},
+        {QStringLiteral("places"), places},
+        {QStringLiteral("crowns"), crownSlots},
+    };
+    QCOMPARE(game.toJson(), QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n');
 }
 
 void tst_SavedGame::jsonIsTheDocumentedFormat()
