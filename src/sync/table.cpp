@@ -337,7 +337,11 @@ void Table::received(qint32 sender, const DataValue &data, Addressed addressed)
     switch (received.kind) {
     case Received::Kind::Move: {
         // The room's order decides from here; a move of ours that never left is overtaken.
-        m_ownNewGame.reset(); // a member moved on from it
+        // A member moved on from our new game; or, while we catch up after an entry again, it
+        // may have moved on a board that never saw the game: the room's board, once it comes,
+        // tells which (settleOwnMoves).
+        if (!m_keeper.catchingUp())
+            m_ownNewGame.reset();
         if (const auto own = m_ownMoves.find(slotOf(received.move.piece())); own != m_ownMoves.end()) {
             if (own->second.offline)
                 tellTakenBack(own->second.move);
