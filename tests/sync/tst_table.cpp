@@ -36,6 +36,7 @@ private slots:
     void refusedNewGamePutsTheBoardBack();
     void moveWhileCutOffReachesTheRoomAfterTheEntry();
     void moveWhileCutOffOvertakenIsTakenBackWithALine();
+    void catchUpCutShortByALostLinkWaitsForTheNextEntry();
     void answerAfterAnAutomaticEntryIsTaken();
     void positionsNobodyAskedForAreIgnored_data();
     void positionsNobodyAskedForAreIgnored();
@@ -434,6 +435,34 @@ void tst_Table::moveWhileCutOffOvertakenIsTakenBackWithALine()
     QVERIFY(m_room->sentTo(ParticipantRef::WholeRoom, Kind::Move).isEmpty());
     QCOMPARE(notices.size(), 1);
     QVERIFY(notices[0][0].toString().contains(QStringLiteral("white 8")));
+}
+
+// The link drops while the entry's request waits for its answer, and stays down longer than the
+// wait: nobody was left unanswered, the request never had a chance. The catch-up is not over
+// (no "nobody sent the board"), and a move made meanwhile is not taken back: it goes to the room
+// once the next entry's board came.
+void tst_Table::catchUpCutShortByALostLinkWaitsForTheNextEntry()
+{
+    QSignalSpy nobody(m_table, &Table::nobodySentBoard);
+    enter({A, Own});
+    m_room->state = ChatState::Connecting;
+    QCOMPARE(m_table->drop({Pieces::White, 8}, Up), Table::Drop::Placed);
+    QSignalSpy notices(m_table, &Table::notice);
+    m_clock->advance(3 * BoardKeeper::kAnswerWaitMs);
+    QVERIFY(nobody.isEmpty());
+    QVERIFY(notices.isEmpty());
+    QCOMPARE(m_table->board().at(Pieces::White, 8), Up);
+
+    enterAgain({A, Own});
+    const Positions room = BoardGeometry::startingLayout();
+    m_table->received(A, GameMessages::positionsMessage(room, BoardStamp{3, BoardVersion::digest(room)}),
+                      Table::Addressed::ToUs);
+    const auto moves = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Move);
+    QCOMPARE(moves.size(), 1);
+    QCOMPARE(moves[0].read().move.place, Up);
+    QCOMPARE(m_table->board().at(Pieces::White, 8), Up);
+    QVERIFY(nobody.isEmpty());
+    QVERIFY(notices.isEmpty());
 }
 
 void tst_Table::answerAfterAnAutomaticEntryIsTaken()
