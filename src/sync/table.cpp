@@ -239,8 +239,12 @@ void Table::settleOwnMoves()
     const std::map<int, OwnMove> moves = std::exchange(m_ownMoves, {});
     for (const auto &[slot, own] : moves) {
         const PiecePlace now = m_board.at(own.move.colour, own.move.index);
-        if (now == own.move.place && (answered || !own.offline))
-            continue; // the room has it
+        if (now == own.move.place && (answered || !own.offline)) {
+            // The room has it, or the side of a split we came back to does: it stays ours until
+            // another member moves the piece, so that a heal still sends it to the other side.
+            m_ownMoves[slot] = {own.move, own.before, false};
+            continue;
+        }
         if (own.before.contains(now) || now == own.move.place) {
             // The room never saw the last of them: it goes now, or, when it cannot leave (the
             // room refuses game data), it is taken back to where the room saw the piece last.
