@@ -504,9 +504,17 @@ void Table::netsplitHealed()
     // Any move of ours in this stay that no member has moved on from may have reached one side
     // only: made during the split, on its way when it began, or made after we entered on one
     // side of it.
-    for (const auto &[slot, own] : m_ownMoves)
-        if (!own.offline)
-            m_keeper.resendAfterSplit(own.move);
+    for (const auto &[slot, own] : m_ownMoves) {
+        if (own.offline)
+            continue;
+        // No member has moved the piece since, yet our board shows it where our moves took it
+        // from: an answer from a board that never saw the move (the other side's, asked during
+        // the split) put it back. The move goes again, and stands here again too.
+        const PiecePlace now = m_board.at(own.move.colour, own.move.index);
+        if (now != own.move.place && own.before.contains(now))
+            movePiece(own.move, std::nullopt);
+        m_keeper.resendAfterSplit(own.move);
+    }
     for (const auto &[slot, crowned] : m_ownCrowns)
         m_keeper.resendCrownAfterSplit(
             {slot < Pieces::PerColour ? Pieces::Black : Pieces::White, slot % Pieces::PerColour},

@@ -33,6 +33,7 @@ private slots:
     void newGame();
     void netsplitResendsMovesMadeDuringIt();
     void netsplitHealWaitsWhileTheRoomRefusesData();
+    void splitMoveUndoneByAnAnswerGoesAgainAtTheHeal();
     void refusedNewGamePutsTheBoardBack();
     void moveWhileCutOffReachesTheRoomAfterTheEntry();
     void moveWhileCutOffOvertakenIsTakenBackWithALine();
@@ -347,6 +348,39 @@ void tst_Table::netsplitResendsMovesMadeDuringIt()
     const auto announced = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Announcement);
     QCOMPARE(announced.size(), 1);
     QCOMPARE(*announced[0].read().stamp, m_table->stamp());
+}
+
+// During a split a member of the other side moves; its stamp shows a board we lack, we ask it, and
+// its answer, from a side that never saw our move of the split, puts our piece back where our
+// move took it from. The heal still sends our move, and puts it back on our board: otherwise
+// it would be on no board at all.
+void tst_Table::splitMoveUndoneByAnAnswerGoesAgainAtTheHeal()
+{
+    enter({B, A, Own});
+    const Positions start = BoardGeometry::startingLayout();
+    QCOMPARE(m_room->sentTo(A, Kind::Request).size(), 1);
+    m_table->received(A, GameMessages::positionsMessage(start, BoardStamp{0, BoardVersion::digest(start)}),
+                      Table::Addressed::ToUs);
+    m_table->netsplitBegan();
+    const PiecePlace during{1215, 2175};
+    m_table->drop({Pieces::White, 9}, during);
+    Positions theirs = start;
+    theirs.at(Pieces::Black, 9) = BlackOn;
+    const BoardStamp theirStamp{5, BoardVersion::digest(theirs)};
+    m_table->received(B, move(Pieces::Black, 9, BlackOn, theirStamp), Table::Addressed::ToRoom);
+    QCOMPARE(m_room->sentTo(B, Kind::Request).size(), 1);
+    m_table->received(B, GameMessages::positionsMessage(theirs, theirStamp), Table::Addressed::ToUs);
+    QCOMPARE(m_table->board(), theirs);
+    m_room->sent.clear();
+
+    m_table->netsplitHealed();
+
+    const auto moves = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Move);
+    QCOMPARE(moves.size(), 1);
+    QCOMPARE(moves[0].read().move.piece(), (Pieces::Piece{Pieces::White, 9}));
+    QCOMPARE(moves[0].read().move.place, during);
+    QCOMPARE(m_table->board().at(Pieces::White, 9), during);
+    QCOMPARE(m_table->board().at(Pieces::Black, 9), BlackOn);
 }
 
 void tst_Table::netsplitHealWaitsWhileTheRoomRefusesData()
