@@ -85,6 +85,11 @@ bool BoardKeeper::expectsAnswerFrom(qint32 sender) const
 
 void BoardKeeper::onAnswerTimeout()
 {
+    // The link dropped while we waited: nobody could answer, nor be asked. The next entry asks
+    // again (entryReset ends this wait); ending it now would tell that nobody sent the board and
+    // settle our moves against a board that is not the room's.
+    if (!m_room.mayPlay())
+        return;
     if (!m_catchingUp && !m_walk) {
         // Asked because of an announcement, and its sender does not answer. Asking others on
         // its word would let one announcement draw an answer from every copy to every copy.

@@ -239,8 +239,12 @@ void Table::settleOwnMoves()
     const std::map<int, OwnMove> moves = std::exchange(m_ownMoves, {});
     for (const auto &[slot, own] : moves) {
         const PiecePlace now = m_board.at(own.move.colour, own.move.index);
-        if (now == own.move.place && (answered || !own.offline))
-            continue; // the room has it
+        if (now == own.move.place && (answered || !own.offline)) {
+            // The room has it, or the side of a split we came back to does: it stays ours until
+            // another member moves the piece, so that a heal still sends it to the other side.
+            m_ownMoves[slot] = {own.move, own.before, false};
+            continue;
+        }
         if (own.before.contains(now) || now == own.move.place) {
             // The room never saw the last of them: it goes now, or, when it cannot leave (the
             // room refuses game data), it is taken back to where the room saw the piece last.
@@ -337,7 +341,11 @@ void Table::received(qint32 sender, const DataValue &data, Addressed addressed)
     switch (received.kind) {
     case Received::Kind::Move: {
         // The room's order decides from here; a move of ours that never left is overtaken.
-        m_ownNewGame.reset(); // a member moved on from it
+        // A member moved on from our new game; or, while we catch up after an entry again, it
+        // may have moved on a board that never saw the game: the room's board, once it comes,
+        // tells which (settleOwnMoves).
+        if (!m_keeper.catchingUp())
+            m_ownNewGame.reset();
         if (const auto own = m_ownMoves.find(slotOf(received.move.piece())); own != m_ownMoves.end()) {
             if (own->second.offline)
                 tellTakenBack(own->second.move);
@@ -499,9 +507,17 @@ void Table::netsplitHealed()
     // Any move of ours in this stay that no member has moved on from may have reached one side
     // only: made during the split, on its way when it began, or made after we entered on one
     // side of it.
-    for (const auto &[slot, own] : m_ownMoves)
-        if (!own.offline)
-            m_keeper.resendAfterSplit(own.move);
+    for (const auto &[slot, own] : m_ownMoves) {
+        if (own.offline)
+            continue;
+        // No member has moved the piece since, yet our board shows it where our moves took it
+        // from: an answer from a board that never saw the move (the other side's, asked during
+        // the split) put it back. The move goes again, and stands here again too.
+        const PiecePlace now = m_board.at(own.move.colour, own.move.index);
+        if (now != own.move.place && own.before.contains(now))
+            movePiece(own.move, std::nullopt);
+        m_keeper.resendAfterSplit(own.move);
+    }
     for (const auto &[slot, crowned] : m_ownCrowns)
         m_keeper.resendCrownAfterSplit(
             {slot < Pieces::PerColour ? Pieces::Black : Pieces::White, slot % Pieces::PerColour},

@@ -79,6 +79,7 @@ private slots:
     void entryThatNeverEndsIsGivenUp();
     void serverPingIsAnsweredFirst();
     void fullQueueStillAnswersPing();
+    void keepAliveLeavesThePaceToTheQueue();
     void roomDataPassesAnswers();
     void lateIsupportRekeysTheMembers();
     void netsplitHealsUnderALateCaseMapping();
@@ -321,6 +322,33 @@ void TestIrcSession::fullQueueStillAnswersPing()
     QCOMPARE(m_server->waitForLine("^PONG"), QByteArray("PONG :irc.test-full"));
     QCOMPARE(m_session->state(), qint16(ChatState::Connected));
     QCOMPARE(m_session->queuedLines(), IrcSendQueue::kMaxLines);
+}
+
+// A quiet server checked more often than the pace lets a line go: the keep-alive's PINGs, each
+// answered at once, must not use up the slots of the line that waits.
+void TestIrcSession::keepAliveLeavesThePaceToTheQueue()
+{
+    m_session->setTimeouts({5000, 300, 5000, 60000});
+    m_session->setPacing({3, 1000}); // registration and JOIN, then a line a second
+    QVERIFY(enterRoom());
+    QVERIFY(m_session->sendMessage("after the pace"));
+    const auto arrived = [this] {
+        const QList<QByteArray> lines = m_server->receivedLines();
+        return std::any_of(lines.begin(), lines.end(),
+                           [](const QByteArray &l) { return l.startsWith("PRIVMSG #Room :after the pace"); });
+    };
+    QElapsedTimer waited;
+    waited.start();
+    int pings = 0;
+    while (!arrived() && waited.elapsed() < 5000) {
+        const QByteArray ping = m_server->waitForLine("^PING :tessarin-[0-9]", 1000);
+        if (ping.isEmpty())
+            continue;
+        ++pings;
+        m_server->send(":irc.test PONG irc.test :" + ping.mid(6));
+    }
+    QVERIFY2(arrived(), qPrintable(QStringLiteral("%1 keep-alive PINGs, %2 lines waiting").arg(pings).arg(m_session->queuedLines())));
+    QCOMPARE(m_session->state(), qint16(ChatState::Connected));
 }
 
 // Forty answers to one member wait at the pace; our move to the room passes all but the one

@@ -43,8 +43,15 @@ void tst_Simulation::seeds_data()
 //   956  a new game that left as the link went down was lost to the answer after the entry (it
 //        goes again when the room's board never saw it; see also longGame 53);
 //   245  (the check) two moves of one piece made at once, one on a stalled link, are concurrent
-//        however far apart they reach the server.
-const QSet<quint32> kOpenSeeds = {67, 617, 727, 764, 1179, 1256, 1685, 1800};
+//        however far apart they reach the server;
+//   67   a new game made during a split reached one side only, and its maker's link was cut
+//        before the heal: back in the room, a move from the side that never saw the game, on
+//        its way while it caught up, made it drop the game (the room's board decides);
+//   617  a move made during a split, its maker cut and back on the same side before the heal:
+//        the board it came back to held the move, so it no longer counted as its own, and the
+//        heal sent it to nobody (a copy's moves stay its own until another member moves the
+//        piece; also 1256, 1685, 1800, and 173, 235, 349 with crowns).
+const QSet<quint32> kOpenSeeds = {727, 764, 1179};
 
 void tst_Simulation::seeds()
 {
@@ -103,7 +110,7 @@ void tst_Simulation::longGame()
 // those below are the kinds listed above (a move lost, counts drifted apart), with crowns alike
 // on every board. Past seed 500 a few stories end with crowns apart too: a crown delivered after
 // a long stall, behind a new game, is as old as a move would be and is not questioned.
-const QSet<quint32> kOpenCrownSeeds = {67, 173, 235, 311, 349, 472};
+const QSet<quint32> kOpenCrownSeeds = {311, 472};
 
 void tst_Simulation::seedsWithCrowns_data()
 {

@@ -35,11 +35,13 @@ private slots:
     void newGame();
     void netsplitResendsMovesMadeDuringIt();
     void netsplitHealWaitsWhileTheRoomRefusesData();
+    void splitMoveUndoneByAnAnswerGoesAgainAtTheHeal();
     void refusedNewGamePutsTheBoardBack();
     void moveWhileCutOffReachesTheRoomAfterTheEntry();
     void moveWhileCutOffOvertakenIsTakenBackWithALine();
     void ownMoveTheRoomLacksStands_data();
     void ownMoveTheRoomLacksStands();
+    void catchUpCutShortByALostLinkWaitsForTheNextEntry();
     void answerAfterAnAutomaticEntryIsTaken();
     void positionsNobodyAskedForAreIgnored_data();
     void positionsNobodyAskedForAreIgnored();
@@ -382,6 +384,39 @@ void tst_Table::netsplitResendsMovesMadeDuringIt()
     QCOMPARE(*announced[0].read().stamp, m_table->stamp());
 }
 
+// During a split a member of the other side moves; its stamp shows a board we lack, we ask it, and
+// its answer, from a side that never saw our move of the split, puts our piece back where our
+// move took it from. The heal still sends our move, and puts it back on our board: otherwise
+// it would be on no board at all.
+void tst_Table::splitMoveUndoneByAnAnswerGoesAgainAtTheHeal()
+{
+    enter({B, A, Own});
+    const Positions start = BoardGeometry::startingLayout();
+    QCOMPARE(m_room->sentTo(A, Kind::Request).size(), 1);
+    m_table->received(A, GameMessages::positionsMessage(start, BoardStamp{0, BoardVersion::digest(start)}),
+                      Table::Addressed::ToUs);
+    m_table->netsplitBegan();
+    const PiecePlace during{1215, 2175};
+    m_table->drop({Pieces::White, 9}, during);
+    Positions theirs = start;
+    theirs.at(Pieces::Black, 9) = BlackOn;
+    const BoardStamp theirStamp{5, BoardVersion::digest(theirs)};
+    m_table->received(B, move(Pieces::Black, 9, BlackOn, theirStamp), Table::Addressed::ToRoom);
+    QCOMPARE(m_room->sentTo(B, Kind::Request).size(), 1);
+    m_table->received(B, GameMessages::positionsMessage(theirs, theirStamp), Table::Addressed::ToUs);
+    QCOMPARE(m_table->board(), theirs);
+    m_room->sent.clear();
+
+    m_table->netsplitHealed();
+
+    const auto moves = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Move);
+    QCOMPARE(moves.size(), 1);
+    QCOMPARE(moves[0].read().move.piece(), (Pieces::Piece{Pieces::White, 9}));
+    QCOMPARE(moves[0].read().move.place, during);
+    QCOMPARE(m_table->board().at(Pieces::White, 9), during);
+    QCOMPARE(m_table->board().at(Pieces::Black, 9), BlackOn);
+}
+
 void tst_Table::netsplitHealWaitsWhileTheRoomRefusesData()
 {
     enter({A, Own});
@@ -514,6 +549,34 @@ void tst_Table::ownMoveTheRoomLacksStands()
     QVERIFY(notices.isEmpty());
     // What we say of our board from now on holds the move.
     QCOMPARE(m_table->stamp().digest, BoardVersion::digest(expected));
+}
+
+// The link drops while the entry's request waits for its answer, and stays down longer than the
+// wait: nobody was left unanswered, the request never had a chance. The catch-up is not over
+// (no "nobody sent the board"), and a move made meanwhile is not taken back: it goes to the room
+// once the next entry's board came.
+void tst_Table::catchUpCutShortByALostLinkWaitsForTheNextEntry()
+{
+    QSignalSpy nobody(m_table, &Table::nobodySentBoard);
+    enter({A, Own});
+    m_room->state = ChatState::Connecting;
+    QCOMPARE(m_table->drop({Pieces::White, 8}, Up), Table::Drop::Placed);
+    QSignalSpy notices(m_table, &Table::notice);
+    m_clock->advance(3 * BoardKeeper::kAnswerWaitMs);
+    QVERIFY(nobody.isEmpty());
+    QVERIFY(notices.isEmpty());
+    QCOMPARE(m_table->board().at(Pieces::White, 8), Up);
+
+    enterAgain({A, Own});
+    const Positions room = BoardGeometry::startingLayout();
+    m_table->received(A, GameMessages::positionsMessage(room, BoardStamp{3, BoardVersion::digest(room)}),
+                      Table::Addressed::ToUs);
+    const auto moves = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Move);
+    QCOMPARE(moves.size(), 1);
+    QCOMPARE(moves[0].read().move.place, Up);
+    QCOMPARE(m_table->board().at(Pieces::White, 8), Up);
+    QVERIFY(nobody.isEmpty());
+    QVERIFY(notices.isEmpty());
 }
 
 void tst_Table::answerAfterAnAutomaticEntryIsTaken()

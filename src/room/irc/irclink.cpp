@@ -162,9 +162,10 @@ bool IrcLink::sendComposed(const QByteArray &line)
     return true;
 }
 
-bool IrcLink::sendOutsidePace(const QString &command, const QStringList &middle)
+bool IrcLink::sendOutsidePace(const QString &command, const QStringList &middle,
+                              const std::optional<QString> &trailing)
 {
-    const IrcComposeResult composed = composeIrcLine(command, middle);
+    const IrcComposeResult composed = composeIrcLine(command, middle, trailing);
     if (composed.status != IrcComposeStatus::Ok)
         return false;
     if (m_detachedOpen) {
@@ -309,8 +310,9 @@ void IrcLink::onSilence()
         return;
     }
     m_pingOutstanding = true;
-    send(QStringLiteral("PING"), {}, QStringLiteral("tessarin-%1").arg(m_clock.elapsed()),
-         IrcSendQueue::Priority::Urgent);
+    // Outside the pace: a keep-alive checked more often than the pace lets a line go (a quick
+    // time-out) would otherwise use up every slot, and the lines waiting would never leave.
+    sendOutsidePace(QStringLiteral("PING"), {}, QStringLiteral("tessarin-%1").arg(m_clock.elapsed()));
     m_silenceTimer.start(m_timeouts.giveUpAfterMs);
 }
 

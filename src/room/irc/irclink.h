@@ -95,8 +95,10 @@ public:
     // Queues a line composed before, as takeUnsent() gives it back.
     bool sendComposed(const QByteArray &line);
     // A question to the server itself that leaves at once, outside the pace: one a room entry
-    // (the room's modes), which the first moves must not wait behind. False when not connected.
-    bool sendOutsidePace(const QString &command, const QStringList &middle);
+    // (the room's modes), which the first moves must not wait behind, and the keep-alive's PING
+    // after a silence. False when not connected.
+    bool sendOutsidePace(const QString &command, const QStringList &middle,
+                         const std::optional<QString> &trailing = std::nullopt);
     // Asked each time the paced lines have all left; a line it returns follows them at once,
     // outside the pace (the delivery check after game data, which the server answers).
     void setDrainedHook(std::function<QByteArray()> hook) { m_drainedHook = std::move(hook); }
