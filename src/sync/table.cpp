@@ -464,8 +464,10 @@ void Table::refused(qint32 recipient, const DataValue &data, const QString &reas
     if (refused.kind == GameMessages::Received::Kind::Crown && recipient == ParticipantRef::WholeRoom) {
         // Only a crown that still stands as our message set it.
         const Pieces::Piece piece = refused.move.piece();
-        if (m_resentCrowns.count(slotOf(piece)))
+        if (m_resentCrowns.count(slotOf(piece))) {
+            m_keeper.sentAgainCrownRefused(piece, refused.crowned);
             return;
+        }
         if (m_crowns.has(piece) == refused.crowned) {
             setCrown(piece, !refused.crowned);
             m_keeper.ownMoveRefused();
@@ -480,8 +482,10 @@ void Table::refused(qint32 recipient, const DataValue &data, const QString &reas
     }
     const GameMessages::Move &move = refused.move;
     const std::optional<SentMoves::TakenBack> taken = m_sentMoves.takeBack(move);
-    if (!taken)
+    if (!taken) {
+        m_keeper.sentAgainRefused(move); // sent again at a heal, if it is anything
         return;
+    }
     const SentMoves::Sent &sent = taken->sent;
     // Only a piece still where the move put it; a later move or board has moved it since.
     if (m_board.at(move.colour, move.index) == move.place) {

@@ -50,8 +50,11 @@ void tst_Simulation::seeds_data()
 //   617  a move made during a split, its maker cut and back on the same side before the heal:
 //        the board it came back to held the move, so it no longer counted as its own, and the
 //        heal sent it to nobody (a copy's moves stay its own until another member moves the
-//        piece; also 1256, 1685, 1800, and 173, 235, 349 with crowns).
-const QSet<quint32> kOpenSeeds = {727, 764, 1179};
+//        piece; also 1256, 1685, 1800, and 173, 235, 349 with crowns);
+//   764  a split healed while the room was moderated (+m): the server refused every move sent
+//        again and every announcement, and nothing tried again after -m (what the room refuses
+//        of them goes again later, a few times; also 1179).
+const QSet<quint32> kOpenSeeds = {727};
 
 void tst_Simulation::seeds()
 {

@@ -35,6 +35,7 @@ private slots:
     void newGame();
     void netsplitResendsMovesMadeDuringIt();
     void netsplitHealWaitsWhileTheRoomRefusesData();
+    void netsplitHealRefusedGoesAgainLater();
     void splitMoveUndoneByAnAnswerGoesAgainAtTheHeal();
     void refusedNewGamePutsTheBoardBack();
     void moveWhileCutOffReachesTheRoomAfterTheEntry();
@@ -430,6 +431,42 @@ void tst_Table::netsplitHealWaitsWhileTheRoomRefusesData()
     m_table->gameDataAllowed();
     QCOMPARE(m_room->sentTo(ParticipantRef::WholeRoom, Kind::Move).size(), 1);
     QCOMPARE(m_room->sentTo(ParticipantRef::WholeRoom, Kind::Announcement).size(), 1);
+}
+
+// The split heals while the room is moderated (+m): the server refuses the moves sent again and
+// the announcement, and tells nobody when it lets data through again. They go again after a
+// while, each try a little later, and not for ever.
+void tst_Table::netsplitHealRefusedGoesAgainLater()
+{
+    enter({A, Own});
+    m_clock->advance(BoardKeeper::kAnswerWaitMs + 1); // nobody sent the board
+    m_table->netsplitBegan();
+    m_table->drop({Pieces::White, 9}, Up);
+    m_table->crown({Pieces::White, 8}, true);
+    m_room->sent.clear();
+    m_table->netsplitHealed();
+    int delay = BoardKeeper::kRetryFirstMs;
+    for (int attempt = 0; attempt <= BoardKeeper::kRetries; ++attempt) {
+        const QList<ScriptedRoom::Sent> sent = m_room->sent;
+        QCOMPARE(sent.size(), 3);
+        QCOMPARE(m_room->sentTo(ParticipantRef::WholeRoom, Kind::Move).size(), 1);
+        QCOMPARE(m_room->sentTo(ParticipantRef::WholeRoom, Kind::Crown).size(), 1);
+        QCOMPARE(m_room->sentTo(ParticipantRef::WholeRoom, Kind::Announcement).size(), 1);
+        m_room->sent.clear();
+        for (const ScriptedRoom::Sent &refused : sent)
+            m_table->refused(ParticipantRef::WholeRoom, refused.data, QStringLiteral("+m"));
+        // What was sent again stays on our board: its first copy reached our side.
+        QCOMPARE(m_table->board().at(Pieces::White, 9), Up);
+        QVERIFY(m_table->crowns().has({Pieces::White, 8}));
+        m_clock->advance(delay - 1);
+        QVERIFY(m_room->sent.isEmpty());
+        m_clock->advance(1);
+        delay *= 2;
+    }
+    // The last try was refused too: nothing more goes.
+    QVERIFY(m_room->sent.isEmpty());
+    m_clock->advance(10 * delay);
+    QVERIFY(m_room->sent.isEmpty());
 }
 
 void tst_Table::refusedNewGamePutsTheBoardBack()
