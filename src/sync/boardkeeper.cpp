@@ -61,6 +61,20 @@ void BoardKeeper::netsplitBegan()
 void BoardKeeper::userEntry()
 {
     m_version.reset();
+    m_boardFromRoom = false;
+}
+
+void BoardKeeper::nobodyToAsk()
+{
+    m_boardFromRoom = true;
+}
+
+void BoardKeeper::answerFromNobody()
+{
+    // A board that came from no member is not the room's: ours, which did, stands over it. We
+    // ask on as if the sender had not answered.
+    m_answerTimer->stop();
+    onAnswerTimeout();
 }
 
 void BoardKeeper::requestSent(qint32 target)
@@ -252,6 +266,7 @@ void BoardKeeper::positionsApplied(std::optional<BoardStamp> stamp, bool toWhole
     const QVector<GameMessages::Move> movesWhileWaiting = m_resync.answered();
     const bool caughtUpNow = std::exchange(m_catchingUp, false);
     m_answeredThisEntry = true;
+    m_boardFromRoom = true;
     if (toWholeRoom)
         return;
     for (const GameMessages::Move &move : movesWhileWaiting)
@@ -271,7 +286,8 @@ void BoardKeeper::announced(qint32 sender, BoardStamp stamp)
     m_resync.dataSeenFrom(sender);
     if (m_resync.waiting() || stamp.digest == digest())
         return;
-    if (m_version.announced(stamp, digest())) {
+    // Our board came from no member: any board the room tells of is worth more than ours.
+    if (!m_boardFromRoom || m_version.announced(stamp, digest())) {
         ask(sender, false);
         return;
     }
@@ -388,6 +404,7 @@ void BoardKeeper::clearRefused()
 
 void BoardKeeper::newGameSent()
 {
+    m_boardFromRoom = true;
     if (!m_split)
         return;
     m_newGameDuringSplit = true;
@@ -420,7 +437,8 @@ void BoardKeeper::answer(qint32 requester)
     if (!m_room.mayPlay())
         return;
     m_room.send(requester,
-                GameMessages::positionsMessage(m_board.read(), stampOfBoard(), m_board.crowns()));
+                GameMessages::positionsMessage(m_board.read(), stampOfBoard(), m_board.crowns(),
+                                               !m_boardFromRoom));
 }
 
 void BoardKeeper::onAnswersDue()

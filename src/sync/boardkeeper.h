@@ -91,6 +91,13 @@ public:
     // positions to the whole room came through the room after those moves, as to every copy,
     // and stand as they are.
     void positionsApplied(std::optional<BoardStamp> stamp, bool toWholeRoom);
+    // Whether our board came from the room: positions from a member, our own new game, or a room
+    // where nobody was to ask. After the user enters a room it is not, until one of those: an
+    // answer we send meanwhile says so, and a copy whose board came from the room keeps it over
+    // such an answer (answerFromNobody).
+    bool boardFromRoom() const { return m_boardFromRoom; }
+    void nobodyToAsk();
+    void answerFromNobody();
     // Stamps received are compared as BoardVersion::withCrowns makes them: the caller folds the
     // sender's crowns, or ours when the sender tells none, into the digest.
     void announced(qint32 sender, BoardStamp stamp);
@@ -159,6 +166,7 @@ private:
     bool m_catchingUp = false;
     bool m_walk = false;
     bool m_answeredThisEntry = false;
+    bool m_boardFromRoom = false;
     bool m_split = false;
     bool m_healOwed = false; // the split healed while the room refused game data
     bool m_newGameDuringSplit = false;

@@ -329,6 +329,7 @@ void Table::roomEntered(std::optional<qint32> memberCount)
         emit waitingForBoard(true); // until the answer comes
     } else {
         emit waitingForBoard(false);
+        m_keeper.nobodyToAsk();
         settleOwnMoves(); // nobody to ask: our board stands
     }
 }
@@ -371,6 +372,10 @@ void Table::received(qint32 sender, const DataValue &data, Addressed addressed)
         // from the room's.
         if (addressed == Addressed::ToUs && !m_keeper.expectsAnswerFrom(sender))
             break;
+        if (!toWholeRoom && received.fromNobody && m_keeper.boardFromRoom()) {
+            m_keeper.answerFromNobody();
+            break;
+        }
         if (toWholeRoom) {
             m_ownNewGame.reset();
             // A new game: what we moved before it is over, on every board.

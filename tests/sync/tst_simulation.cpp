@@ -53,8 +53,12 @@ void tst_Simulation::seeds_data()
 //        piece; also 1256, 1685, 1800, and 173, 235, 349 with crowns);
 //   764  a split healed while the room was moderated (+m): the server refused every move sent
 //        again and every announcement, and nothing tried again after -m (what the room refuses
-//        of them goes again later, a few times; also 1179).
-const QSet<quint32> kOpenSeeds = {727};
+//        of them goes again later, a few times; also 1179);
+//   727  after a server restart every returning copy held back its answers until the room's
+//        board came, a newcomer that never got one answered with its starting layout and its
+//        moves since, and all took it (an answer from a board from nobody says so, and a copy
+//        whose board came from the room asks on).
+const QSet<quint32> kOpenSeeds = {};
 
 void tst_Simulation::seeds()
 {

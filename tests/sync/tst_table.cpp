@@ -75,6 +75,10 @@ private slots:
     void refusedMoveWhileWaitingStaysBackAfterTheAnswer();
     void announcementOfABoardBehindOursIsAnswered();
     void requestWhileCatchingUpAgainIsAnsweredWithTheRoomsBoard();
+    void answerWithABoardFromNobody_data();
+    void answerWithABoardFromNobody();
+    void boardFromNobodyIsTold();
+    void boardFromNobodyAsksAnAnnouncer();
     void crossedMoveWithAnotherBoardIsAnnounced();
     void newGameBeforeACut_data();
     void newGameBeforeACut();
@@ -1414,6 +1418,82 @@ void tst_Table::requestWhileCatchingUpAgainIsAnsweredWithTheRoomsBoard()
     const QList<ScriptedRoom::Sent> answers = m_room->sentTo(B, Kind::Positions);
     QCOMPARE(answers.size(), 1);
     QCOMPARE(answers.first().read().positions, room);
+}
+
+// A copy that entered while nobody could send it the board (the room's other copies were all
+// coming back after a server restart) answers with a board from no member. A copy that comes
+// back holding the game does not take it over its own: it asks the next member. A copy that
+// entered afresh has nothing better and takes it.
+void tst_Table::answerWithABoardFromNobody_data()
+{
+    QTest::addColumn<bool>("returning");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("returning") << true << false;
+    QTest::newRow("entered afresh") << false << true;
+}
+
+void tst_Table::answerWithABoardFromNobody()
+{
+    QFETCH(bool, returning);
+    QFETCH(bool, taken);
+    Positions game = BoardGeometry::startingLayout();
+    game.at(Pieces::Black, 3) = {2295, 1635};
+    game.at(Pieces::White, 8) = Up;
+    const BoardStamp gameStamp{2, BoardVersion::digest(game)};
+    if (returning) {
+        enter({A, Own});
+        m_table->received(A, GameMessages::positionsMessage(game, gameStamp, Crowns{}), Table::Addressed::ToUs);
+        enterAgain({B, A, Own});
+    } else {
+        enter({B, A, Own});
+    }
+    QCOMPARE(m_room->sentTo(A, Kind::Request).size(), returning ? 2 : 1);
+    const Positions before = m_table->board();
+    Positions fresh = BoardGeometry::startingLayout();
+    fresh.at(Pieces::Black, 2) = {1215, 1650};
+    m_room->sent.clear();
+
+    m_table->received(A, GameMessages::positionsMessage(fresh, BoardStamp{3, BoardVersion::digest(fresh)}, Crowns{}, true),
+                      Table::Addressed::ToUs);
+
+    QCOMPARE(m_table->board(), taken ? fresh : before);
+    QCOMPARE(m_table->waitingForAnswer(), !taken);
+    QCOMPARE(m_room->sentTo(B, Kind::Request).size(), taken ? 0 : 1);
+}
+
+// Until a member sent the board (or we laid out a new game, or nobody was there to ask), what we
+// answer says that our board came from no member.
+void tst_Table::boardFromNobodyIsTold()
+{
+    enter({A, Own});
+    m_table->received(B, GameMessages::positionsRequest(), Table::Addressed::ToUs);
+    QVERIFY(m_room->sentTo(B, Kind::Positions).last().read().fromNobody);
+
+    const Positions start = BoardGeometry::startingLayout();
+    m_table->received(A, GameMessages::positionsMessage(start, BoardStamp{0, BoardVersion::digest(start)}),
+                      Table::Addressed::ToUs);
+    m_clock->advance(BoardKeeper::kAnswerGapMs);
+    m_table->received(B, GameMessages::positionsRequest(), Table::Addressed::ToUs);
+    QVERIFY(!m_room->sentTo(B, Kind::Positions).last().read().fromNobody);
+
+    // Alone in the room, our board is the room's.
+    enter({Own});
+    m_clock->advance(BoardKeeper::kAnswerGapMs);
+    m_table->received(B, GameMessages::positionsRequest(), Table::Addressed::ToUs);
+    QVERIFY(!m_room->sentTo(B, Kind::Positions).last().read().fromNobody);
+}
+
+// Nobody sent us the board: any other board a member announces is worth more than ours, whatever
+// the announcements' order says, and we ask its sender.
+void tst_Table::boardFromNobodyAsksAnAnnouncer()
+{
+    enter({A, Own});
+    m_clock->advance(BoardKeeper::kAnswerWaitMs + 1); // A did not answer
+    QVERIFY(!m_table->waitingForAnswer());
+    m_room->sent.clear();
+    const quint16 ours = BoardVersion::digest(m_table->board());
+    m_table->received(A, GameMessages::announcement({0, quint16(ours - 1)}), Table::Addressed::ToRoom);
+    QCOMPARE(m_room->sentTo(A, Kind::Request).size(), 1);
 }
 
 void tst_Table::crossedMoveWithAnotherBoardIsAnnounced()
