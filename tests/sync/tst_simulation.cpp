@@ -71,7 +71,7 @@ void tst_Simulation::seeds()
         QEXPECT_FAIL("", "an open story of the simulation", Continue);
     // TESSARIN_SIM_LOG=1 tells the story of an open seed too; =2 tells every line of game data.
     if (!outcome.failure.isEmpty() && (!kOpenSeeds.contains(seed) || qEnvironmentVariableIsSet("TESSARIN_SIM_LOG")))
-        qInfo().noquote() << outcome.log.join(QLatin1Char('\n'));
+        qInfo().noquote() << outcome.log.join(QLatin1Char('\n')) << "\n" << outcome.failure;
     QVERIFY2(outcome.failure.isEmpty(), qPrintable(outcome.failure));
 }
 
@@ -108,7 +108,7 @@ void tst_Simulation::longGame()
     if (kOpenLongGames.contains(seed))
         QEXPECT_FAIL("", "an open story of the simulation", Continue);
     if (!outcome.failure.isEmpty() && (!kOpenLongGames.contains(seed) || qEnvironmentVariableIsSet("TESSARIN_SIM_LOG")))
-        qInfo().noquote() << outcome.log.join(QLatin1Char('\n'));
+        qInfo().noquote() << outcome.log.join(QLatin1Char('\n')) << "\n" << outcome.failure;
     QVERIFY2(outcome.failure.isEmpty(), qPrintable(outcome.failure));
 }
 
@@ -132,12 +132,13 @@ void tst_Simulation::seedsWithCrowns()
     QFETCH(quint32, seed);
     Simulation::Options options;
     options.crowns = true;
+    options.trace = qEnvironmentVariableIntValue("TESSARIN_SIM_LOG") > 1;
     Simulation sim(seed, options);
     const Simulation::Outcome outcome = sim.run();
     if (kOpenCrownSeeds.contains(seed))
         QEXPECT_FAIL("", "an open story of the simulation", Continue);
     if (!outcome.failure.isEmpty() && (!kOpenCrownSeeds.contains(seed) || qEnvironmentVariableIsSet("TESSARIN_SIM_LOG")))
-        qInfo().noquote() << outcome.log.join(QLatin1Char('\n'));
+        qInfo().noquote() << outcome.log.join(QLatin1Char('\n')) << "\n" << outcome.failure;
     QVERIFY2(outcome.failure.isEmpty(), qPrintable(outcome.failure));
 }
 
