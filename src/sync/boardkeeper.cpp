@@ -261,14 +261,20 @@ void BoardKeeper::announce()
 void BoardKeeper::positionsApplied(std::optional<BoardStamp> stamp, bool toWholeRoom)
 {
     m_answerTimer->stop();
+    // Our last move was the last thing on our board: the new game may have crossed it, and its
+    // sender, which may have taken our move after its new game, learns what our board now is.
+    const bool crossedOwnMove = toWholeRoom && m_lastOwnVersion && *m_lastOwnVersion == m_version.version();
     m_version.positionsApplied(stamp);
     const QVector<Resync::Crowning> crownsWhileWaiting = m_resync.takeCrownsWhileWaiting();
     const QVector<GameMessages::Move> movesWhileWaiting = m_resync.answered();
     const bool caughtUpNow = std::exchange(m_catchingUp, false);
     m_answeredThisEntry = true;
     m_boardFromRoom = true;
-    if (toWholeRoom)
+    if (toWholeRoom) {
+        if (crossedOwnMove && !m_resync.waiting())
+            announce();
         return;
+    }
     for (const GameMessages::Move &move : movesWhileWaiting)
         m_board.place(move);
     for (const Resync::Crowning &crowning : crownsWhileWaiting)

@@ -117,7 +117,9 @@ void tst_Simulation::longGame()
 // those below are the kinds listed above (a move lost, counts drifted apart), with crowns alike
 // on every board. Past seed 500 a few stories end with crowns apart too: a crown delivered after
 // a long stall, behind a new game, is as old as a move would be and is not questioned.
-const QSet<quint32> kOpenCrownSeeds = {311, 472};
+// Mended: 472 a new game from a stalled link crossed a move: its sender laid the move over the
+// new game, every other board had the new game alone, and nobody said so (the mover announces).
+const QSet<quint32> kOpenCrownSeeds = {311};
 
 void tst_Simulation::seedsWithCrowns_data()
 {

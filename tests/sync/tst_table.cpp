@@ -79,6 +79,8 @@ private slots:
     void answerWithABoardFromNobody();
     void boardFromNobodyIsTold();
     void boardFromNobodyAsksAnAnnouncer();
+    void newGameAfterOurMove_data();
+    void newGameAfterOurMove();
     void crossedMoveWithAnotherBoardIsAnnounced();
     void newGameBeforeACut_data();
     void newGameBeforeACut();
@@ -1494,6 +1496,44 @@ void tst_Table::boardFromNobodyAsksAnAnnouncer()
     const quint16 ours = BoardVersion::digest(m_table->board());
     m_table->received(A, GameMessages::announcement({0, quint16(ours - 1)}), Table::Addressed::ToRoom);
     QCOMPARE(m_room->sentTo(A, Kind::Request).size(), 1);
+}
+
+// A new game from A reaches us right after our move: A may have sent it before our move reached it
+// (its link stalled), and then laid our move over its new game while every other board has the
+// new game alone. We say what our board is, so that A, whose board differs, is set in step. When A
+// moved since our move, its new game came after it on A's board too: nothing to say.
+void tst_Table::newGameAfterOurMove_data()
+{
+    QTest::addColumn<bool>("moveOfASince");
+    QTest::addColumn<int>("announcements");
+    QTest::newRow("our move last") << false << 1;
+    QTest::newRow("a move of A since") << true << 0;
+}
+
+void tst_Table::newGameAfterOurMove()
+{
+    QFETCH(bool, moveOfASince);
+    QFETCH(int, announcements);
+    enter({A, Own});
+    const Positions start = BoardGeometry::startingLayout();
+    m_table->received(A, GameMessages::positionsMessage(start, BoardStamp{0, BoardVersion::digest(start)}),
+                      Table::Addressed::ToUs);
+    m_table->drop({Pieces::White, 8}, Up);
+    if (moveOfASince) {
+        Positions after = m_table->board();
+        after.at(Pieces::Black, 2) = {1215, 1650};
+        m_table->received(A, move(Pieces::Black, 2, {1215, 1650}, BoardStamp{2, BoardVersion::digest(after)}),
+                          Table::Addressed::ToRoom);
+    }
+    m_room->sent.clear();
+
+    m_table->received(A, GameMessages::positionsMessage(start), Table::Addressed::ToRoom);
+
+    QCOMPARE(m_table->board(), start);
+    const auto said = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Announcement);
+    QCOMPARE(said.size(), announcements);
+    if (!said.isEmpty())
+        QCOMPARE(said[0].read().stamp->digest, BoardVersion::digest(start));
 }
 
 void tst_Table::crossedMoveWithAnotherBoardIsAnnounced()
