@@ -11,6 +11,7 @@ BoardKeeper::BoardKeeper(TableRoom &room, Clock &clock, Board board, QObject *pa
     , m_clock(clock)
     , m_board(std::move(board))
     , m_answerTimer(clock.timer([this] { onAnswerTimeout(); }))
+    , m_retryTimer(clock.timer([this] { onRetry(); }))
     , m_answersDueTimer(clock.timer([this] { onAnswersDue(); }))
     , m_replyTimer(clock.timer([this] { replyToAnnouncement(); }))
 {
@@ -34,6 +35,7 @@ void BoardKeeper::entryReset()
     m_lastOwnVersion.reset();
     m_lastOwnCrown.reset();
     m_resendCrownsAtHeal.clear();
+    clearRefused();
 }
 
 void BoardKeeper::memberJoined(qint32 member)
@@ -53,11 +55,26 @@ void BoardKeeper::netsplitBegan()
     m_resendAtHeal.clear();
     m_resendCrownsAtHeal.clear();
     m_newGameDuringSplit = false;
+    clearRefused();
 }
 
 void BoardKeeper::userEntry()
 {
     m_version.reset();
+    m_boardFromRoom = false;
+}
+
+void BoardKeeper::nobodyToAsk()
+{
+    m_boardFromRoom = true;
+}
+
+void BoardKeeper::answerFromNobody()
+{
+    // A board that came from no member is not the room's: ours, which did, stands over it. We
+    // ask on as if the sender had not answered.
+    m_answerTimer->stop();
+    onAnswerTimeout();
 }
 
 void BoardKeeper::requestSent(qint32 target)
@@ -140,6 +157,16 @@ void BoardKeeper::ownMoveRefused(std::optional<GameMessages::Move> move)
 
 void BoardKeeper::dataRefused(qint32 recipient, GameMessages::Received::Kind kind)
 {
+    if (recipient == ParticipantRef::WholeRoom) {
+        // What we said of our board, or the board sent again at a heal, did not reach the room:
+        // without it the copies may stay apart, so it goes again later.
+        if (kind == GameMessages::Received::Kind::Announcement
+            || (kind == GameMessages::Received::Kind::Positions && m_sentAgain.board)) {
+            m_refused.board = m_refused.board || kind == GameMessages::Received::Kind::Positions;
+            retryLater();
+        }
+        return;
+    }
     if (kind != GameMessages::Received::Kind::Request || !m_resync.waiting() || m_resync.target() != recipient)
         return;
     m_answerTimer->stop();
@@ -234,13 +261,20 @@ void BoardKeeper::announce()
 void BoardKeeper::positionsApplied(std::optional<BoardStamp> stamp, bool toWholeRoom)
 {
     m_answerTimer->stop();
+    // Our last move was the last thing on our board: the new game may have crossed it, and its
+    // sender, which may have taken our move after its new game, learns what our board now is.
+    const bool crossedOwnMove = toWholeRoom && m_lastOwnVersion && *m_lastOwnVersion == m_version.version();
     m_version.positionsApplied(stamp);
     const QVector<Resync::Crowning> crownsWhileWaiting = m_resync.takeCrownsWhileWaiting();
     const QVector<GameMessages::Move> movesWhileWaiting = m_resync.answered();
     const bool caughtUpNow = std::exchange(m_catchingUp, false);
     m_answeredThisEntry = true;
-    if (toWholeRoom)
+    m_boardFromRoom = true;
+    if (toWholeRoom) {
+        if (crossedOwnMove && !m_resync.waiting())
+            announce();
         return;
+    }
     for (const GameMessages::Move &move : movesWhileWaiting)
         m_board.place(move);
     for (const Resync::Crowning &crowning : crownsWhileWaiting)
@@ -258,7 +292,8 @@ void BoardKeeper::announced(qint32 sender, BoardStamp stamp)
     m_resync.dataSeenFrom(sender);
     if (m_resync.waiting() || stamp.digest == digest())
         return;
-    if (m_version.announced(stamp, digest())) {
+    // Our board came from no member: any board the room tells of is worth more than ours.
+    if (!m_boardFromRoom || m_version.announced(stamp, digest())) {
         ask(sender, false);
         return;
     }
@@ -291,27 +326,91 @@ void BoardKeeper::netsplitHealed()
     m_healOwed = !m_room.blockedReason().isEmpty();
     if (m_healOwed)
         return;
-    const std::map<int, GameMessages::Move> moves = std::exchange(m_resendAtHeal, {});
-    const std::map<int, OwnCrown> crowns = std::exchange(m_resendCrownsAtHeal, {});
-    const Positions board = m_board.read();
-    if (std::exchange(m_newGameDuringSplit, false)) {
+    clearRefused();
+    sendAgain(std::exchange(m_resendAtHeal, {}), std::exchange(m_resendCrownsAtHeal, {}),
+              std::exchange(m_newGameDuringSplit, false));
+}
+
+void BoardKeeper::sendAgain(const std::map<int, GameMessages::Move> &moves,
+                            const std::map<int, OwnCrown> &crowns, bool board)
+{
+    m_sentAgain = {};
+    m_sentAgain.board = board;
+    const Positions places = m_board.read();
+    if (board) {
         // We started a new game that one side never saw: the board as it stands since goes
         // to the whole room, as the new game did, with its stamp so that its crowns go too.
         m_room.send(ParticipantRef::WholeRoom,
-                    GameMessages::positionsMessage(board, stampOfBoard(), m_board.crowns()));
+                    GameMessages::positionsMessage(places, stampOfBoard(), m_board.crowns()));
     } else {
         for (const auto &[slot, move] : moves)
-            if (board.at(move.colour, move.index) == move.place)
+            if (places.at(move.colour, move.index) == move.place) {
+                m_sentAgain.moves[slot] = move;
                 m_board.broadcast(move);
+            }
         for (const auto &[slot, crown] : crowns)
-            if (m_board.crowns().has(crown.piece) == crown.crowned)
+            if (m_board.crowns().has(crown.piece) == crown.crowned) {
+                m_sentAgain.crowns[slot] = crown;
                 m_board.broadcastCrown(crown.piece, crown.crowned);
+            }
     }
     announce();
 }
 
+void BoardKeeper::sentAgainRefused(const GameMessages::Move &move)
+{
+    const auto it = m_sentAgain.moves.find(Pieces::slotOf(move.piece()));
+    if (it == m_sentAgain.moves.end() || it->second.place != move.place)
+        return;
+    m_refused.moves[it->first] = it->second;
+    retryLater();
+}
+
+void BoardKeeper::sentAgainCrownRefused(Pieces::Piece piece, bool crowned)
+{
+    const auto it = m_sentAgain.crowns.find(Pieces::slotOf(piece));
+    if (it == m_sentAgain.crowns.end() || it->second.crowned != crowned)
+        return;
+    m_refused.crowns[it->first] = it->second;
+    retryLater();
+}
+
+void BoardKeeper::retryLater()
+{
+    // The room said nothing when it lets data through again (+m ends without a word to us):
+    // we try again after a while, a little longer each time, and then give up.
+    if (!m_retryTimer->isActive() && m_retries < kRetries)
+        m_retryTimer->start(kRetryFirstMs << m_retries);
+}
+
+void BoardKeeper::onRetry()
+{
+    if (!m_room.mayPlay() || m_split)
+        return; // the next entry or heal sends what it must
+    ++m_retries;
+    SentAgain refused = std::exchange(m_refused, {});
+    if (!m_room.blockedReason().isEmpty()) {
+        // The room refuses game data, and says when it stops: the heal waits for that.
+        m_resendAtHeal.merge(refused.moves);
+        m_resendCrownsAtHeal.merge(refused.crowns);
+        m_newGameDuringSplit = m_newGameDuringSplit || refused.board;
+        m_healOwed = true;
+        return;
+    }
+    sendAgain(refused.moves, refused.crowns, refused.board);
+}
+
+void BoardKeeper::clearRefused()
+{
+    m_retryTimer->stop();
+    m_retries = 0;
+    m_refused = {};
+    m_sentAgain = {};
+}
+
 void BoardKeeper::newGameSent()
 {
+    m_boardFromRoom = true;
     if (!m_split)
         return;
     m_newGameDuringSplit = true;
@@ -344,7 +443,8 @@ void BoardKeeper::answer(qint32 requester)
     if (!m_room.mayPlay())
         return;
     m_room.send(requester,
-                GameMessages::positionsMessage(m_board.read(), stampOfBoard(), m_board.crowns()));
+                GameMessages::positionsMessage(m_board.read(), stampOfBoard(), m_board.crowns(),
+                                               !m_boardFromRoom));
 }
 
 void BoardKeeper::onAnswersDue()

@@ -31,6 +31,10 @@ public:
     // A member gets at most one positions answer within this time; what it asks for meanwhile is
     // answered once, when the time is up, with the board as it is then.
     static constexpr int kAnswerGapMs = 3000;
+    // What the room refused of the data that sets boards straight (a heal's moves, an
+    // announcement) goes again after this time, doubled at each try, at most kRetries times.
+    static constexpr int kRetryFirstMs = 4000;
+    static constexpr int kRetries = 4;
 
     struct Board
     {
@@ -71,6 +75,10 @@ public:
     // The server refused other data of ours to recipient (ParticipantRef::WholeRoom: the room).
     // A refused request for the positions counts as no answer: the next member is asked at once.
     void dataRefused(qint32 recipient, GameMessages::Received::Kind kind);
+    // The server refused one of our moves (or crowns) that went again to the whole room at a
+    // heal; it goes again later, as the refused announcements do.
+    void sentAgainRefused(const GameMessages::Move &move);
+    void sentAgainCrownRefused(Pieces::Piece piece, bool crowned);
     BoardStamp stampOfBoard() const;
 
     void moveApplied(qint32 sender, const GameMessages::Move &move, std::optional<BoardStamp> stamp);
@@ -83,6 +91,13 @@ public:
     // positions to the whole room came through the room after those moves, as to every copy,
     // and stand as they are.
     void positionsApplied(std::optional<BoardStamp> stamp, bool toWholeRoom);
+    // Whether our board came from the room: positions from a member, our own new game, or a room
+    // where nobody was to ask. After the user enters a room it is not, until one of those: an
+    // answer we send meanwhile says so, and a copy whose board came from the room keeps it over
+    // such an answer (answerFromNobody).
+    bool boardFromRoom() const { return m_boardFromRoom; }
+    void nobodyToAsk();
+    void answerFromNobody();
     // Stamps received are compared as BoardVersion::withCrowns makes them: the caller folds the
     // sender's crowns, or ours when the sender tells none, into the digest.
     void announced(qint32 sender, BoardStamp stamp);
@@ -131,6 +146,14 @@ private:
     void answer(qint32 requester);
     void onAnswersDue();
     void replyToAnnouncement();
+    struct OwnCrown;
+    // Sends our moves and crowns again where they still stand (or, with board, the board as it
+    // stands), then announces.
+    void sendAgain(const std::map<int, GameMessages::Move> &moves,
+                   const std::map<int, OwnCrown> &crowns, bool board);
+    void retryLater();
+    void onRetry();
+    void clearRefused();
 
     TableRoom &m_room;
     Clock &m_clock;
@@ -143,6 +166,7 @@ private:
     bool m_catchingUp = false;
     bool m_walk = false;
     bool m_answeredThisEntry = false;
+    bool m_boardFromRoom = false;
     bool m_split = false;
     bool m_healOwed = false; // the split healed while the room refused game data
     bool m_newGameDuringSplit = false;
@@ -168,6 +192,17 @@ private:
     std::optional<OwnCrown> m_lastOwnCrown;
     // Our crowns that the heal of a split sends again, the latest of each piece.
     std::map<int, OwnCrown> m_resendCrownsAtHeal;
+    // What the last heal (or its retry) sent again, and what of it the room refused.
+    struct SentAgain
+    {
+        std::map<int, GameMessages::Move> moves;
+        std::map<int, OwnCrown> crowns;
+        bool board = false;
+    };
+    SentAgain m_sentAgain;
+    SentAgain m_refused;
+    int m_retries = 0;
+    std::unique_ptr<Clock::Timer> m_retryTimer;
 
     struct Answered
     {

@@ -64,14 +64,16 @@ DataValue positionsRequest()
 }
 
 DataValue positionsMessage(const Positions &positions, std::optional<BoardStamp> stamp,
-                           std::optional<Crowns> crowns)
+                           std::optional<Crowns> crowns, bool fromNobody)
 {
     QVector<qint16> elements;
-    elements.reserve(PositionsElements + StampElements + CrownsElements);
+    elements.reserve(PositionsElements + StampElements + CrownsElements + FromNobodyElements);
     elements.append(PositionsKind);
     for (const PiecePlace &place : positions.all())
         elements << place.left << place.top;
     appendStamp(elements, stamp, crowns);
+    if (fromNobody && stamp && crowns)
+        elements << 1;
     return DataValue::int16Array(elements);
 }
 
@@ -132,6 +134,8 @@ Received classify(const DataValue &data)
         }
         received.stamp = stampAt(e, PositionsElements);
         received.crowns = crownsAt(e, PositionsElements + StampElements);
+        const int mark = PositionsElements + StampElements + CrownsElements;
+        received.fromNobody = e.size() >= mark + FromNobodyElements && e[mark] == 1;
         for (const PiecePlace &place : received.positions.all()) {
             if (!BoardGeometry::isOnPicture(place.left, place.top))
                 return {};

@@ -41,6 +41,8 @@ constexpr int PositionsElements = 1 + 2 * Pieces::Count;
 constexpr int StampElements = 2;
 constexpr int CrownElements = 4;
 constexpr int CrownsElements = 2; // the board's crowns, after a stamp
+// After an answer's crowns: 1 when the board came from no member (see positionsMessage).
+constexpr int FromNobodyElements = 1;
 constexpr int TakebackRequestElements = 1 + StampElements;
 constexpr int TakebackAnswerElements = 2 + StampElements;
 
@@ -62,8 +64,10 @@ DataValue moveMessage(qint16 colour, qint16 index, qint16 left, qint16 top,
                       std::optional<BoardStamp> stamp = std::nullopt,
                       std::optional<Crowns> crowns = std::nullopt);
 DataValue positionsRequest();
+// fromNobody marks an answer whose board no member sent its sender (it asked and nobody
+// answered): it goes only with a stamp and crowns, after them.
 DataValue positionsMessage(const Positions &positions, std::optional<BoardStamp> stamp = std::nullopt,
-                           std::optional<Crowns> crowns = std::nullopt);
+                           std::optional<Crowns> crowns = std::nullopt, bool fromNobody = false);
 DataValue announcement(BoardStamp stamp, std::optional<Crowns> crowns = std::nullopt);
 DataValue crownMessage(Pieces::Piece piece, bool crowned, std::optional<BoardStamp> stamp = std::nullopt,
                        std::optional<Crowns> crowns = std::nullopt);
@@ -95,6 +99,7 @@ struct Received
     std::optional<BoardStamp> stamp; // from a copy that sends one; a takeback's always
     bool crowned = false; // a crown: set or taken off
     std::optional<Crowns> crowns; // the sender's board's, from a copy that knows crowns
+    bool fromNobody = false; // positions whose sender got its board from no member
     TakebackReply reply = TakebackReply::Declined; // of a takeback answer
 };
 

@@ -329,6 +329,7 @@ void Table::roomEntered(std::optional<qint32> memberCount)
         emit waitingForBoard(true); // until the answer comes
     } else {
         emit waitingForBoard(false);
+        m_keeper.nobodyToAsk();
         settleOwnMoves(); // nobody to ask: our board stands
     }
 }
@@ -371,6 +372,10 @@ void Table::received(qint32 sender, const DataValue &data, Addressed addressed)
         // from the room's.
         if (addressed == Addressed::ToUs && !m_keeper.expectsAnswerFrom(sender))
             break;
+        if (!toWholeRoom && received.fromNobody && m_keeper.boardFromRoom()) {
+            m_keeper.answerFromNobody();
+            break;
+        }
         if (toWholeRoom) {
             m_ownNewGame.reset();
             // A new game: what we moved before it is over, on every board.
@@ -464,8 +469,10 @@ void Table::refused(qint32 recipient, const DataValue &data, const QString &reas
     if (refused.kind == GameMessages::Received::Kind::Crown && recipient == ParticipantRef::WholeRoom) {
         // Only a crown that still stands as our message set it.
         const Pieces::Piece piece = refused.move.piece();
-        if (m_resentCrowns.count(slotOf(piece)))
+        if (m_resentCrowns.count(slotOf(piece))) {
+            m_keeper.sentAgainCrownRefused(piece, refused.crowned);
             return;
+        }
         if (m_crowns.has(piece) == refused.crowned) {
             setCrown(piece, !refused.crowned);
             m_keeper.ownMoveRefused();
@@ -480,8 +487,10 @@ void Table::refused(qint32 recipient, const DataValue &data, const QString &reas
     }
     const GameMessages::Move &move = refused.move;
     const std::optional<SentMoves::TakenBack> taken = m_sentMoves.takeBack(move);
-    if (!taken)
+    if (!taken) {
+        m_keeper.sentAgainRefused(move); // sent again at a heal, if it is anything
         return;
+    }
     const SentMoves::Sent &sent = taken->sent;
     // Only a piece still where the move put it; a later move or board has moved it since.
     if (m_board.at(move.colour, move.index) == move.place) {

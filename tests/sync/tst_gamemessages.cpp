@@ -395,6 +395,9 @@ void tst_GameMessages::olderCopiesReadCrownedMessagesAsBefore_data()
                           << GameMessages::moveMessage(1, 7, 1755, 3255, stamp);
     QTest::newRow("positions") << GameMessages::positionsMessage(board, stamp, all)
                                << GameMessages::positionsMessage(board, stamp);
+    // An answer whose board came from no member says so after its crowns.
+    QTest::newRow("positions from nobody") << GameMessages::positionsMessage(board, stamp, all, true)
+                                           << GameMessages::positionsMessage(board, stamp);
     QTest::newRow("announcement") << GameMessages::announcement(stamp, all)
                                   << GameMessages::announcement(stamp);
     // The crown itself is a kind they know nothing of: nothing at all, as an empty array.
@@ -421,6 +424,7 @@ void tst_GameMessages::olderCopiesReadCrownedMessagesAsBefore()
         QCOMPARE(r.stamp, plain.stamp);
         QCOMPARE(r.positions, plain.positions);
         QVERIFY(r.crowns.has_value());
+        QCOMPARE(r.fromNobody, QByteArray(QTest::currentDataTag()).endsWith("from nobody"));
     }
 }
 

@@ -50,8 +50,15 @@ void tst_Simulation::seeds_data()
 //   617  a move made during a split, its maker cut and back on the same side before the heal:
 //        the board it came back to held the move, so it no longer counted as its own, and the
 //        heal sent it to nobody (a copy's moves stay its own until another member moves the
-//        piece; also 1256, 1685, 1800, and 173, 235, 349 with crowns).
-const QSet<quint32> kOpenSeeds = {727, 764, 1179};
+//        piece; also 1256, 1685, 1800, and 173, 235, 349 with crowns);
+//   764  a split healed while the room was moderated (+m): the server refused every move sent
+//        again and every announcement, and nothing tried again after -m (what the room refuses
+//        of them goes again later, a few times; also 1179);
+//   727  after a server restart every returning copy held back its answers until the room's
+//        board came, a newcomer that never got one answered with its starting layout and its
+//        moves since, and all took it (an answer from a board from nobody says so, and a copy
+//        whose board came from the room asks on).
+const QSet<quint32> kOpenSeeds = {};
 
 void tst_Simulation::seeds()
 {
@@ -64,7 +71,7 @@ void tst_Simulation::seeds()
         QEXPECT_FAIL("", "an open story of the simulation", Continue);
     // TESSARIN_SIM_LOG=1 tells the story of an open seed too; =2 tells every line of game data.
     if (!outcome.failure.isEmpty() && (!kOpenSeeds.contains(seed) || qEnvironmentVariableIsSet("TESSARIN_SIM_LOG")))
-        qInfo().noquote() << outcome.log.join(QLatin1Char('\n'));
+        qInfo().noquote() << outcome.log.join(QLatin1Char('\n')) << "\n" << outcome.failure;
     QVERIFY2(outcome.failure.isEmpty(), qPrintable(outcome.failure));
 }
 
@@ -101,7 +108,7 @@ void tst_Simulation::longGame()
     if (kOpenLongGames.contains(seed))
         QEXPECT_FAIL("", "an open story of the simulation", Continue);
     if (!outcome.failure.isEmpty() && (!kOpenLongGames.contains(seed) || qEnvironmentVariableIsSet("TESSARIN_SIM_LOG")))
-        qInfo().noquote() << outcome.log.join(QLatin1Char('\n'));
+        qInfo().noquote() << outcome.log.join(QLatin1Char('\n')) << "\n" << outcome.failure;
     QVERIFY2(outcome.failure.isEmpty(), qPrintable(outcome.failure));
 }
 
@@ -110,7 +117,9 @@ void tst_Simulation::longGame()
 // those below are the kinds listed above (a move lost, counts drifted apart), with crowns alike
 // on every board. Past seed 500 a few stories end with crowns apart too: a crown delivered after
 // a long stall, behind a new game, is as old as a move would be and is not questioned.
-const QSet<quint32> kOpenCrownSeeds = {311, 472};
+// Mended: 472 a new game from a stalled link crossed a move: its sender laid the move over the
+// new game, every other board had the new game alone, and nobody said so (the mover announces).
+const QSet<quint32> kOpenCrownSeeds = {311};
 
 void tst_Simulation::seedsWithCrowns_data()
 {
@@ -125,12 +134,13 @@ void tst_Simulation::seedsWithCrowns()
     QFETCH(quint32, seed);
     Simulation::Options options;
     options.crowns = true;
+    options.trace = qEnvironmentVariableIntValue("TESSARIN_SIM_LOG") > 1;
     Simulation sim(seed, options);
     const Simulation::Outcome outcome = sim.run();
     if (kOpenCrownSeeds.contains(seed))
         QEXPECT_FAIL("", "an open story of the simulation", Continue);
     if (!outcome.failure.isEmpty() && (!kOpenCrownSeeds.contains(seed) || qEnvironmentVariableIsSet("TESSARIN_SIM_LOG")))
-        qInfo().noquote() << outcome.log.join(QLatin1Char('\n'));
+        qInfo().noquote() << outcome.log.join(QLatin1Char('\n')) << "\n" << outcome.failure;
     QVERIFY2(outcome.failure.isEmpty(), qPrintable(outcome.failure));
 }
 

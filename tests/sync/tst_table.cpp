@@ -35,6 +35,7 @@ private slots:
     void newGame();
     void netsplitResendsMovesMadeDuringIt();
     void netsplitHealWaitsWhileTheRoomRefusesData();
+    void netsplitHealRefusedGoesAgainLater();
     void splitMoveUndoneByAnAnswerGoesAgainAtTheHeal();
     void refusedNewGamePutsTheBoardBack();
     void moveWhileCutOffReachesTheRoomAfterTheEntry();
@@ -74,6 +75,12 @@ private slots:
     void refusedMoveWhileWaitingStaysBackAfterTheAnswer();
     void announcementOfABoardBehindOursIsAnswered();
     void requestWhileCatchingUpAgainIsAnsweredWithTheRoomsBoard();
+    void answerWithABoardFromNobody_data();
+    void answerWithABoardFromNobody();
+    void boardFromNobodyIsTold();
+    void boardFromNobodyAsksAnAnnouncer();
+    void newGameAfterOurMove_data();
+    void newGameAfterOurMove();
     void crossedMoveWithAnotherBoardIsAnnounced();
     void newGameBeforeACut_data();
     void newGameBeforeACut();
@@ -430,6 +437,42 @@ void tst_Table::netsplitHealWaitsWhileTheRoomRefusesData()
     m_table->gameDataAllowed();
     QCOMPARE(m_room->sentTo(ParticipantRef::WholeRoom, Kind::Move).size(), 1);
     QCOMPARE(m_room->sentTo(ParticipantRef::WholeRoom, Kind::Announcement).size(), 1);
+}
+
+// The split heals while the room is moderated (+m): the server refuses the moves sent again and
+// the announcement, and tells nobody when it lets data through again. They go again after a
+// while, each try a little later, and not for ever.
+void tst_Table::netsplitHealRefusedGoesAgainLater()
+{
+    enter({A, Own});
+    m_clock->advance(BoardKeeper::kAnswerWaitMs + 1); // nobody sent the board
+    m_table->netsplitBegan();
+    m_table->drop({Pieces::White, 9}, Up);
+    m_table->crown({Pieces::White, 8}, true);
+    m_room->sent.clear();
+    m_table->netsplitHealed();
+    int delay = BoardKeeper::kRetryFirstMs;
+    for (int attempt = 0; attempt <= BoardKeeper::kRetries; ++attempt) {
+        const QList<ScriptedRoom::Sent> sent = m_room->sent;
+        QCOMPARE(sent.size(), 3);
+        QCOMPARE(m_room->sentTo(ParticipantRef::WholeRoom, Kind::Move).size(), 1);
+        QCOMPARE(m_room->sentTo(ParticipantRef::WholeRoom, Kind::Crown).size(), 1);
+        QCOMPARE(m_room->sentTo(ParticipantRef::WholeRoom, Kind::Announcement).size(), 1);
+        m_room->sent.clear();
+        for (const ScriptedRoom::Sent &refused : sent)
+            m_table->refused(ParticipantRef::WholeRoom, refused.data, QStringLiteral("+m"));
+        // What was sent again stays on our board: its first copy reached our side.
+        QCOMPARE(m_table->board().at(Pieces::White, 9), Up);
+        QVERIFY(m_table->crowns().has({Pieces::White, 8}));
+        m_clock->advance(delay - 1);
+        QVERIFY(m_room->sent.isEmpty());
+        m_clock->advance(1);
+        delay *= 2;
+    }
+    // The last try was refused too: nothing more goes.
+    QVERIFY(m_room->sent.isEmpty());
+    m_clock->advance(10 * delay);
+    QVERIFY(m_room->sent.isEmpty());
 }
 
 void tst_Table::refusedNewGamePutsTheBoardBack()
@@ -1377,6 +1420,120 @@ void tst_Table::requestWhileCatchingUpAgainIsAnsweredWithTheRoomsBoard()
     const QList<ScriptedRoom::Sent> answers = m_room->sentTo(B, Kind::Positions);
     QCOMPARE(answers.size(), 1);
     QCOMPARE(answers.first().read().positions, room);
+}
+
+// A copy that entered while nobody could send it the board (the room's other copies were all
+// coming back after a server restart) answers with a board from no member. A copy that comes
+// back holding the game does not take it over its own: it asks the next member. A copy that
+// entered afresh has nothing better and takes it.
+void tst_Table::answerWithABoardFromNobody_data()
+{
+    QTest::addColumn<bool>("returning");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("returning") << true << false;
+    QTest::newRow("entered afresh") << false << true;
+}
+
+void tst_Table::answerWithABoardFromNobody()
+{
+    QFETCH(bool, returning);
+    QFETCH(bool, taken);
+    Positions game = BoardGeometry::startingLayout();
+    game.at(Pieces::Black, 3) = {2295, 1635};
+    game.at(Pieces::White, 8) = Up;
+    const BoardStamp gameStamp{2, BoardVersion::digest(game)};
+    if (returning) {
+        enter({A, Own});
+        m_table->received(A, GameMessages::positionsMessage(game, gameStamp, Crowns{}), Table::Addressed::ToUs);
+        enterAgain({B, A, Own});
+    } else {
+        enter({B, A, Own});
+    }
+    QCOMPARE(m_room->sentTo(A, Kind::Request).size(), returning ? 2 : 1);
+    const Positions before = m_table->board();
+    Positions fresh = BoardGeometry::startingLayout();
+    fresh.at(Pieces::Black, 2) = {1215, 1650};
+    m_room->sent.clear();
+
+    m_table->received(A, GameMessages::positionsMessage(fresh, BoardStamp{3, BoardVersion::digest(fresh)}, Crowns{}, true),
+                      Table::Addressed::ToUs);
+
+    QCOMPARE(m_table->board(), taken ? fresh : before);
+    QCOMPARE(m_table->waitingForAnswer(), !taken);
+    QCOMPARE(m_room->sentTo(B, Kind::Request).size(), taken ? 0 : 1);
+}
+
+// Until a member sent the board (or we laid out a new game, or nobody was there to ask), what we
+// answer says that our board came from no member.
+void tst_Table::boardFromNobodyIsTold()
+{
+    enter({A, Own});
+    m_table->received(B, GameMessages::positionsRequest(), Table::Addressed::ToUs);
+    QVERIFY(m_room->sentTo(B, Kind::Positions).last().read().fromNobody);
+
+    const Positions start = BoardGeometry::startingLayout();
+    m_table->received(A, GameMessages::positionsMessage(start, BoardStamp{0, BoardVersion::digest(start)}),
+                      Table::Addressed::ToUs);
+    m_clock->advance(BoardKeeper::kAnswerGapMs);
+    m_table->received(B, GameMessages::positionsRequest(), Table::Addressed::ToUs);
+    QVERIFY(!m_room->sentTo(B, Kind::Positions).last().read().fromNobody);
+
+    // Alone in the room, our board is the room's.
+    enter({Own});
+    m_clock->advance(BoardKeeper::kAnswerGapMs);
+    m_table->received(B, GameMessages::positionsRequest(), Table::Addressed::ToUs);
+    QVERIFY(!m_room->sentTo(B, Kind::Positions).last().read().fromNobody);
+}
+
+// Nobody sent us the board: any other board a member announces is worth more than ours, whatever
+// the announcements' order says, and we ask its sender.
+void tst_Table::boardFromNobodyAsksAnAnnouncer()
+{
+    enter({A, Own});
+    m_clock->advance(BoardKeeper::kAnswerWaitMs + 1); // A did not answer
+    QVERIFY(!m_table->waitingForAnswer());
+    m_room->sent.clear();
+    const quint16 ours = BoardVersion::digest(m_table->board());
+    m_table->received(A, GameMessages::announcement({0, quint16(ours - 1)}), Table::Addressed::ToRoom);
+    QCOMPARE(m_room->sentTo(A, Kind::Request).size(), 1);
+}
+
+// A new game from A reaches us right after our move: A may have sent it before our move reached it
+// (its link stalled), and then laid our move over its new game while every other board has the
+// new game alone. We say what our board is, so that A, whose board differs, is set in step. When A
+// moved since our move, its new game came after it on A's board too: nothing to say.
+void tst_Table::newGameAfterOurMove_data()
+{
+    QTest::addColumn<bool>("moveOfASince");
+    QTest::addColumn<int>("announcements");
+    QTest::newRow("our move last") << false << 1;
+    QTest::newRow("a move of A since") << true << 0;
+}
+
+void tst_Table::newGameAfterOurMove()
+{
+    QFETCH(bool, moveOfASince);
+    QFETCH(int, announcements);
+    enter({A, Own});
+    const Positions start = BoardGeometry::startingLayout();
+    m_table->received(A, GameMessages::positionsMessage(start, BoardStamp{0, BoardVersion::digest(start)}),
+                      Table::Addressed::ToUs);
+    m_table->drop({Pieces::White, 8}, Up);
+    if (moveOfASince) {
+        Positions after = m_table->board();
+        after.at(Pieces::Black, 2) = {1215, 1650};
+        m_table->received(A, move(Pieces::Black, 2, {1215, 1650}, BoardStamp{2, BoardVersion::digest(after)}),
+                          Table::Addressed::ToRoom);
+    }
+    m_room->sent.clear();
+
+    m_table->received(A, GameMessages::positionsMessage(start), Table::Addressed::ToRoom);
+
+    QCOMPARE(m_table->board(), start);
+    const auto said = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Announcement);
+    QCOMPARE(said.size(), announcements);
+    if (!said.isEmpty())
+        QCOMPARE(said[0].read().stamp->digest, BoardVersion::digest(start));
 }
 
 void tst_Table::crossedMoveWithAnotherBoardIsAnnounced()
