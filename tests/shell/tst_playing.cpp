@@ -388,8 +388,10 @@ void tst_Playing::receiveRequest()
     QCOMPARE(sent[0].arguments[1].toInt(), DataScope::Participant);
     const DataValue v = sent[0].arguments[2].value<DataValue>();
     QCOMPARE(v.type(), DataValue::Type::Int16Array);
-    // 49 elements every copy reads, then the board stamp and the crowns.
-    QCOMPARE(v.count(), 53);
+    // 49 elements every copy reads, then the board stamp and the crowns, then the mark of a board
+    // that no member sent: this copy was never sent the room's.
+    QCOMPARE(v.count(), 54);
+    QCOMPARE(v.element(53), 1);
     QCOMPARE(v.element(49), 0);
     QCOMPARE(quint16(*v.element(50)), BoardVersion::digest(boardOf(*m_main)));
     QCOMPARE(v.element(0), 2);
