@@ -92,6 +92,8 @@ private:
     void enter(QList<qint32> members);
     // The link drops and the copy enters the same room again by itself.
     void enterAgain(QList<qint32> members);
+    // member answers our request with the starting layout at version; the layout.
+    Positions answerWithStartingLayout(qint32 member, quint16 version);
     static DataValue move(Pieces::Colour colour, int index, PiecePlace place,
                           std::optional<BoardStamp> stamp = std::nullopt)
     {
@@ -149,6 +151,14 @@ void tst_Table::enterAgain(QList<qint32> members)
     for (qint32 m : members)
         m_table->memberJoined(m);
     m_table->roomEntered(qint32(members.size()));
+}
+
+Positions tst_Table::answerWithStartingLayout(qint32 member, quint16 version)
+{
+    const Positions start = BoardGeometry::startingLayout();
+    m_table->received(member, GameMessages::positionsMessage(start, BoardStamp{version, BoardVersion::digest(start)}),
+                      Table::Addressed::ToUs);
+    return start;
 }
 
 void tst_Table::drop_data()
@@ -398,10 +408,8 @@ void tst_Table::netsplitResendsMovesMadeDuringIt()
 void tst_Table::splitMoveUndoneByAnAnswerGoesAgainAtTheHeal()
 {
     enter({B, A, Own});
-    const Positions start = BoardGeometry::startingLayout();
     QCOMPARE(m_room->sentTo(A, Kind::Request).size(), 1);
-    m_table->received(A, GameMessages::positionsMessage(start, BoardStamp{0, BoardVersion::digest(start)}),
-                      Table::Addressed::ToUs);
+    const Positions start = answerWithStartingLayout(A, 0);
     m_table->netsplitBegan();
     const PiecePlace during{1215, 2175};
     m_table->drop({Pieces::White, 9}, during);
@@ -565,9 +573,7 @@ void tst_Table::ownMoveTheRoomLacksStands()
     QFETCH(bool, cutOff);
     QFETCH(bool, roomMovedOn);
     enter({A, Own});
-    const Positions start = BoardGeometry::startingLayout();
-    m_table->received(A, GameMessages::positionsMessage(start, BoardStamp{1, BoardVersion::digest(start)}),
-                      Table::Addressed::ToUs);
+    const Positions start = answerWithStartingLayout(A, 1);
     if (cutOff)
         m_room->state = ChatState::Connecting;
     QCOMPARE(m_table->drop({Pieces::White, 8}, Up), cutOff ? Table::Drop::Placed : Table::Drop::Sent);
@@ -1471,9 +1477,7 @@ void tst_Table::boardFromNobodyIsTold()
     m_table->received(B, GameMessages::positionsRequest(), Table::Addressed::ToUs);
     QVERIFY(m_room->sentTo(B, Kind::Positions).last().read().fromNobody);
 
-    const Positions start = BoardGeometry::startingLayout();
-    m_table->received(A, GameMessages::positionsMessage(start, BoardStamp{0, BoardVersion::digest(start)}),
-                      Table::Addressed::ToUs);
+    const Positions start = answerWithStartingLayout(A, 0);
     m_clock->advance(BoardKeeper::kAnswerGapMs);
     m_table->received(B, GameMessages::positionsRequest(), Table::Addressed::ToUs);
     QVERIFY(!m_room->sentTo(B, Kind::Positions).last().read().fromNobody);
@@ -1515,9 +1519,7 @@ void tst_Table::newGameAfterOurMove()
     QFETCH(bool, moveOfASince);
     QFETCH(int, announcements);
     enter({A, Own});
-    const Positions start = BoardGeometry::startingLayout();
-    m_table->received(A, GameMessages::positionsMessage(start, BoardStamp{0, BoardVersion::digest(start)}),
-                      Table::Addressed::ToUs);
+    const Positions start = answerWithStartingLayout(A, 0);
     m_table->drop({Pieces::White, 8}, Up);
     if (moveOfASince) {
         Positions after = m_table->board();
@@ -1542,9 +1544,7 @@ void tst_Table::crossedMoveWithAnotherBoardIsAnnounced()
     // taken an older board after an entry): nobody asks, so we say what our board is, and the
     // announcements' order settles it.
     enter({A, Own});
-    const Positions start = BoardGeometry::startingLayout();
-    m_table->received(A, GameMessages::positionsMessage(start, BoardStamp{1, BoardVersion::digest(start)}),
-                      Table::Addressed::ToUs);
+    const Positions start = answerWithStartingLayout(A, 1);
     m_table->drop({Pieces::White, 8}, Up); // version 2
     m_room->sent.clear();
     Positions theirs = start;
