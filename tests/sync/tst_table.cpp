@@ -92,8 +92,8 @@ private:
     void enter(QList<qint32> members);
     // The link drops and the copy enters the same room again by itself.
     void enterAgain(QList<qint32> members);
-    // member answers our request with the starting layout at version; the layout.
-    Positions answerWithStartingLayout(qint32 member, quint16 version);
+    // member answers our request with board at version; the board.
+    Positions answer(qint32 member, const Positions &board, quint16 version);
     static DataValue move(Pieces::Colour colour, int index, PiecePlace place,
                           std::optional<BoardStamp> stamp = std::nullopt)
     {
@@ -153,12 +153,11 @@ void tst_Table::enterAgain(QList<qint32> members)
     m_table->roomEntered(qint32(members.size()));
 }
 
-Positions tst_Table::answerWithStartingLayout(qint32 member, quint16 version)
+Positions tst_Table::answer(qint32 member, const Positions &board, quint16 version)
 {
-    const Positions start = BoardGeometry::startingLayout();
-    m_table->received(member, GameMessages::positionsMessage(start, BoardStamp{version, BoardVersion::digest(start)}),
+    m_table->received(member, GameMessages::positionsMessage(board, BoardStamp{version, BoardVersion::digest(board)}),
                       Table::Addressed::ToUs);
-    return start;
+    return board;
 }
 
 void tst_Table::drop_data()
@@ -409,7 +408,7 @@ void tst_Table::splitMoveUndoneByAnAnswerGoesAgainAtTheHeal()
 {
     enter({B, A, Own});
     QCOMPARE(m_room->sentTo(A, Kind::Request).size(), 1);
-    const Positions start = answerWithStartingLayout(A, 0);
+    const Positions start = answer(A, BoardGeometry::startingLayout(), 0);
     m_table->netsplitBegan();
     const PiecePlace during{1215, 2175};
     m_table->drop({Pieces::White, 9}, during);
@@ -512,9 +511,7 @@ void tst_Table::moveWhileCutOffReachesTheRoomAfterTheEntry()
     m_table->received(B, GameMessages::positionsRequest(), Table::Addressed::ToUs);
     QVERIFY(m_room->sentTo(B, Kind::Positions).isEmpty());
     // The room's board never saw the move: it goes now, and stands.
-    const Positions room = BoardGeometry::startingLayout();
-    m_table->received(A, GameMessages::positionsMessage(room, BoardStamp{3, BoardVersion::digest(room)}),
-                      Table::Addressed::ToUs);
+    const Positions room = answer(A, BoardGeometry::startingLayout(), 3);
 
     const auto moves = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Move);
     QCOMPARE(moves.size(), 1);
@@ -547,8 +544,7 @@ void tst_Table::moveWhileCutOffOvertakenIsTakenBackWithALine()
     // Meanwhile the other player took the piece: the room's board stands.
     Positions room = BoardGeometry::startingLayout();
     room.at(Pieces::White, 8) = {4485, 2835};
-    m_table->received(A, GameMessages::positionsMessage(room, BoardStamp{3, BoardVersion::digest(room)}),
-                      Table::Addressed::ToUs);
+    answer(A, room, 3);
 
     QCOMPARE(m_table->board(), room);
     QVERIFY(m_room->sentTo(ParticipantRef::WholeRoom, Kind::Move).isEmpty());
@@ -573,7 +569,7 @@ void tst_Table::ownMoveTheRoomLacksStands()
     QFETCH(bool, cutOff);
     QFETCH(bool, roomMovedOn);
     enter({A, Own});
-    const Positions start = answerWithStartingLayout(A, 1);
+    const Positions start = answer(A, BoardGeometry::startingLayout(), 1);
     if (cutOff)
         m_room->state = ChatState::Connecting;
     QCOMPARE(m_table->drop({Pieces::White, 8}, Up), cutOff ? Table::Drop::Placed : Table::Drop::Sent);
@@ -617,9 +613,7 @@ void tst_Table::catchUpCutShortByALostLinkWaitsForTheNextEntry()
     QCOMPARE(m_table->board().at(Pieces::White, 8), Up);
 
     enterAgain({A, Own});
-    const Positions room = BoardGeometry::startingLayout();
-    m_table->received(A, GameMessages::positionsMessage(room, BoardStamp{3, BoardVersion::digest(room)}),
-                      Table::Addressed::ToUs);
+    const Positions room = answer(A, BoardGeometry::startingLayout(), 3);
     const auto moves = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Move);
     QCOMPARE(moves.size(), 1);
     QCOMPARE(moves[0].read().move.place, Up);
@@ -638,8 +632,7 @@ void tst_Table::answerAfterAnAutomaticEntryIsTaken()
     const Positions first = BoardGeometry::startingLayout();
     Positions withMove = first;
     withMove.at(Pieces::White, 8) = Up;
-    m_table->received(A, GameMessages::positionsMessage(withMove, BoardStamp{1, BoardVersion::digest(withMove)}),
-                      Table::Addressed::ToUs);
+    answer(A, withMove, 1);
     QVERIFY(!m_table->waitingForAnswer());
     // A's move, which reached us with a stamp that shows we missed another before it.
     Positions room = withMove;
@@ -677,9 +670,7 @@ void tst_Table::positionsNobodyAskedForAreIgnored()
     if (asked) {
         enter({A, B, Own}); // asks B
         if (answeredFirst) {
-            const Positions room = BoardGeometry::startingLayout();
-            m_table->received(B, GameMessages::positionsMessage(room, BoardStamp{5, BoardVersion::digest(room)}),
-                              Table::Addressed::ToUs);
+            const Positions room = answer(B, BoardGeometry::startingLayout(), 5);
         }
     }
     const Positions before = m_table->board();
@@ -696,9 +687,7 @@ void tst_Table::positionsNobodyAskedForAreIgnored()
 void tst_Table::silentAnnouncerDrawsNoOtherRequests()
 {
     enter({A, B, Own});
-    const Positions room = BoardGeometry::startingLayout();
-    m_table->received(B, GameMessages::positionsMessage(room, BoardStamp{2, BoardVersion::digest(room)}),
-                      Table::Addressed::ToUs);
+    const Positions room = answer(B, BoardGeometry::startingLayout(), 2);
     m_room->sent.clear();
     constexpr qint32 Silent = 77;
     m_table->memberJoined(Silent);
@@ -933,9 +922,7 @@ void tst_Table::moveBy(qint32 member, Pieces::Colour colour, int index, PiecePla
 void tst_Table::playOneMoveEach()
 {
     enter({A, B, Own});
-    const Positions room = BoardGeometry::startingLayout();
-    m_table->received(B, GameMessages::positionsMessage(room, BoardStamp{0, BoardVersion::digest(room)}),
-                      Table::Addressed::ToUs);
+    const Positions room = answer(B, BoardGeometry::startingLayout(), 0);
     moveBy(Own, Pieces::Black, 9, BlackOn);
     moveBy(A, Pieces::White, 8, Up);
     m_room->sent.clear();
@@ -1010,8 +997,7 @@ void tst_Table::seatsAcrossGamesAndEntries()
     // Positions sent to us alone (a catch-up) leave the seats; a new game from the room ends them.
     moveBy(A, Pieces::White, 8, Up);
     const Positions room = m_table->board();
-    m_table->received(A, GameMessages::positionsMessage(room, BoardStamp{7, BoardVersion::digest(room)}),
-                      Table::Addressed::ToUs);
+    answer(A, room, 7);
     QCOMPARE(m_table->seats().player(Pieces::White), std::optional<qint32>(A));
     m_table->received(A, GameMessages::positionsMessage(BoardGeometry::startingLayout()), Table::Addressed::ToRoom);
     QVERIFY(!m_table->seats().anyTaken());
@@ -1279,8 +1265,7 @@ void tst_Table::takenBackMoveIsNotSentAgain()
     m_room->sent.clear();
 
     enterAgain({A, B, Own});
-    m_table->received(B, GameMessages::positionsMessage(before, BoardStamp{3, BoardVersion::digest(before)}),
-                      Table::Addressed::ToUs);
+    answer(B, before, 3);
 
     QVERIFY(m_room->sentTo(ParticipantRef::WholeRoom, Kind::Move).isEmpty());
     QCOMPARE(m_table->board(), before);
@@ -1373,9 +1358,7 @@ void tst_Table::refusedMoveWhileWaitingStaysBackAfterTheAnswer()
     m_table->refused(ParticipantRef::WholeRoom, sent, QStringLiteral("+m"));
     QCOMPARE(m_table->board().at(Pieces::White, 8), from);
 
-    const Positions room = BoardGeometry::startingLayout();
-    m_table->received(A, GameMessages::positionsMessage(room, BoardStamp{1, BoardVersion::digest(room)}),
-                      Table::Addressed::ToUs);
+    const Positions room = answer(A, BoardGeometry::startingLayout(), 1);
 
     QCOMPARE(m_table->board(), room);
 }
@@ -1388,8 +1371,7 @@ void tst_Table::announcementOfABoardBehindOursIsAnswered()
     enter({A, Own});
     Positions room = BoardGeometry::startingLayout();
     room.at(Pieces::Black, 3) = {2295, 1635};
-    m_table->received(A, GameMessages::positionsMessage(room, BoardStamp{6, BoardVersion::digest(room)}),
-                      Table::Addressed::ToUs);
+    answer(A, room, 6);
     m_room->sent.clear();
     const BoardStamp stale{5, BoardVersion::digest(BoardGeometry::startingLayout())};
 
@@ -1420,8 +1402,7 @@ void tst_Table::requestWhileCatchingUpAgainIsAnsweredWithTheRoomsBoard()
 
     Positions room = BoardGeometry::startingLayout();
     room.at(Pieces::Black, 3) = {2295, 1635};
-    m_table->received(A, GameMessages::positionsMessage(room, BoardStamp{4, BoardVersion::digest(room)}),
-                      Table::Addressed::ToUs);
+    answer(A, room, 4);
 
     const QList<ScriptedRoom::Sent> answers = m_room->sentTo(B, Kind::Positions);
     QCOMPARE(answers.size(), 1);
@@ -1477,7 +1458,7 @@ void tst_Table::boardFromNobodyIsTold()
     m_table->received(B, GameMessages::positionsRequest(), Table::Addressed::ToUs);
     QVERIFY(m_room->sentTo(B, Kind::Positions).last().read().fromNobody);
 
-    const Positions start = answerWithStartingLayout(A, 0);
+    const Positions start = answer(A, BoardGeometry::startingLayout(), 0);
     m_clock->advance(BoardKeeper::kAnswerGapMs);
     m_table->received(B, GameMessages::positionsRequest(), Table::Addressed::ToUs);
     QVERIFY(!m_room->sentTo(B, Kind::Positions).last().read().fromNobody);
@@ -1519,7 +1500,7 @@ void tst_Table::newGameAfterOurMove()
     QFETCH(bool, moveOfASince);
     QFETCH(int, announcements);
     enter({A, Own});
-    const Positions start = answerWithStartingLayout(A, 0);
+    const Positions start = answer(A, BoardGeometry::startingLayout(), 0);
     m_table->drop({Pieces::White, 8}, Up);
     if (moveOfASince) {
         Positions after = m_table->board();
@@ -1544,7 +1525,7 @@ void tst_Table::crossedMoveWithAnotherBoardIsAnnounced()
     // taken an older board after an entry): nobody asks, so we say what our board is, and the
     // announcements' order settles it.
     enter({A, Own});
-    const Positions start = answerWithStartingLayout(A, 1);
+    const Positions start = answer(A, BoardGeometry::startingLayout(), 1);
     m_table->drop({Pieces::White, 8}, Up); // version 2
     m_room->sent.clear();
     Positions theirs = start;
@@ -1575,8 +1556,7 @@ void tst_Table::newGameBeforeACut()
     old.at(Pieces::Black, 2) = {1215, 1650};
     old.at(Pieces::Black, 3) = {2295, 1635};
     old.at(Pieces::White, 9) = {2295, 2715};
-    m_table->received(A, GameMessages::positionsMessage(old, BoardStamp{3, BoardVersion::digest(old)}),
-                      Table::Addressed::ToUs);
+    answer(A, old, 3);
     m_table->newGame();
     QCOMPARE(m_room->sentTo(ParticipantRef::WholeRoom, Kind::Positions).size(), 1);
     m_room->state = ChatState::Connecting;
@@ -1586,8 +1566,7 @@ void tst_Table::newGameBeforeACut()
     Positions room = roomSawIt ? BoardGeometry::startingLayout() : old;
     if (roomSawIt)
         room.at(Pieces::Black, 3) = {2295, 1635};
-    m_table->received(A, GameMessages::positionsMessage(room, BoardStamp{4, BoardVersion::digest(room)}),
-                      Table::Addressed::ToUs);
+    answer(A, room, 4);
 
     const auto newGames = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Positions);
     QCOMPARE(newGames.size(), roomSawIt ? 0 : 1);
