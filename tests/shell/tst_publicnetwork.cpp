@@ -43,6 +43,10 @@ private slots:
 
 private:
     Main *enter(const IrcTestServer &server, const QString &room, const QString &alias);
+    // op, a bare client, opens room first, sets modes on it and stays its operator; true once the
+    // server has set them.
+    static bool openRoom(RawIrcClient &op, const IrcTestServer &server, const QString &nick, const QString &room,
+                         const QString &modes);
     static IrcChatControl *chatOf(Main *main) { return static_cast<IrcChatControl *>(main->ChatControl1); }
     // Returns once every reply to what `main` sent so far has come back: a WHOIS asked now is
     // answered after them.
@@ -83,6 +87,18 @@ Main *tst_PublicNetwork::enter(const IrcTestServer &server, const QString &room,
 }
 
 
+
+bool tst_PublicNetwork::openRoom(RawIrcClient &op, const IrcTestServer &server, const QString &nick,
+                                 const QString &room, const QString &modes)
+{
+    if (!op.connectAndRegister(server.host(), server.port(), nick) || !op.join(room))
+        return false;
+    op.sendLine(("MODE " + room + " " + modes).toUtf8());
+    const QRegularExpression set(QStringLiteral("^:%1!\\S+ MODE %2 :?%3$")
+                                     .arg(QRegularExpression::escape(nick), QRegularExpression::escape(room),
+                                          QRegularExpression::escape(modes)));
+    return !op.waitForLine(set).isEmpty();
+}
 
 bool tst_PublicNetwork::roundTrip(Main *main, const QString &someone)
 {
@@ -169,10 +185,7 @@ void tst_PublicNetwork::blockSetMidGame()
     const IrcTestServer &server = m_network->server();
     const QString room = QStringLiteral("#MidGame");
     RawIrcClient op;
-    QVERIFY(op.connectAndRegister(server.host(), server.port(), QStringLiteral("op")));
-    QVERIFY(op.join(room));
-    op.sendLine(("MODE " + room + " -C").toUtf8());
-    QVERIFY(!op.waitForLine(QRegularExpression(QStringLiteral("^:op!\\S+ MODE #MidGame :?-C$"))).isEmpty());
+    QVERIFY(openRoom(op, server, QStringLiteral("op"), room, QStringLiteral("-C")));
     Main *a = enter(server, room, QStringLiteral("alice"));
     Main *b = enter(server, room, QStringLiteral("bob"));
     QVERIFY(a && b);
@@ -205,10 +218,7 @@ void tst_PublicNetwork::refusedMoveGoesBack()
     const IrcTestServer &server = m_network->server();
     const QString room = QStringLiteral("#Moderated");
     RawIrcClient op;
-    QVERIFY(op.connectAndRegister(server.host(), server.port(), QStringLiteral("moderator")));
-    QVERIFY(op.join(room));
-    op.sendLine(("MODE " + room + " -C+m").toUtf8());
-    QVERIFY(!op.waitForLine(QRegularExpression(QStringLiteral("^:moderator!\\S+ MODE #Moderated :?-C\\+m$"))).isEmpty());
+    QVERIFY(openRoom(op, server, QStringLiteral("moderator"), room, QStringLiteral("-C+m")));
     Main *a = enter(server, room, QStringLiteral("alice"));
     Main *b = enter(server, room, QStringLiteral("bob"));
     QVERIFY(a && b);
@@ -242,10 +252,7 @@ void tst_PublicNetwork::refusedTextLeavesTheMove()
     const IrcTestServer &server = m_network->server();
     const QString room = QStringLiteral("#NoColours");
     RawIrcClient op;
-    QVERIFY(op.connectAndRegister(server.host(), server.port(), QStringLiteral("keeper")));
-    QVERIFY(op.join(room));
-    op.sendLine(("MODE " + room + " -C+c").toUtf8());
-    QVERIFY(!op.waitForLine(QRegularExpression(QStringLiteral("^:keeper!\\S+ MODE #NoColours :?-C\\+c$"))).isEmpty());
+    QVERIFY(openRoom(op, server, QStringLiteral("keeper"), room, QStringLiteral("-C+c")));
     Main *a = enter(server, room, QStringLiteral("alice"));
     Main *b = enter(server, room, QStringLiteral("bob"));
     QVERIFY(a && b);
