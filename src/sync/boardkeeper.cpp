@@ -69,12 +69,14 @@ void BoardKeeper::nobodyToAsk()
     m_boardFromRoom = true;
 }
 
-void BoardKeeper::answerFromNobody()
+bool BoardKeeper::passesOverAnswerFromNobody()
 {
-    // A board that came from no member is not the room's: ours, which did, stands over it. We
-    // ask on as if the sender had not answered.
+    // A board that came from no member is not the room's: ours, which did, stands over it.
+    if (!m_boardFromRoom)
+        return false;
     m_answerTimer->stop();
     onAnswerTimeout();
+    return true;
 }
 
 void BoardKeeper::requestSent(qint32 target)

@@ -91,13 +91,13 @@ public:
     // positions to the whole room came through the room after those moves, as to every copy,
     // and stand as they are.
     void positionsApplied(std::optional<BoardStamp> stamp, bool toWholeRoom);
-    // Whether our board came from the room: positions from a member, our own new game, or a room
-    // where nobody was to ask. After the user enters a room it is not, until one of those: an
-    // answer we send meanwhile says so, and a copy whose board came from the room keeps it over
-    // such an answer (answerFromNobody).
-    bool boardFromRoom() const { return m_boardFromRoom; }
+    // Our board came from the room once a member sent it positions, we laid out our own new game,
+    // or nobody was in the room to ask. After the user enters a room it has not, until one of
+    // those: an answer we send meanwhile says so.
     void nobodyToAsk();
-    void answerFromNobody();
+    // An answer whose sender's board came from no member. When ours came from the room it stands,
+    // and we ask on as if the sender had not answered: true then, and the answer is not taken.
+    bool passesOverAnswerFromNobody();
     // Stamps received are compared as BoardVersion::withCrowns makes them: the caller folds the
     // sender's crowns, or ours when the sender tells none, into the digest.
     void announced(qint32 sender, BoardStamp stamp);

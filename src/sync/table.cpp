@@ -372,10 +372,8 @@ void Table::received(qint32 sender, const DataValue &data, Addressed addressed)
         // from the room's.
         if (addressed == Addressed::ToUs && !m_keeper.expectsAnswerFrom(sender))
             break;
-        if (!toWholeRoom && received.fromNobody && m_keeper.boardFromRoom()) {
-            m_keeper.answerFromNobody();
+        if (!toWholeRoom && received.fromNobody && m_keeper.passesOverAnswerFromNobody())
             break;
-        }
         if (toWholeRoom) {
             m_ownNewGame.reset();
             // A new game: what we moved before it is over, on every board.
