@@ -412,6 +412,7 @@ void BoardKeeper::clearRefused()
 
 void BoardKeeper::newGameSent()
 {
+    m_version.newGameSent();
     m_boardFromRoom = true;
     if (!m_split)
         return;

@@ -61,8 +61,11 @@ public:
     void netsplitHealed();
     // The room stopped refusing game data.
     void gameDataAllowed();
-    // We sent a new game to the whole room.
+    // We sent a new game (or a takeback) to the whole room, stamped with stampForNewGame.
+    BoardStamp stampForNewGame() const { return m_version.newGame(BoardVersion::digest(m_board.read())); }
     void newGameSent();
+    // The server refused it, and the board went back.
+    void newGameRefused() { m_version.newGameWithdrawn(); }
 
     // A request for the positions went to target at the start of an entry.
     void requestSent(qint32 target);

@@ -50,6 +50,16 @@ public:
     bool remoteMove(std::optional<BoardStamp> stamp, quint16 boardDigest);
     // Another copy announced its board. Returns true when we should ask it for the positions.
     bool announced(BoardStamp stamp, quint16 boardDigest) const;
+    // A new game (any board laid out for the whole room) counts as this many moves, so that it is
+    // further on than every board of the game before it that a side of a split may have moved
+    // on meanwhile, and wins when the boards are compared at the heal. Boards this far apart are
+    // of different games; a game's own moves do not come near it.
+    static constexpr quint16 kNewGameStep = 1024;
+    // The stamp our new game carries, and the version it makes once it left; withdrawn when the
+    // server refused it.
+    BoardStamp newGame(quint16 boardDigest) const { return {quint16(m_version + kNewGameStep), boardDigest}; }
+    void newGameSent() { m_version = quint16(m_version + kNewGameStep); }
+    void newGameWithdrawn() { m_version = quint16(m_version - kNewGameStep); }
     // Positions were applied: their version, when they carry one, becomes ours.
     void positionsApplied(std::optional<BoardStamp> stamp);
     // A new entry: the room's count starts again from what the first answer says.

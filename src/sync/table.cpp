@@ -173,12 +173,10 @@ bool Table::layOut(const Positions &places, Crowns crowns)
     if (!m_room.mayPlay())
         return true;
     // To the whole room, as an unasked positions message: every copy lays out its board from it.
-    // A new game carries no crowns: it has none. A board with kings (a saved game continued) tells
-    // them after its stamp, as the board sent again after a split does; older copies lay out the
-    // places alone.
-    const DataValue positions = m_crowns.isEmpty()
-        ? GameMessages::positionsMessage(m_board)
-        : GameMessages::positionsMessage(m_board, m_keeper.stampOfBoard(), m_crowns);
+    // Its stamp puts it ahead of every board of the game before (see BoardVersion::newGame), and
+    // its crowns (a saved game continued may have kings) follow the stamp; older copies lay out
+    // the places alone.
+    const DataValue positions = GameMessages::positionsMessage(m_board, m_keeper.stampForNewGame(), m_crowns);
     if (m_room.send(ParticipantRef::WholeRoom, positions)) {
         m_boardBeforeNewGame = before;
         m_crownsBeforeNewGame = crownsBefore;
@@ -232,8 +230,11 @@ void Table::settleOwnMoves()
         };
         if (apart(m_board, *before) < apart(m_board, ours)) {
             setUpBoard();
-            if (m_room.send(ParticipantRef::WholeRoom, GameMessages::positionsMessage(m_board)))
+            if (m_room.send(ParticipantRef::WholeRoom,
+                            GameMessages::positionsMessage(m_board, m_keeper.stampForNewGame(), m_crowns))) {
+                m_keeper.newGameSent();
                 m_ownNewGame = *before;
+            }
         }
     }
     const std::map<int, OwnMove> moves = std::exchange(m_ownMoves, {});

@@ -17,6 +17,7 @@ void Table::refused(qint32 recipient, const DataValue &data, const QString &reas
         // Our new game never reached the room: the board goes back to the room's game, unless
         // it has moved on since.
         const Positions before = *std::exchange(m_boardBeforeNewGame, std::nullopt);
+        m_keeper.newGameRefused();
         if (m_board == refused.positions) {
             applyCrowns(m_crownsBeforeNewGame);
             applyPositions(before);

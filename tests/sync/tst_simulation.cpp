@@ -90,8 +90,9 @@ void tst_Simulation::longGame_data()
 // 228 (the check) a move made while cut off to where the room's board had the piece when the
 // copy came back needs neither to leave nor a line.
 // 53 a new game that reached a room where nobody else was at the time was lost to the answer
-// after the mover's entry again.
-const QSet<quint32> kOpenLongGames = {195};
+// after the mover's entry again. 195 a copy's late answer (its link stalled) held a new game that
+// was then lost: a new game did not count in the versions, and the old game's boards won.
+const QSet<quint32> kOpenLongGames = {};
 
 // Two players through a long game on one server, one link fault after another: 200 moves in ten
 // minutes, a cut or a stall of either player every few seconds, the copy that stayed moving while
@@ -119,7 +120,10 @@ void tst_Simulation::longGame()
 // a long stall, behind a new game, is as old as a move would be and is not questioned.
 // Mended: 472 a new game from a stalled link crossed a move: its sender laid the move over the
 // new game, every other board had the new game alone, and nobody said so (the mover announces).
-const QSet<quint32> kOpenCrownSeeds = {311};
+// 311 a new game made on one side of a split, moves in the old game on the other: at the heal the
+// old game's boards, further on by their versions, won everywhere (a new game counts as far more
+// moves than a game holds).
+const QSet<quint32> kOpenCrownSeeds = {};
 
 void tst_Simulation::seedsWithCrowns_data()
 {

@@ -36,6 +36,7 @@ private slots:
     void netsplitResendsMovesMadeDuringIt();
     void netsplitHealWaitsWhileTheRoomRefusesData();
     void netsplitHealRefusedGoesAgainLater();
+    void newGameDuringASplitWinsAtTheHeal();
     void splitMoveUndoneByAnAnswerGoesAgainAtTheHeal();
     void refusedNewGamePutsTheBoardBack();
     void moveWhileCutOffReachesTheRoomAfterTheEntry();
@@ -398,6 +399,50 @@ void tst_Table::netsplitResendsMovesMadeDuringIt()
     const auto announced = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Announcement);
     QCOMPARE(announced.size(), 1);
     QCOMPARE(*announced[0].read().stamp, m_table->stamp());
+}
+
+// A new game made on our side of a split, while the other side moved on in the game before: at the
+// heal the new game is what both sides keep. Its stamp is further on than any board of the game
+// before, so the other side asks us, and we do not ask it; a refused new game no longer counts.
+void tst_Table::newGameDuringASplitWinsAtTheHeal()
+{
+    enter({A, Own});
+    answer(A, BoardGeometry::startingLayout(), 0);
+    moveBy(A, Pieces::Black, 9, BlackOn);
+    moveBy(Own, Pieces::White, 8, Up);
+    const quint16 version = m_table->stamp().version;
+    m_table->netsplitBegan();
+    // The other side moves on in the game before.
+    Positions theirs = m_table->board();
+    theirs.at(Pieces::Black, 10) = {1215, 2175};
+    m_table->newGame();
+    const auto sent = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Positions);
+    QCOMPARE(sent.size(), 1);
+    QVERIFY(sent[0].read().stamp);
+    QCOMPARE(sent[0].read().stamp->version, quint16(version + BoardVersion::kNewGameStep));
+    QCOMPARE(m_table->stamp(), *sent[0].read().stamp);
+    m_room->sent.clear();
+
+    m_table->netsplitHealed();
+    const auto again = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Positions);
+    QCOMPARE(again.size(), 1);
+    QCOMPARE(again[0].read().positions, BoardGeometry::startingLayout());
+    QCOMPARE(*again[0].read().stamp, m_table->stamp());
+    // Forty moves on in the old game is still behind the new one: we do not ask, we announce.
+    m_table->received(A, GameMessages::announcement(BoardStamp{quint16(version + 40), BoardVersion::digest(theirs)}),
+                      Table::Addressed::ToRoom);
+    QVERIFY(m_room->sentTo(A, Kind::Request).isEmpty());
+    QCOMPARE(m_table->board(), BoardGeometry::startingLayout());
+
+    // A new game the server refuses counts for nothing: the next move is one past the board's.
+    m_table->netsplitBegan();
+    m_table->netsplitHealed();
+    moveBy(A, Pieces::Black, 9, BlackOn);
+    const BoardStamp beforeRefused = m_table->stamp();
+    m_table->newGame();
+    const auto refused = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Positions);
+    m_table->refused(ParticipantRef::WholeRoom, refused.last().data, QStringLiteral("+m"));
+    QCOMPARE(m_table->stamp(), beforeRefused);
 }
 
 // During a split a member of the other side moves; its stamp shows a board we lack, we ask it, and
