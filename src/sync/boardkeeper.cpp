@@ -202,6 +202,18 @@ void BoardKeeper::moveApplied(qint32 sender, const GameMessages::Move &move, std
     m_resync.moveApplied(move);
     if (askIfBehind(sender, stamp))
         return;
+    // A move of a piece that our heal sent again, to another place: the other side of the split
+    // moved it too, and sent its move again as we did ours. Each copy keeps whichever it got
+    // last, which the stamps cannot tell (both boards may be as far on, each one's moves
+    // matching its own); we say what our board is, as after two moves of one piece at once.
+    if (const auto sent = m_sentAgain.moves.find(Pieces::slotOf(move.piece()));
+        sent != m_sentAgain.moves.end() && !m_sentAgain.crossChecked.count(sent->first)) {
+        m_sentAgain.crossChecked.insert(sent->first);
+        if (sent->second.place != move.place && !m_resync.waiting()) {
+            announce();
+            return;
+        }
+    }
     if (stamp && stamp->digest != digest() && !m_resync.waiting()) {
         // The moves crossed, or so the versions say: the boards may be equal now, or the sender's
         // may lack a move that ours holds (a move sent again after an entry carries a version

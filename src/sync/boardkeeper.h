@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 
 class TableRoom;
@@ -201,6 +202,8 @@ private:
         std::map<int, GameMessages::Move> moves;
         std::map<int, OwnCrown> crowns;
         bool board = false;
+        // The pieces of those moves that another member has moved since.
+        std::set<int> crossChecked;
     };
     SentAgain m_sentAgain;
     SentAgain m_refused;

@@ -37,6 +37,7 @@ private slots:
     void netsplitHealWaitsWhileTheRoomRefusesData();
     void netsplitHealRefusedGoesAgainLater();
     void newGameDuringASplitWinsAtTheHeal();
+    void healsCrossOnOnePiece();
     void splitMoveUndoneByAnAnswerGoesAgainAtTheHeal();
     void refusedNewGamePutsTheBoardBack();
     void moveWhileCutOffReachesTheRoomAfterTheEntry();
@@ -443,6 +444,34 @@ void tst_Table::newGameDuringASplitWinsAtTheHeal()
     const auto refused = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Positions);
     m_table->refused(ParticipantRef::WholeRoom, refused.last().data, QStringLiteral("+m"));
     QCOMPARE(m_table->stamp(), beforeRefused);
+}
+
+// Both sides of a split moved the same piece, and each heal sends its move again: each copy keeps
+// the one it got last, and the stamps match either way. We say what our board is when the other
+// side's move of that piece comes, once; another piece, or the same place, changes nothing.
+void tst_Table::healsCrossOnOnePiece()
+{
+    enter({A, Own});
+    answer(A, BoardGeometry::startingLayout(), 0);
+    m_table->netsplitBegan();
+    m_table->drop({Pieces::White, 9}, {1215, 2175});
+    m_table->netsplitHealed();
+    m_room->sent.clear();
+    const auto announcements = [this] { return m_room->sentTo(ParticipantRef::WholeRoom, Kind::Announcement).size(); };
+    const auto theirs = [this](Pieces::Colour colour, int index, PiecePlace place) {
+        // Stamped as the sender's board is after it: our board once we applied it.
+        Positions after = m_table->board();
+        after.at(colour, index) = place;
+        return move(colour, index, place, BoardStamp{quint16(m_table->stamp().version + 1), BoardVersion::digest(after)});
+    };
+    m_table->received(A, theirs(Pieces::Black, 9, BlackOn), Table::Addressed::ToRoom);
+    QCOMPARE(announcements(), 0);
+    m_table->received(A, theirs(Pieces::White, 9, {2295, 2175}), Table::Addressed::ToRoom);
+    QCOMPARE(announcements(), 1);
+    QCOMPARE(*m_room->sentTo(ParticipantRef::WholeRoom, Kind::Announcement)[0].read().stamp, m_table->stamp());
+    QVERIFY(m_room->sentTo(A, Kind::Request).isEmpty());
+    m_table->received(A, theirs(Pieces::White, 9, {1215, 2175}), Table::Addressed::ToRoom);
+    QCOMPARE(announcements(), 1);
 }
 
 // During a split a member of the other side moves; its stamp shows a board we lack, we ask it, and
