@@ -26,6 +26,7 @@ void BoardKeeper::entryReset()
     m_resync.reset();
     m_answerTimer->stop();
     m_catchingUp = false;
+    m_lateCatchUp = false;
     m_answeredThisEntry = false;
     m_split = false;
     m_healOwed = false;
@@ -91,6 +92,7 @@ void BoardKeeper::ask(qint32 target, bool walk)
 {
     if (!m_room.send(target, GameMessages::positionsRequest()))
         return;
+    m_lateCatchUp = false;
     if (!m_resync.waiting())
         m_walk = walk;
     m_resync.requestSent(target);
@@ -99,7 +101,7 @@ void BoardKeeper::ask(qint32 target, bool walk)
 
 bool BoardKeeper::expectsAnswerFrom(qint32 sender) const
 {
-    return m_resync.waiting() && m_resync.wasAsked(sender);
+    return (m_resync.waiting() || m_lateCatchUp) && m_resync.wasAsked(sender);
 }
 
 void BoardKeeper::onAnswerTimeout()
@@ -121,6 +123,9 @@ void BoardKeeper::onAnswerTimeout()
     }
     if (!std::exchange(m_catchingUp, false))
         return; // a missed move: the next move's stamp tells again
+    // A member we asked may still answer: its link may have stalled, or it was itself catching up
+    // and answers once its board came. Its answer is the room's board, which ours is not.
+    m_lateCatchUp = true;
     emit caughtUp();
     emit notice(tr("Nobody in the room sent the board, so it may differ from the others'."));
     // Whoever did not answer may have been catching up too: what we say of our board lets the
@@ -281,7 +286,8 @@ void BoardKeeper::positionsApplied(std::optional<BoardStamp> stamp, bool toWhole
     m_version.positionsApplied(stamp);
     const QVector<Resync::Crowning> crownsWhileWaiting = m_resync.takeCrownsWhileWaiting();
     const QVector<GameMessages::Move> movesWhileWaiting = m_resync.answered();
-    const bool caughtUpNow = std::exchange(m_catchingUp, false);
+    const bool caughtUpNow = std::exchange(m_catchingUp, false)
+        || (std::exchange(m_lateCatchUp, false) && !toWholeRoom);
     m_answeredThisEntry = true;
     m_boardFromRoom = true;
     if (toWholeRoom) {
@@ -425,6 +431,7 @@ void BoardKeeper::clearRefused()
 void BoardKeeper::newGameSent()
 {
     m_version.newGameSent();
+    m_lateCatchUp = false; // an answer still on its way is of the game before
     m_boardFromRoom = true;
     if (!m_split)
         return;

@@ -87,7 +87,8 @@ public:
 
     void moveApplied(qint32 sender, const GameMessages::Move &move, std::optional<BoardStamp> stamp);
     // Whether positions sent to us alone answer a request of ours: only a member we asked, while
-    // we wait, may set our board so. Anything else (a late answer, an unasked one) is ignored.
+    // we wait, may set our board so, or after the entry's catch-up found nobody who answered.
+    // Anything else (a late answer to another request, an unasked one) is ignored.
     bool expectsAnswerFrom(qint32 sender) const;
     // Positions were applied, an answer sent to us alone or positions sent to the whole room (a
     // new game). Either ends a wait for the board. The moves that came while waiting are applied
@@ -168,6 +169,9 @@ private:
     // The wait is the entry's catch-up, which asks member after member; a wait that a stamp or an
     // announcement began asks that one member only.
     bool m_catchingUp = false;
+    // The entry's catch-up ended with no answer: a late answer from a member it asked still
+    // counts as the room's board, and settles our moves again.
+    bool m_lateCatchUp = false;
     bool m_walk = false;
     bool m_answeredThisEntry = false;
     bool m_boardFromRoom = false;

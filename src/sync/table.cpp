@@ -209,12 +209,17 @@ void Table::settleOwnMoves()
 {
     // Those who asked meanwhile get the room's board first, and our moves after it as moves
     // (the same connection keeps the order): an answer that held them would keep a move the
-    // server then refuses.
-    for (qint32 requester : std::exchange(m_deferredRequests, {}))
-        m_keeper.requestReceived(requester, false);
-    // Without an answer our board is all there is: what we moved while out of the room goes.
+    // server then refuses. Without an answer our board is all there is, our moves on it: they
+    // get it once those that cannot leave (the room refuses game data) are taken back.
     const bool answered = m_keeper.answeredThisEntry();
-    if (const std::optional<Positions> before = std::exchange(m_ownNewGame, std::nullopt); before && answered) {
+    const auto answerThoseWhoAsked = [this] {
+        for (qint32 requester : std::exchange(m_deferredRequests, {}))
+            m_keeper.requestReceived(requester, false);
+    };
+    if (answered)
+        answerThoseWhoAsked();
+    // Without one it is kept: an answer that comes late still tells whether the room saw it.
+    if (const std::optional<Positions> before = answered ? std::exchange(m_ownNewGame, std::nullopt) : std::nullopt) {
         // Our new game, which no member has followed yet: the room's board may lack it (it left
         // as the link went down, or reached a room where nobody else was). A board nearer the
         // game before it than the new game with our moves since never saw it: it goes again.
@@ -267,8 +272,10 @@ void Table::settleOwnMoves()
         if (own.offline)
             tellTakenBack(own.move);
     }
-    if (!answered)
+    if (!answered) {
+        answerThoseWhoAsked();
         emit nobodySentBoard();
+    }
 }
 
 void Table::tellTakenBack(const GameMessages::Move &move)

@@ -14,6 +14,7 @@ public:
     std::optional<qint32> own = 1;
     QString blocked;
     bool sendFails = false;
+    bool roomSendFails = false; // what goes to the whole room does not leave; to one member it does
 
     struct Sent
     {
@@ -28,7 +29,7 @@ public:
     QString gameDataBlockedReason() const override { return blocked; }
     bool send(qint32 recipient, const DataValue &data) override
     {
-        if (sendFails)
+        if (sendFails || (roomSendFails && recipient == ParticipantRef::WholeRoom))
             return false;
         sent.append({recipient, data});
         return true;

@@ -45,6 +45,9 @@ private slots:
     void ownMoveTheRoomLacksStands_data();
     void ownMoveTheRoomLacksStands();
     void catchUpCutShortByALostLinkWaitsForTheNextEntry();
+    void lateAnswerAfterNobodySentTheBoard_data();
+    void lateAnswerAfterNobodySentTheBoard();
+    void askedWhileNobodySendsTheBoard();
     void answerAfterAnAutomaticEntryIsTaken();
     void positionsNobodyAskedForAreIgnored_data();
     void positionsNobodyAskedForAreIgnored();
@@ -694,6 +697,83 @@ void tst_Table::catchUpCutShortByALostLinkWaitsForTheNextEntry()
     QCOMPARE(m_table->board().at(Pieces::White, 8), Up);
     QVERIFY(nobody.isEmpty());
     QVERIFY(notices.isEmpty());
+}
+
+void tst_Table::lateAnswerAfterNobodySentTheBoard_data()
+{
+    QTest::addColumn<QString>("since");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("nothing since") << QString() << true;
+    QTest::newRow("our new game since") << QStringLiteral("new game") << false;
+    QTest::newRow("we asked another since") << QStringLiteral("asked") << false;
+}
+
+// Back after a lost link, nobody answered in time: the member we asked had stalled, or was itself
+// catching up. Its answer, when it comes, is the room's board, which ours is not: it is laid out,
+// and our move made while out, which that board lacks, goes again. Once we laid out a new game,
+// or asked someone else, such an answer is of a board before that, and ignored.
+void tst_Table::lateAnswerAfterNobodySentTheBoard()
+{
+    QFETCH(QString, since);
+    enter({A, Own});
+    const Positions start = answer(A, BoardGeometry::startingLayout(), 1);
+    m_room->state = ChatState::Connecting;
+    m_table->drop({Pieces::White, 8}, Up);
+    enterAgain({A, Own});
+    QSignalSpy nobody(m_table, &Table::nobodySentBoard);
+    m_clock->advance(BoardKeeper::kAnswerWaitMs + 1);
+    QCOMPARE(nobody.size(), 1);
+    QCOMPARE(m_room->sentTo(ParticipantRef::WholeRoom, Kind::Move).size(), 1);
+    if (since == QLatin1String("new game"))
+        m_table->newGame();
+    const Positions before = m_table->board();
+    if (since == QLatin1String("asked")) {
+        m_table->received(B, GameMessages::announcement(BoardStamp{40, quint16(BoardVersion::digest(before) + 1)}),
+                          Table::Addressed::ToRoom);
+        QCOMPARE(m_room->sentTo(B, Kind::Request).size(), 1);
+    }
+    m_room->sent.clear();
+
+    Positions room = start;
+    room.at(Pieces::Black, 3) = {2295, 1635};
+    answer(A, room, 2);
+
+    QFETCH(bool, taken);
+    if (!taken) {
+        QCOMPARE(m_table->board(), before);
+        QVERIFY(m_room->sentTo(ParticipantRef::WholeRoom, Kind::Move).isEmpty());
+        return;
+    }
+    Positions expected = room;
+    expected.at(Pieces::White, 8) = Up;
+    QCOMPARE(m_table->board(), expected);
+    const auto moves = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Move);
+    QCOMPARE(moves.size(), 1);
+    QVERIFY(moves[0].read().move == (GameMessages::Move{Pieces::White, 8, Up}));
+    QCOMPARE(nobody.size(), 1);
+}
+
+// A member asks us while we wait for the room's board after a lost link, and nobody sends it: the
+// board it gets is ours without the move that could not leave, which is taken back here too.
+void tst_Table::askedWhileNobodySendsTheBoard()
+{
+    enter({A, Own});
+    const Positions start = answer(A, BoardGeometry::startingLayout(), 1);
+    m_room->state = ChatState::Connecting;
+    m_table->drop({Pieces::White, 8}, Up);
+    enterAgain({A, B, Own});
+    m_table->received(B, GameMessages::positionsRequest(), Table::Addressed::ToUs);
+    QVERIFY(m_room->sentTo(B, Kind::Positions).isEmpty()); // not before our moves are settled
+    m_clock->advance(BoardKeeper::kAnswerWaitMs + 1);
+    QCOMPARE(m_room->sentTo(B, Kind::Request).size(), 1);
+    m_room->roomSendFails = true;
+    m_clock->advance(BoardKeeper::kAnswerWaitMs + 1);
+    m_room->roomSendFails = false;
+    QVERIFY(!m_table->waitingForAnswer());
+    QCOMPARE(m_table->board(), start);
+    const auto answers = m_room->sentTo(B, Kind::Positions);
+    QCOMPARE(answers.size(), 1);
+    QCOMPARE(answers[0].read().positions, start);
 }
 
 void tst_Table::answerAfterAnAutomaticEntryIsTaken()
