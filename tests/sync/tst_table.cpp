@@ -26,6 +26,8 @@ private slots:
     void drop();
     void refusedMoveGoesBack();
     void refusalOfAnOlderMoveLeavesLaterOnesAlone();
+    void refusalTakesBackTheMoveOfItsStamp_data();
+    void refusalTakesBackTheMoveOfItsStamp();
     void movesRefusedInARowAllGoBack_data();
     void movesRefusedInARowAllGoBack();
     void catchUpAsksAndAppliesMovesThatCameMeanwhile();
@@ -251,6 +253,32 @@ void tst_Table::refusalOfAnOlderMoveLeavesLaterOnesAlone()
 
     // The piece has moved on since: it stays where the later move put it.
     QCOMPARE(m_table->board().at(Pieces::White, 8), further);
+}
+
+// Our move of a piece to a place it went to before, by a move of ours that arrived: the refusal
+// names the later one, whose stamp it carries, and the piece goes back to where that one took it
+// from.
+void tst_Table::refusalTakesBackTheMoveOfItsStamp_data()
+{
+    QTest::addColumn<std::optional<PiecePlace>>("movedOnByA"); // where A moved it in between
+    QTest::newRow("dropped where it stands") << std::optional<PiecePlace>();
+    QTest::newRow("back after A moved it") << std::optional<PiecePlace>(PiecePlace{1215, 2175});
+}
+
+void tst_Table::refusalTakesBackTheMoveOfItsStamp()
+{
+    QFETCH(std::optional<PiecePlace>, movedOnByA);
+    enter({A, Own});
+    m_table->drop({Pieces::White, 8}, Up);
+    if (movedOnByA)
+        moveBy(A, Pieces::White, 8, *movedOnByA);
+    const Positions before = m_table->board();
+    m_table->drop({Pieces::White, 8}, Up);
+    const DataValue second = m_room->sent.last().data;
+
+    m_table->refused(ParticipantRef::WholeRoom, second, QStringLiteral("+m"));
+
+    QCOMPARE(m_table->board(), before);
 }
 
 // A room that turned moderated refuses each of our moves that left since, one refusal each, in
