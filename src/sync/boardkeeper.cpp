@@ -226,9 +226,13 @@ void BoardKeeper::moveApplied(qint32 sender, const GameMessages::Move &move, std
     // us applied the other's move last, so that each board is now what the other's was, and the
     // stamps cannot tell. We say what our board is, and so does the sender; by the
     // announcements' rule exactly one of the two asks the other for its board (and so does any
-    // copy that watches, whose board is one of the two).
+    // copy that watches, whose board is one of the two). Versions drift apart through faults,
+    // so the two moves may carry different ones: a version no further on than ours did not
+    // count our move, and the one of us whose version is further on hears of the other's
+    // move so; its announcement alone settles it, and one made in vain changes nothing.
     if (stamp && m_lastOwnMove && m_lastOwnMove->move.piece() == move.piece()
-        && m_lastOwnMove->version == stamp->version && m_lastOwnMove->move.place != move.place) {
+        && !BoardVersion::newer(stamp->version, m_lastOwnMove->version)
+        && m_lastOwnMove->move.place != move.place) {
         m_lastOwnMove.reset();
         m_lastOwnVersion.reset();
         announce();

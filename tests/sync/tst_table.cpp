@@ -86,6 +86,8 @@ private slots:
     void newGameAfterOurMove_data();
     void newGameAfterOurMove();
     void crossedMoveWithAnotherBoardIsAnnounced();
+    void movesOfOnePieceAtOnceAreAnnounced_data();
+    void movesOfOnePieceAtOnceAreAnnounced();
     void newGameBeforeACut_data();
     void newGameBeforeACut();
 
@@ -1639,6 +1641,43 @@ void tst_Table::crossedMoveWithAnotherBoardIsAnnounced()
     const QList<ScriptedRoom::Sent> said = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Announcement);
     QCOMPARE(said.size(), 1);
     QCOMPARE(said.first().read().stamp, m_table->stamp());
+}
+
+// A moves the piece we just moved, to another place, and its stamp matches our board after it
+// whether or not A had seen our move. A version no further on than our move's did not count it:
+// we moved at once, and we say what our board is. Versions drift apart through faults, so A's
+// may be behind ours although A's board held every move ours did.
+void tst_Table::movesOfOnePieceAtOnceAreAnnounced_data()
+{
+    QTest::addColumn<int>("theirVersion"); // our move made version 4
+    QTest::addColumn<PiecePlace>("theirPlace");
+    QTest::addColumn<int>("announcements");
+    const PiecePlace other{1215, 2175};
+    QTest::newRow("the same version") << 4 << other << 1;
+    QTest::newRow("a version behind ours") << 2 << other << 1;
+    QTest::newRow("a version after ours: A saw our move") << 5 << other << 0;
+    QTest::newRow("to where ours put it") << 4 << Up << 0;
+}
+
+void tst_Table::movesOfOnePieceAtOnceAreAnnounced()
+{
+    QFETCH(int, theirVersion);
+    QFETCH(PiecePlace, theirPlace);
+    enter({A, Own});
+    answer(A, BoardGeometry::startingLayout(), 3);
+    m_table->drop({Pieces::White, 8}, Up);
+    m_room->sent.clear();
+    Positions after = m_table->board();
+    after.at(Pieces::White, 8) = theirPlace;
+
+    m_table->received(A, move(Pieces::White, 8, theirPlace, BoardStamp{quint16(theirVersion), BoardVersion::digest(after)}),
+                      Table::Addressed::ToRoom);
+
+    const QList<ScriptedRoom::Sent> said = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Announcement);
+    QTEST(int(said.size()), "announcements");
+    if (!said.isEmpty())
+        QCOMPARE(said.first().read().stamp, m_table->stamp());
+    QVERIFY(m_room->sentTo(A, Kind::Request).isEmpty());
 }
 
 void tst_Table::newGameBeforeACut_data()
