@@ -47,6 +47,13 @@ void BoardKeeper::memberLeft(qint32 member)
 {
     m_resync.memberRemoved(member);
     m_answered.remove(member);
+    // The sender of an announcement we asked left (its link went down, or a split took it
+    // away): it answers no more, and while we wait for it the announcements of the others go
+    // unheard. A catch-up asks on member after member at its own pace.
+    if (m_resync.waiting() && m_resync.target() == member && !m_catchingUp && !m_walk) {
+        m_answerTimer->stop();
+        m_resync.answered();
+    }
 }
 
 void BoardKeeper::netsplitBegan()

@@ -51,6 +51,7 @@ private slots:
     void positionsNobodyAskedForAreIgnored_data();
     void positionsNobodyAskedForAreIgnored();
     void silentAnnouncerDrawsNoOtherRequests();
+    void announcerWhoLeavesIsNotAwaited();
     void crownTravels_data();
     void crownTravels();
     void boardsFromTheRoomCarryCrowns_data();
@@ -803,6 +804,26 @@ void tst_Table::silentAnnouncerDrawsNoOtherRequests()
     // Nobody else is asked on its word, and nobody is told the board may differ.
     QCOMPARE(m_room->sent.size(), 1);
     QVERIFY(!m_table->waitingForAnswer());
+}
+
+// We asked A, whose announcement told of a board further on than ours, and A's link went down
+// before it answered: the wait ends as A leaves, and B, which announces that board too, is asked.
+void tst_Table::announcerWhoLeavesIsNotAwaited()
+{
+    enter({A, B, Own});
+    answer(B, BoardGeometry::startingLayout(), 2);
+    m_room->sent.clear();
+    Positions further = BoardGeometry::startingLayout();
+    further.at(Pieces::Black, 9) = BlackOn;
+    const BoardStamp stamp{3, BoardVersion::digest(further)};
+    m_table->received(A, GameMessages::announcement(stamp), Table::Addressed::ToRoom);
+    QCOMPARE(m_room->sentTo(A, Kind::Request).size(), 1);
+
+    m_table->memberLeft(A);
+    QVERIFY(!m_table->waitingForAnswer());
+    m_table->received(B, GameMessages::announcement(stamp), Table::Addressed::ToRoom);
+
+    QCOMPARE(m_room->sentTo(B, Kind::Request).size(), 1);
 }
 
 // A crown, set here or by another member, and what a move does to it.
