@@ -257,7 +257,11 @@ void Table::settleOwnMoves()
             // room refuses game data), it is taken back to where the room saw the piece last.
             const PiecePlace roomPlace = own.before.contains(now) ? now : own.before.first();
             const Turn turnBefore = m_turn;
-            m_board.at(own.move.colour, own.move.index) = own.move.place; // stamped with it
+            const bool crownedBefore = m_crowns.has(own.move.piece());
+            // Stamped with it: a piece taken to the dead-piece strip loses its crown, as on every
+            // board that applies the move.
+            m_board.at(own.move.colour, own.move.index) = own.move.place;
+            setCrown(own.move.piece(), crownedBefore);
             if (const std::optional<BoardStamp> stamp
                 = sendStampedMove(own.move.colour, qint16(own.move.index), own.move.place)) {
                 emit placed(own.move.piece(), own.move.place);
@@ -266,6 +270,7 @@ void Table::settleOwnMoves()
                 m_sentMoves.add({own.move, roomPlace, turnBefore, stamp});
             } else {
                 place({own.move.colour, own.move.index, roomPlace});
+                setCrown(own.move.piece(), crownedBefore);
                 emit pieceMoved(own.move.piece(), now, roomPlace, std::nullopt);
                 tellTakenBack(own.move);
             }

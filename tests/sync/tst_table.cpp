@@ -44,6 +44,8 @@ private slots:
     void refusedNewGamePutsTheBoardBack();
     void moveWhileCutOffReachesTheRoomAfterTheEntry();
     void moveWhileCutOffOvertakenIsTakenBackWithALine();
+    void kingTakenOffWhileCutOffLosesItsCrown_data();
+    void kingTakenOffWhileCutOffLosesItsCrown();
     void ownMoveTheRoomLacksStands_data();
     void ownMoveTheRoomLacksStands();
     void catchUpCutShortByALostLinkWaitsForTheNextEntry();
@@ -705,6 +707,42 @@ void tst_Table::ownMoveTheRoomLacksStands()
 // wait: nobody was left unanswered, the request never had a chance. The catch-up is not over
 // (no "nobody sent the board"), and a move made meanwhile is not taken back: it goes to the room
 // once the next entry's board came.
+// While the link was down we took a king off the board; the room's board, which never saw it,
+// has the piece where it stood, crowned. The move goes after the entry, and our board, like every
+// board that applies it, shows the piece in the dead-piece strip without its crown; a move that
+// cannot leave goes back to where the room has the piece, crown and all.
+void tst_Table::kingTakenOffWhileCutOffLosesItsCrown_data()
+{
+    QTest::addColumn<bool>("leaves");
+    QTest::newRow("the move leaves") << true;
+    QTest::newRow("the move cannot leave") << false;
+}
+
+void tst_Table::kingTakenOffWhileCutOffLosesItsCrown()
+{
+    QFETCH(bool, leaves);
+    enter({A, Own});
+    m_room->state = ChatState::Connecting;
+    QCOMPARE(m_table->drop({Pieces::White, 8}, Dead), Table::Drop::Placed);
+    enterAgain({A, Own});
+    m_room->sendFails = !leaves;
+    const Positions room = BoardGeometry::startingLayout();
+    const Crowns kings = crownsOf({{Pieces::White, 8}});
+    m_table->received(A, GameMessages::positionsMessage(room, BoardStamp{3, BoardVersion::digest(room)}, kings),
+                      Table::Addressed::ToUs);
+
+    if (!leaves) {
+        QCOMPARE(m_table->board(), room);
+        QCOMPARE(m_table->crowns(), kings);
+        return;
+    }
+    QCOMPARE(m_table->board().at(Pieces::White, 8), Dead);
+    QCOMPARE(m_table->crowns(), Crowns{});
+    const auto moves = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Move);
+    QCOMPARE(moves.size(), 1);
+    QCOMPARE(moves[0].read().crowns, std::optional<Crowns>(Crowns{}));
+}
+
 void tst_Table::catchUpCutShortByALostLinkWaitsForTheNextEntry()
 {
     QSignalSpy nobody(m_table, &Table::nobodySentBoard);
