@@ -54,6 +54,8 @@ private slots:
     void positionsNobodyAskedForAreIgnored();
     void silentAnnouncerDrawsNoOtherRequests();
     void announcerWhoLeavesIsNotAwaited();
+    void announcementWhileWaitingIsHeardWhenNoAnswerComes_data();
+    void announcementWhileWaitingIsHeardWhenNoAnswerComes();
     void crownTravels_data();
     void crownTravels();
     void boardsFromTheRoomCarryCrowns_data();
@@ -862,6 +864,39 @@ void tst_Table::announcerWhoLeavesIsNotAwaited()
     m_table->received(B, GameMessages::announcement(stamp), Table::Addressed::ToRoom);
 
     QCOMPARE(m_room->sentTo(B, Kind::Request).size(), 1);
+}
+
+// We wait for A's answer to our request when B announces a board further on than ours. An answer
+// from A settles it (we announce what it brought, and B answers that if it is behind); when A
+// says nothing, B's announcement is heard once the wait is over, as B will not repeat it.
+void tst_Table::announcementWhileWaitingIsHeardWhenNoAnswerComes_data()
+{
+    QTest::addColumn<bool>("aAnswers");
+    QTest::addColumn<int>("requestsToB");
+    QTest::newRow("A answers") << true << 0;
+    QTest::newRow("A is silent") << false << 1;
+}
+
+void tst_Table::announcementWhileWaitingIsHeardWhenNoAnswerComes()
+{
+    QFETCH(bool, aAnswers);
+    enter({A, B, Own});
+    const Positions start = answer(B, BoardGeometry::startingLayout(), 2);
+    m_room->sent.clear();
+    Positions aBoard = start;
+    aBoard.at(Pieces::Black, 9) = BlackOn;
+    m_table->received(A, GameMessages::announcement({3, BoardVersion::digest(aBoard)}), Table::Addressed::ToRoom);
+    QCOMPARE(m_room->sentTo(A, Kind::Request).size(), 1);
+    Positions bBoard = aBoard;
+    bBoard.at(Pieces::White, 8) = Up;
+    m_table->received(B, GameMessages::announcement({4, BoardVersion::digest(bBoard)}), Table::Addressed::ToRoom);
+    QVERIFY(m_room->sentTo(B, Kind::Request).isEmpty());
+
+    if (aAnswers)
+        answer(A, aBoard, 3);
+    m_clock->advance(BoardKeeper::kAnswerWaitMs);
+
+    QTEST(int(m_room->sentTo(B, Kind::Request).size()), "requestsToB");
 }
 
 // A crown, set here or by another member, and what a move does to it.
