@@ -23,6 +23,7 @@ void BoardKeeper::entryReset()
     m_answersDueTimer->stop();
     m_replyTimer->stop();
     m_lastReplyMs = -1;
+    m_announcedWhileWaiting.reset();
     m_resync.reset();
     m_answerTimer->stop();
     m_catchingUp = false;
@@ -48,6 +49,16 @@ void BoardKeeper::memberLeft(qint32 member)
 {
     m_resync.memberRemoved(member);
     m_answered.remove(member);
+    if (m_announcedWhileWaiting && m_announcedWhileWaiting->sender == member)
+        m_announcedWhileWaiting.reset();
+    // The sender of an announcement we asked left (its link went down, or a split took it
+    // away): it answers no more, and the wait ends now rather than when its time is up, so that
+    // what the others announce is heard at once. A catch-up asks on member after member at its
+    // own pace.
+    if (m_resync.waiting() && m_resync.target() == member && !m_catchingUp && !m_walk) {
+        m_answerTimer->stop();
+        onAnswerTimeout();
+    }
 }
 
 void BoardKeeper::netsplitBegan()
@@ -115,14 +126,18 @@ void BoardKeeper::onAnswerTimeout()
         // Asked because of an announcement, and its sender does not answer. Asking others on
         // its word would let one announcement draw an answer from every copy to every copy.
         m_resync.answered();
+        waitEndedUnanswered();
         return;
     }
     if (const std::optional<qint32> next = m_resync.nextTarget(m_room.ownMember())) {
         ask(*next, true);
         return;
     }
-    if (!std::exchange(m_catchingUp, false))
-        return; // a missed move: the next move's stamp tells again
+    if (!std::exchange(m_catchingUp, false)) {
+        waitEndedUnanswered(); // a missed move: the next move's stamp tells again
+        return;
+    }
+    m_announcedWhileWaiting.reset(); // our announcement below draws the others'
     // A member we asked may still answer: its link may have stalled, or it was itself catching up
     // and answers once its board came. Its answer is the room's board, which ours is not.
     m_lateCatchUp = true;
@@ -131,6 +146,14 @@ void BoardKeeper::onAnswerTimeout()
     // Whoever did not answer may have been catching up too: what we say of our board lets the
     // announcements' order decide between ours and theirs.
     announce();
+}
+
+void BoardKeeper::waitEndedUnanswered()
+{
+    // Nobody else tells of it again: the announcer thinks its board is the one further on, and
+    // we have said nothing of ours.
+    if (const std::optional<Announced> heard = std::exchange(m_announcedWhileWaiting, std::nullopt))
+        announced(heard->sender, heard->stamp);
 }
 
 BoardStamp BoardKeeper::stampForOwnMove() const
@@ -231,9 +254,13 @@ void BoardKeeper::moveApplied(qint32 sender, const GameMessages::Move &move, std
     // us applied the other's move last, so that each board is now what the other's was, and the
     // stamps cannot tell. We say what our board is, and so does the sender; by the
     // announcements' rule exactly one of the two asks the other for its board (and so does any
-    // copy that watches, whose board is one of the two).
+    // copy that watches, whose board is one of the two). Versions drift apart through faults,
+    // so the two moves may carry different ones: a version no further on than ours did not
+    // count our move, and the one of us whose version is further on hears of the other's
+    // move so; its announcement alone settles it, and one made in vain changes nothing.
     if (stamp && m_lastOwnMove && m_lastOwnMove->move.piece() == move.piece()
-        && m_lastOwnMove->version == stamp->version && m_lastOwnMove->move.place != move.place) {
+        && !BoardVersion::newer(stamp->version, m_lastOwnMove->version)
+        && m_lastOwnMove->move.place != move.place) {
         m_lastOwnMove.reset();
         m_lastOwnVersion.reset();
         announce();
@@ -280,6 +307,7 @@ void BoardKeeper::announce()
 void BoardKeeper::positionsApplied(std::optional<BoardStamp> stamp, bool toWholeRoom)
 {
     m_answerTimer->stop();
+    m_announcedWhileWaiting.reset();
     // Our last move was the last thing on our board: the new game may have crossed it, and its
     // sender, which may have taken our move after its new game, learns what our board now is.
     const bool crossedOwnMove = toWholeRoom && m_lastOwnVersion && *m_lastOwnVersion == m_version.version();
@@ -310,8 +338,14 @@ void BoardKeeper::positionsApplied(std::optional<BoardStamp> stamp, bool toWhole
 void BoardKeeper::announced(qint32 sender, BoardStamp stamp)
 {
     m_resync.dataSeenFrom(sender);
-    if (m_resync.waiting() || stamp.digest == digest())
+    if (stamp.digest == digest())
         return;
+    if (m_resync.waiting()) {
+        // The answer we wait for settles it, as we announce the board it brings; if none comes,
+        // this is heard then.
+        m_announcedWhileWaiting = Announced{sender, stamp};
+        return;
+    }
     // Our board came from no member: any board the room tells of is worth more than ours.
     if (!m_boardFromRoom || m_version.announced(stamp, digest())) {
         ask(sender, false);

@@ -142,6 +142,8 @@ private:
     // walk: when target does not answer, the next member is asked, and so on.
     void ask(qint32 target, bool walk);
     void onAnswerTimeout();
+    // The wait ended and no board came: what was announced meanwhile is heard now.
+    void waitEndedUnanswered();
     // What boards compare: the places and the crowns.
     quint16 digest() const
     {
@@ -224,4 +226,12 @@ private:
     // Our announcement in reply to one of a board behind ours: the last, and the one due.
     qint64 m_lastReplyMs = -1;
     std::unique_ptr<Clock::Timer> m_replyTimer;
+    // The last announcement of a board other than ours that came while we waited for an answer:
+    // heard again when the wait ends with none.
+    struct Announced
+    {
+        qint32 sender = 0;
+        BoardStamp stamp;
+    };
+    std::optional<Announced> m_announcedWhileWaiting;
 };

@@ -22,6 +22,9 @@ public:
         GameMessages::Move move;
         PiecePlace from;
         Turn turnBefore = Turn::Open;
+        // As it left: two moves of one piece to one place (the second made after the first
+        // arrived, or after the piece came back there) differ by it.
+        std::optional<BoardStamp> stamp;
     };
 
     void add(const Sent &sent)
@@ -36,14 +39,15 @@ public:
         // No later move of ours awaits delivery: the turn indicator is this move's to restore.
         bool wasLatest = true;
     };
-    // The oldest move that matches the refused one (refusals come in the order the moves left);
-    // empty when none does. The later moves stay: each has a refusal of its own or arrived. The
+    // The oldest move that matches the refused one, stamp and all (refusals come in the order
+    // the moves left, and an older move of the piece to the same place may have arrived long
+    // ago); empty when none does. The later moves stay: each has a refusal of its own or arrived. The
     // next one's turn before becomes this one's, since this one never happened, and so does
     // the start of the piece's next move.
-    std::optional<TakenBack> takeBack(const GameMessages::Move &refused)
+    std::optional<TakenBack> takeBack(const GameMessages::Move &refused, std::optional<BoardStamp> stamp)
     {
         for (qsizetype i = 0; i < m_sent.size(); ++i) {
-            if (!(m_sent.at(i).move == refused))
+            if (!(m_sent.at(i).move == refused) || m_sent.at(i).stamp != stamp)
                 continue;
             const Sent sent = m_sent.takeAt(i);
             if (i < m_sent.size())

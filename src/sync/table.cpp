@@ -105,7 +105,8 @@ Table::Drop Table::drop(Pieces::Piece piece, PiecePlace place)
     // A king taken off the board is no king; the stamp is of the board without its crown.
     if (!BoardGeometry::standsOnBoard(place.left, place.top))
         setCrown(piece, false);
-    const bool sent = sendMove(piece.colour, qint16(piece.index), place);
+    const std::optional<BoardStamp> stamp = sendStampedMove(piece.colour, qint16(piece.index), place);
+    const bool sent = stamp.has_value();
     emit placed(piece, place);
     setLastMove(LastMove{piece, from, place});
     emit pieceMoved(piece, from, place, std::nullopt);
@@ -123,22 +124,27 @@ Table::Drop Table::drop(Pieces::Piece piece, PiecePlace place)
     }
     if (!sent)
         return Drop::Placed;
-    m_sentMoves.add({move, from, turnBefore});
+    m_sentMoves.add({move, from, turnBefore, stamp});
     return Drop::Sent;
 }
 
 bool Table::sendMove(qint16 colour, qint16 index, PiecePlace place)
 {
+    return sendStampedMove(colour, index, place).has_value();
+}
+
+std::optional<BoardStamp> Table::sendStampedMove(qint16 colour, qint16 index, PiecePlace place)
+{
     if (!m_room.mayPlay())
-        return false;
-    const DataValue move = GameMessages::moveMessage(colour, index, place.left, place.top,
-                                                     m_keeper.stampForOwnMove(), m_crowns);
+        return std::nullopt;
+    const BoardStamp stamp = m_keeper.stampForOwnMove();
+    const DataValue move = GameMessages::moveMessage(colour, index, place.left, place.top, stamp, m_crowns);
     if (!m_room.send(ParticipantRef::WholeRoom, move))
-        return false;
+        return std::nullopt;
     if (Pieces::isIndex(index))
         m_keeper.ownMoveSent({Pieces::colourOf(colour), index, place});
     setTurn(Turn::Theirs);
-    return true;
+    return stamp;
 }
 
 void Table::newGame()
@@ -256,14 +262,20 @@ void Table::settleOwnMoves()
             // room refuses game data), it is taken back to where the room saw the piece last.
             const PiecePlace roomPlace = own.before.contains(now) ? now : own.before.first();
             const Turn turnBefore = m_turn;
-            m_board.at(own.move.colour, own.move.index) = own.move.place; // stamped with it
-            if (sendMove(own.move.colour, qint16(own.move.index), own.move.place)) {
+            const bool crownedBefore = m_crowns.has(own.move.piece());
+            // Stamped with it: a piece taken to the dead-piece strip loses its crown, as on every
+            // board that applies the move.
+            m_board.at(own.move.colour, own.move.index) = own.move.place;
+            setCrown(own.move.piece(), crownedBefore);
+            if (const std::optional<BoardStamp> stamp
+                = sendStampedMove(own.move.colour, qint16(own.move.index), own.move.place)) {
                 emit placed(own.move.piece(), own.move.place);
                 emit pieceMoved(own.move.piece(), now, own.move.place, std::nullopt);
                 m_ownMoves[slot] = {own.move, {roomPlace}, false};
-                m_sentMoves.add({own.move, roomPlace, turnBefore});
+                m_sentMoves.add({own.move, roomPlace, turnBefore, stamp});
             } else {
                 place({own.move.colour, own.move.index, roomPlace});
+                setCrown(own.move.piece(), crownedBefore);
                 emit pieceMoved(own.move.piece(), now, roomPlace, std::nullopt);
                 tellTakenBack(own.move);
             }

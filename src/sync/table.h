@@ -169,6 +169,8 @@ signals:
     void boardLaidOut(const Positions &positions, bool newGame, std::optional<qint32> member);
 
 private:
+    // sendMove: the stamp the move left with, empty when it did not leave.
+    std::optional<BoardStamp> sendStampedMove(qint16 colour, qint16 index, PiecePlace place);
     void place(const GameMessages::Move &move);
     // place, as a move for the record.
     void movePiece(const GameMessages::Move &move, std::optional<qint32> member);

@@ -49,7 +49,7 @@ void Table::refused(qint32 recipient, const DataValue &data, const QString &reas
         return;
     }
     const GameMessages::Move &move = refused.move;
-    const std::optional<SentMoves::TakenBack> taken = m_sentMoves.takeBack(move);
+    const std::optional<SentMoves::TakenBack> taken = m_sentMoves.takeBack(move, refused.stamp);
     if (!taken) {
         m_keeper.sentAgainRefused(move); // sent again at a heal, if it is anything
         return;

@@ -652,8 +652,9 @@ void Simulation::fault()
     } else if (kind < 65 && m_servers.size() > 1) {
         split(1 + int(m_random.bounded(int(m_servers.size()) - 1)));
     } else if (kind < 73) {
-        setMode(m_random.bounded(2) ? 'C' : 'm', true);
-        const char mode = m_noCtcp ? 'C' : 'm';
+        // The mode set now is the one lifted later, whatever else the room has set meanwhile.
+        const char mode = m_random.bounded(2) ? 'C' : 'm';
+        setMode(mode, true);
         m_clock.after(m_random.bounded(2000, 10000), [this, mode] {
             setMode(mode, false);
             m_lastFault = m_clock.nowMs();

@@ -26,6 +26,8 @@ private slots:
     void drop();
     void refusedMoveGoesBack();
     void refusalOfAnOlderMoveLeavesLaterOnesAlone();
+    void refusalTakesBackTheMoveOfItsStamp_data();
+    void refusalTakesBackTheMoveOfItsStamp();
     void movesRefusedInARowAllGoBack_data();
     void movesRefusedInARowAllGoBack();
     void catchUpAsksAndAppliesMovesThatCameMeanwhile();
@@ -42,6 +44,8 @@ private slots:
     void refusedNewGamePutsTheBoardBack();
     void moveWhileCutOffReachesTheRoomAfterTheEntry();
     void moveWhileCutOffOvertakenIsTakenBackWithALine();
+    void kingTakenOffWhileCutOffLosesItsCrown_data();
+    void kingTakenOffWhileCutOffLosesItsCrown();
     void ownMoveTheRoomLacksStands_data();
     void ownMoveTheRoomLacksStands();
     void catchUpCutShortByALostLinkWaitsForTheNextEntry();
@@ -52,6 +56,9 @@ private slots:
     void positionsNobodyAskedForAreIgnored_data();
     void positionsNobodyAskedForAreIgnored();
     void silentAnnouncerDrawsNoOtherRequests();
+    void announcerWhoLeavesIsNotAwaited();
+    void announcementWhileWaitingIsHeardWhenNoAnswerComes_data();
+    void announcementWhileWaitingIsHeardWhenNoAnswerComes();
     void crownTravels_data();
     void crownTravels();
     void boardsFromTheRoomCarryCrowns_data();
@@ -87,6 +94,8 @@ private slots:
     void newGameAfterOurMove_data();
     void newGameAfterOurMove();
     void crossedMoveWithAnotherBoardIsAnnounced();
+    void movesOfOnePieceAtOnceAreAnnounced_data();
+    void movesOfOnePieceAtOnceAreAnnounced();
     void newGameBeforeACut_data();
     void newGameBeforeACut();
 
@@ -254,6 +263,32 @@ void tst_Table::refusalOfAnOlderMoveLeavesLaterOnesAlone()
 
     // The piece has moved on since: it stays where the later move put it.
     QCOMPARE(m_table->board().at(Pieces::White, 8), further);
+}
+
+// Our move of a piece to a place it went to before, by a move of ours that arrived: the refusal
+// names the later one, whose stamp it carries, and the piece goes back to where that one took it
+// from.
+void tst_Table::refusalTakesBackTheMoveOfItsStamp_data()
+{
+    QTest::addColumn<std::optional<PiecePlace>>("movedOnByA"); // where A moved it in between
+    QTest::newRow("dropped where it stands") << std::optional<PiecePlace>();
+    QTest::newRow("back after A moved it") << std::optional<PiecePlace>(PiecePlace{1215, 2175});
+}
+
+void tst_Table::refusalTakesBackTheMoveOfItsStamp()
+{
+    QFETCH(std::optional<PiecePlace>, movedOnByA);
+    enter({A, Own});
+    m_table->drop({Pieces::White, 8}, Up);
+    if (movedOnByA)
+        moveBy(A, Pieces::White, 8, *movedOnByA);
+    const Positions before = m_table->board();
+    m_table->drop({Pieces::White, 8}, Up);
+    const DataValue second = m_room->sent.last().data;
+
+    m_table->refused(ParticipantRef::WholeRoom, second, QStringLiteral("+m"));
+
+    QCOMPARE(m_table->board(), before);
 }
 
 // A room that turned moderated refuses each of our moves that left since, one refusal each, in
@@ -677,6 +712,42 @@ void tst_Table::ownMoveTheRoomLacksStands()
 // wait: nobody was left unanswered, the request never had a chance. The catch-up is not over
 // (no "nobody sent the board"), and a move made meanwhile is not taken back: it goes to the room
 // once the next entry's board came.
+// While the link was down we took a king off the board; the room's board, which never saw it,
+// has the piece where it stood, crowned. The move goes after the entry, and our board, like every
+// board that applies it, shows the piece in the dead-piece strip without its crown; a move that
+// cannot leave goes back to where the room has the piece, crown and all.
+void tst_Table::kingTakenOffWhileCutOffLosesItsCrown_data()
+{
+    QTest::addColumn<bool>("leaves");
+    QTest::newRow("the move leaves") << true;
+    QTest::newRow("the move cannot leave") << false;
+}
+
+void tst_Table::kingTakenOffWhileCutOffLosesItsCrown()
+{
+    QFETCH(bool, leaves);
+    enter({A, Own});
+    m_room->state = ChatState::Connecting;
+    QCOMPARE(m_table->drop({Pieces::White, 8}, Dead), Table::Drop::Placed);
+    enterAgain({A, Own});
+    m_room->sendFails = !leaves;
+    const Positions room = BoardGeometry::startingLayout();
+    const Crowns kings = crownsOf({{Pieces::White, 8}});
+    m_table->received(A, GameMessages::positionsMessage(room, BoardStamp{3, BoardVersion::digest(room)}, kings),
+                      Table::Addressed::ToUs);
+
+    if (!leaves) {
+        QCOMPARE(m_table->board(), room);
+        QCOMPARE(m_table->crowns(), kings);
+        return;
+    }
+    QCOMPARE(m_table->board().at(Pieces::White, 8), Dead);
+    QCOMPARE(m_table->crowns(), Crowns{});
+    const auto moves = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Move);
+    QCOMPARE(moves.size(), 1);
+    QCOMPARE(moves[0].read().crowns, std::optional<Crowns>(Crowns{}));
+}
+
 void tst_Table::catchUpCutShortByALostLinkWaitsForTheNextEntry()
 {
     QSignalSpy nobody(m_table, &Table::nobodySentBoard);
@@ -853,6 +924,59 @@ void tst_Table::silentAnnouncerDrawsNoOtherRequests()
     // Nobody else is asked on its word, and nobody is told the board may differ.
     QCOMPARE(m_room->sent.size(), 1);
     QVERIFY(!m_table->waitingForAnswer());
+}
+
+// We asked A, whose announcement told of a board further on than ours, and A's link went down
+// before it answered: the wait ends as A leaves, and B, which announces that board too, is asked.
+void tst_Table::announcerWhoLeavesIsNotAwaited()
+{
+    enter({A, B, Own});
+    answer(B, BoardGeometry::startingLayout(), 2);
+    m_room->sent.clear();
+    Positions further = BoardGeometry::startingLayout();
+    further.at(Pieces::Black, 9) = BlackOn;
+    const BoardStamp stamp{3, BoardVersion::digest(further)};
+    m_table->received(A, GameMessages::announcement(stamp), Table::Addressed::ToRoom);
+    QCOMPARE(m_room->sentTo(A, Kind::Request).size(), 1);
+
+    m_table->memberLeft(A);
+    QVERIFY(!m_table->waitingForAnswer());
+    m_table->received(B, GameMessages::announcement(stamp), Table::Addressed::ToRoom);
+
+    QCOMPARE(m_room->sentTo(B, Kind::Request).size(), 1);
+}
+
+// We wait for A's answer to our request when B announces a board further on than ours. An answer
+// from A settles it (we announce what it brought, and B answers that if it is behind); when A
+// says nothing, B's announcement is heard once the wait is over, as B will not repeat it.
+void tst_Table::announcementWhileWaitingIsHeardWhenNoAnswerComes_data()
+{
+    QTest::addColumn<bool>("aAnswers");
+    QTest::addColumn<int>("requestsToB");
+    QTest::newRow("A answers") << true << 0;
+    QTest::newRow("A is silent") << false << 1;
+}
+
+void tst_Table::announcementWhileWaitingIsHeardWhenNoAnswerComes()
+{
+    QFETCH(bool, aAnswers);
+    enter({A, B, Own});
+    const Positions start = answer(B, BoardGeometry::startingLayout(), 2);
+    m_room->sent.clear();
+    Positions aBoard = start;
+    aBoard.at(Pieces::Black, 9) = BlackOn;
+    m_table->received(A, GameMessages::announcement({3, BoardVersion::digest(aBoard)}), Table::Addressed::ToRoom);
+    QCOMPARE(m_room->sentTo(A, Kind::Request).size(), 1);
+    Positions bBoard = aBoard;
+    bBoard.at(Pieces::White, 8) = Up;
+    m_table->received(B, GameMessages::announcement({4, BoardVersion::digest(bBoard)}), Table::Addressed::ToRoom);
+    QVERIFY(m_room->sentTo(B, Kind::Request).isEmpty());
+
+    if (aAnswers)
+        answer(A, aBoard, 3);
+    m_clock->advance(BoardKeeper::kAnswerWaitMs);
+
+    QTEST(int(m_room->sentTo(B, Kind::Request).size()), "requestsToB");
 }
 
 // A crown, set here or by another member, and what a move does to it.
@@ -1691,6 +1815,43 @@ void tst_Table::crossedMoveWithAnotherBoardIsAnnounced()
     const QList<ScriptedRoom::Sent> said = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Announcement);
     QCOMPARE(said.size(), 1);
     QCOMPARE(said.first().read().stamp, m_table->stamp());
+}
+
+// A moves the piece we just moved, to another place, and its stamp matches our board after it
+// whether or not A had seen our move. A version no further on than our move's did not count it:
+// we moved at once, and we say what our board is. Versions drift apart through faults, so A's
+// may be behind ours although A's board held every move ours did.
+void tst_Table::movesOfOnePieceAtOnceAreAnnounced_data()
+{
+    QTest::addColumn<int>("theirVersion"); // our move made version 4
+    QTest::addColumn<PiecePlace>("theirPlace");
+    QTest::addColumn<int>("announcements");
+    const PiecePlace other{1215, 2175};
+    QTest::newRow("the same version") << 4 << other << 1;
+    QTest::newRow("a version behind ours") << 2 << other << 1;
+    QTest::newRow("a version after ours: A saw our move") << 5 << other << 0;
+    QTest::newRow("to where ours put it") << 4 << Up << 0;
+}
+
+void tst_Table::movesOfOnePieceAtOnceAreAnnounced()
+{
+    QFETCH(int, theirVersion);
+    QFETCH(PiecePlace, theirPlace);
+    enter({A, Own});
+    answer(A, BoardGeometry::startingLayout(), 3);
+    m_table->drop({Pieces::White, 8}, Up);
+    m_room->sent.clear();
+    Positions after = m_table->board();
+    after.at(Pieces::White, 8) = theirPlace;
+
+    m_table->received(A, move(Pieces::White, 8, theirPlace, BoardStamp{quint16(theirVersion), BoardVersion::digest(after)}),
+                      Table::Addressed::ToRoom);
+
+    const QList<ScriptedRoom::Sent> said = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Announcement);
+    QTEST(int(said.size()), "announcements");
+    if (!said.isEmpty())
+        QCOMPARE(said.first().read().stamp, m_table->stamp());
+    QVERIFY(m_room->sentTo(A, Kind::Request).isEmpty());
 }
 
 void tst_Table::newGameBeforeACut_data()
