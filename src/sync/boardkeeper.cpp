@@ -350,15 +350,14 @@ void BoardKeeper::sendAgain(const std::map<int, GameMessages::Move> &moves,
 {
     m_sentAgain = {};
     m_sentAgain.board = board;
-    const Positions places = m_board.read();
     if (board) {
         // We started a new game that one side never saw: the board as it stands since goes
         // to the whole room, as the new game did, with its stamp so that its crowns go too.
         m_room.send(ParticipantRef::WholeRoom,
-                    GameMessages::positionsMessage(places, stampOfBoard(), m_board.crowns()));
+                    GameMessages::positionsMessage(m_board.read(), stampOfBoard(), m_board.crowns()));
     } else {
         for (const auto &[slot, move] : moves)
-            if (places.at(move.colour, move.index) == move.place) {
+            if (m_board.stands(move)) {
                 m_sentAgain.moves[slot] = move;
                 m_board.broadcast(move);
             }

@@ -45,6 +45,9 @@ public:
         std::function<Crowns()> crowns;
         std::function<void(Pieces::Piece, bool)> crown; // sets or takes off one crown, nothing else
         std::function<void(Pieces::Piece, bool)> broadcastCrown; // sends one of our crowns again
+        // Whether one of our moves still stands, to be sent again (putting it back first where
+        // only an answer from a board that never saw it moved the piece).
+        std::function<bool(const GameMessages::Move &)> stands;
     };
 
     BoardKeeper(TableRoom &room, Clock &clock, Board board, QObject *parent = nullptr);

@@ -23,7 +23,8 @@ Table::Table(TableRoom &room, Clock &clock, QObject *parent)
                     // undoes nothing.
                     m_resentCrowns.insert(Pieces::slotOf(piece));
                     sendCrown(piece, crowned);
-                }})
+                },
+                [this](const GameMessages::Move &move) { return ownMoveStands(move); }})
 {
     connect(&m_keeper, &BoardKeeper::notice, this, &Table::notice);
     connect(&m_keeper, &BoardKeeper::caughtUp, this, &Table::settleOwnMoves);

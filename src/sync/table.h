@@ -175,6 +175,10 @@ private:
     void setTurn(Turn turn);
     void applyPositions(const Positions &positions);
     void settleOwnMoves();
+    // Whether our move stands on this board, to be sent again after a split. No member has moved
+    // the piece since, yet our board shows it where our moves took it from: an answer from a
+    // board that never saw the move (the other side's) put it back. It stands here again.
+    bool ownMoveStands(const GameMessages::Move &move);
     void tellTakenBack(const GameMessages::Move &move);
     // Crowns: one piece's, or all of them; a piece off the board wears none.
     void setCrown(Pieces::Piece piece, bool crowned);

@@ -36,6 +36,8 @@ private slots:
     void netsplitResendsMovesMadeDuringIt();
     void netsplitHealWaitsWhileTheRoomRefusesData();
     void netsplitHealRefusedGoesAgainLater();
+    void refusedHealMoveUndoneByAnAnswerGoesAgain_data();
+    void refusedHealMoveUndoneByAnAnswerGoesAgain();
     void newGameDuringASplitWinsAtTheHeal();
     void healsCrossOnOnePiece();
     void splitMoveUndoneByAnAnswerGoesAgainAtTheHeal();
@@ -554,6 +556,54 @@ void tst_Table::netsplitHealRefusedGoesAgainLater()
     QVERIFY(m_room->sent.isEmpty());
     m_clock->advance(10 * delay);
     QVERIFY(m_room->sent.isEmpty());
+}
+
+// The split heals while the room is moderated: our move of the split, sent again, is refused.
+// Then a member of the other side moves, its stamp shows a board we lack, and its answer, from a
+// side that never saw our move, puts the piece back. The next try still sends the move, and it
+// stands on our board again; so it does when a later move of the piece was refused meanwhile,
+// which takes the piece back to where our move of the split put it, not off our moves.
+void tst_Table::refusedHealMoveUndoneByAnAnswerGoesAgain_data()
+{
+    QTest::addColumn<bool>("laterMoveRefused");
+    QTest::newRow("answer alone") << false;
+    QTest::newRow("a later move of the piece refused") << true;
+}
+
+void tst_Table::refusedHealMoveUndoneByAnAnswerGoesAgain()
+{
+    QFETCH(bool, laterMoveRefused);
+    enter({B, A, Own});
+    const Positions start = answer(A, BoardGeometry::startingLayout(), 0);
+    m_table->netsplitBegan();
+    const PiecePlace during{1215, 2175};
+    m_table->drop({Pieces::White, 9}, during);
+    m_room->sent.clear();
+    m_table->netsplitHealed();
+    for (const ScriptedRoom::Sent &refused : std::exchange(m_room->sent, {}))
+        m_table->refused(ParticipantRef::WholeRoom, refused.data, QStringLiteral("+m"));
+    if (laterMoveRefused) {
+        m_table->drop({Pieces::White, 9}, {1755, 1635});
+        m_table->refused(ParticipantRef::WholeRoom, m_room->sent.last().data, QStringLiteral("+m"));
+        QCOMPARE(m_table->board().at(Pieces::White, 9), during);
+    }
+    Positions theirs = start;
+    theirs.at(Pieces::Black, 9) = BlackOn;
+    const BoardStamp theirStamp{quint16(m_table->stamp().version + 1), BoardVersion::digest(theirs)};
+    m_table->received(B, move(Pieces::Black, 9, BlackOn, theirStamp), Table::Addressed::ToRoom);
+    QCOMPARE(m_room->sentTo(B, Kind::Request).size(), 1);
+    m_table->received(B, GameMessages::positionsMessage(theirs, theirStamp), Table::Addressed::ToUs);
+    QCOMPARE(m_table->board(), theirs);
+    m_room->sent.clear();
+
+    m_clock->advance(BoardKeeper::kRetryFirstMs);
+
+    const auto moves = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Move);
+    QCOMPARE(moves.size(), 1);
+    QCOMPARE(moves[0].read().move.piece(), (Pieces::Piece{Pieces::White, 9}));
+    QCOMPARE(moves[0].read().move.place, during);
+    QCOMPARE(m_table->board().at(Pieces::White, 9), during);
+    QCOMPARE(m_table->board().at(Pieces::Black, 9), BlackOn);
 }
 
 void tst_Table::refusedNewGamePutsTheBoardBack()
