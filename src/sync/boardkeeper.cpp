@@ -35,6 +35,7 @@ void BoardKeeper::entryReset()
     m_lastOwnVersion.reset();
     m_lastOwnCrown.reset();
     m_resendCrownsAtHeal.clear();
+    m_answeredVersion.reset();
     clearRefused();
 }
 
@@ -147,14 +148,22 @@ void BoardKeeper::resendAfterSplit(const GameMessages::Move &move)
     m_resendAtHeal[Pieces::slotOf(move.piece())] = move;
 }
 
-void BoardKeeper::ownMoveRefused(std::optional<GameMessages::Move> move)
+void BoardKeeper::ownMoveRefused(std::optional<BoardStamp> stamp, std::optional<GameMessages::Move> move)
 {
     if (move)
         m_resync.moveWithdrawn(*move);
-    m_version.ownMoveWithdrawn();
     m_lastOwnMove.reset();
     m_lastOwnVersion.reset();
     m_lastOwnCrown.reset();
+    const bool answeredWithIt = stamp && m_answeredVersion && !BoardVersion::newer(stamp->version, *m_answeredVersion);
+    if (!answeredWithIt) {
+        m_version.ownMoveWithdrawn();
+        return;
+    }
+    // The board we answered with is further on than ours by the move's version: ours, without
+    // the move, goes one further, so that it is the one asked for.
+    m_version.ownMove(digest());
+    announce();
 }
 
 void BoardKeeper::dataRefused(qint32 recipient, GameMessages::Received::Kind kind)
@@ -456,9 +465,10 @@ void BoardKeeper::answer(qint32 requester)
     m_answered.insert(requester, {m_clock.nowMs(), false});
     if (!m_room.mayPlay())
         return;
-    m_room.send(requester,
-                GameMessages::positionsMessage(m_board.read(), stampOfBoard(), m_board.crowns(),
-                                               !m_boardFromRoom));
+    if (m_room.send(requester,
+                    GameMessages::positionsMessage(m_board.read(), stampOfBoard(), m_board.crowns(),
+                                                   !m_boardFromRoom)))
+        m_answeredVersion = m_version.version();
 }
 
 void BoardKeeper::onAnswersDue()

@@ -121,6 +121,7 @@ Table::Drop Table::drop(Pieces::Piece piece, PiecePlace place)
         own.before.append(from);
         own.move = move;
         own.offline = own.offline || !sent;
+        own.firstCopy = true;
     }
     if (!sent)
         return Drop::Placed;
@@ -263,6 +264,9 @@ void Table::settleOwnMoves()
                 emit pieceMoved(own.move.piece(), now, roomPlace, std::nullopt);
                 tellTakenBack(own.move);
             }
+            // A move that left before, in the room, may have reached it then.
+            if (const auto kept = m_ownMoves.find(slot); kept != m_ownMoves.end())
+                kept->second.firstCopy = own.offline;
             continue;
         }
         if (own.offline)

@@ -38,7 +38,7 @@ void Table::refused(qint32 recipient, const DataValue &data, const QString &reas
         }
         if (m_crowns.has(piece) == refused.crowned) {
             setCrown(piece, !refused.crowned);
-            m_keeper.ownMoveRefused();
+            m_keeper.ownMoveRefused(refused.stamp);
             m_ownCrowns.erase(slotOf(piece));
         }
         emit notice(tr("Your crown did not reach the room (%1), so it was undone.").arg(reason));
@@ -60,10 +60,13 @@ void Table::refused(qint32 recipient, const DataValue &data, const QString &reas
         if (m_lastMove && m_lastMove->piece == move.piece() && m_lastMove->to == move.place)
             setLastMove(std::nullopt);
         movePiece({move.colour, move.index, sent.from}, std::nullopt);
-        m_keeper.ownMoveRefused(move);
+        const auto own = m_ownMoves.find(slotOf(move.piece()));
+        // A copy sent again after an entry: the first may have reached the room, and the board
+        // of whoever we answered since may be the room's, the move with it.
+        const bool sentAgain = own != m_ownMoves.end() && own->second.move == move && !own->second.firstCopy;
+        m_keeper.ownMoveRefused(sentAgain ? std::nullopt : refused.stamp, move);
         // Our move of the piece before it, if it put the piece there, is our latest again: it
         // reached the room, and a heal may still have to send it again.
-        const auto own = m_ownMoves.find(slotOf(move.piece()));
         if (own != m_ownMoves.end() && own->second.move == move && own->second.before.size() > 1
             && own->second.before.last() == sent.from) {
             own->second.before.removeLast();

@@ -28,6 +28,8 @@ private slots:
     void refusalOfAnOlderMoveLeavesLaterOnesAlone();
     void movesRefusedInARowAllGoBack_data();
     void movesRefusedInARowAllGoBack();
+    void refusedMoveAnAnswerHeldIsUndoneThere_data();
+    void refusedMoveAnAnswerHeldIsUndoneThere();
     void catchUpAsksAndAppliesMovesThatCameMeanwhile();
     void unansweredRequestAsksTheNextMember();
     void requestsWithinTheGapAreAnsweredOnce();
@@ -283,6 +285,67 @@ void tst_Table::movesRefusedInARowAllGoBack()
 
     QCOMPARE(m_table->board(), before);
     QCOMPARE(m_table->turn(), Turn::Yours);
+}
+
+// A member asks for our board while our move is on its way, and the server then refuses the
+// move: our answer held it, and the asker (and whoever takes its board) has a move that reached
+// nobody. Our board without it is counted one further on than the answer, and announced, so
+// that they ask us. An answer from before the move held nothing of it: the move is withdrawn.
+// So it is when the move refused was sent again after an entry: its first copy may have reached
+// the room, and the asker's board with it may be the room's.
+void tst_Table::refusedMoveAnAnswerHeldIsUndoneThere_data()
+{
+    QTest::addColumn<bool>("answeredAfterTheMove");
+    QTest::addColumn<bool>("sentAgain");
+    QTest::addColumn<bool>("announced");
+    QTest::newRow("answered after the move") << true << false << true;
+    QTest::newRow("answered before the move") << false << false << false;
+    QTest::newRow("answered after the move sent again") << true << true << false;
+}
+
+void tst_Table::refusedMoveAnAnswerHeldIsUndoneThere()
+{
+    QFETCH(bool, answeredAfterTheMove);
+    QFETCH(bool, sentAgain);
+    QFETCH(bool, announced);
+    enter({A, B, Own});
+    const Positions start = answer(B, BoardGeometry::startingLayout(), 0);
+    if (!answeredAfterTheMove)
+        m_table->received(A, GameMessages::positionsRequest(), Table::Addressed::ToUs);
+    m_table->drop({Pieces::White, 8}, Up);
+    if (sentAgain) {
+        // Lost with the link, as far as the room's board tells: it goes again.
+        m_room->state = ChatState::Connecting;
+        enterAgain({A, B, Own});
+        answer(B, start, 0);
+    }
+    const quint16 version = m_table->stamp().version;
+    const auto moves = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Move);
+    QCOMPARE(moves.size(), sentAgain ? 2 : 1);
+    const DataValue sent = moves.last().data;
+    QCOMPARE(GameMessages::classify(sent).move.place, Up);
+    if (answeredAfterTheMove)
+        m_table->received(A, GameMessages::positionsRequest(), Table::Addressed::ToUs);
+    const auto answers = m_room->sentTo(A, Kind::Positions);
+    QCOMPARE(answers.size(), 1);
+    const BoardStamp answered = *answers[0].read().stamp;
+    QCOMPARE(answers[0].read().positions.at(Pieces::White, 8), answeredAfterTheMove ? Up : start.at(Pieces::White, 8));
+    m_room->sent.clear();
+
+    m_table->refused(ParticipantRef::WholeRoom, sent, QStringLiteral("+m"));
+
+    QCOMPARE(m_table->board(), start);
+    const auto announcements = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Announcement);
+    if (announced) {
+        QCOMPARE(announcements.size(), 1);
+        const BoardStamp ours = *announcements[0].read().stamp;
+        QCOMPARE(ours, m_table->stamp());
+        QCOMPARE(ours.digest, BoardVersion::digest(start));
+        QVERIFY(BoardVersion::newer(ours.version, answered.version));
+    } else {
+        QVERIFY(announcements.isEmpty());
+        QCOMPARE(m_table->stamp().version, quint16(version - 1));
+    }
 }
 
 void tst_Table::catchUpAsksAndAppliesMovesThatCameMeanwhile()
