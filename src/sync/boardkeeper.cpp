@@ -434,6 +434,7 @@ void BoardKeeper::newGameSent()
 {
     m_version.newGameSent();
     m_boardFromRoom = true;
+    m_resync.newGameSent();
     if (!m_split)
         return;
     m_newGameDuringSplit = true;

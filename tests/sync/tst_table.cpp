@@ -35,6 +35,8 @@ private slots:
     void requestsWithinTheGapAreAnsweredOnce();
     void newGame_data();
     void newGame();
+    void newGameWhileCatchingUpLeavesTheMovesBeforeIt_data();
+    void newGameWhileCatchingUpLeavesTheMovesBeforeIt();
     void netsplitResendsMovesMadeDuringIt();
     void netsplitHealWaitsWhileTheRoomRefusesData();
     void netsplitHealRefusedGoesAgainLater();
@@ -440,6 +442,33 @@ void tst_Table::newGame()
     QCOMPARE(toRoom.size(), sent ? 1 : 0);
     if (sent)
         QCOMPARE(toRoom[0].read().positions, BoardGeometry::startingLayout());
+}
+
+// While we wait for the board at an entry, a move comes (ours or a member's), and then we start a
+// new game. The answer comes after the new game and shows it: the move belonged to the game
+// before, and is not laid over the new one.
+void tst_Table::newGameWhileCatchingUpLeavesTheMovesBeforeIt_data()
+{
+    QTest::addColumn<qint32>("mover");
+    QTest::newRow("our move") << Own;
+    QTest::newRow("a member's move") << B;
+}
+
+void tst_Table::newGameWhileCatchingUpLeavesTheMovesBeforeIt()
+{
+    QFETCH(qint32, mover);
+    enter({B, A, Own});
+    QCOMPARE(m_room->sentTo(A, Kind::Request).size(), 1);
+    moveBy(mover, Pieces::White, 8, Up);
+    QCOMPARE(m_table->board().at(Pieces::White, 8), Up);
+    m_table->newGame();
+    const BoardStamp newGame = m_table->stamp();
+
+    m_table->received(A, GameMessages::positionsMessage(BoardGeometry::startingLayout(), newGame),
+                      Table::Addressed::ToUs);
+
+    QCOMPARE(m_table->board(), BoardGeometry::startingLayout());
+    QCOMPARE(m_table->stamp(), newGame);
 }
 
 void tst_Table::netsplitResendsMovesMadeDuringIt()
