@@ -37,6 +37,7 @@ void BoardKeeper::entryReset()
     m_lastOwnVersion.reset();
     m_lastOwnCrown.reset();
     m_resendCrownsAtHeal.clear();
+    m_answeredVersion.reset();
     clearRefused();
 }
 
@@ -175,14 +176,22 @@ void BoardKeeper::resendAfterSplit(const GameMessages::Move &move)
     m_resendAtHeal[Pieces::slotOf(move.piece())] = move;
 }
 
-void BoardKeeper::ownMoveRefused(std::optional<GameMessages::Move> move)
+void BoardKeeper::ownMoveRefused(std::optional<BoardStamp> stamp, std::optional<GameMessages::Move> move)
 {
     if (move)
         m_resync.moveWithdrawn(*move);
-    m_version.ownMoveWithdrawn();
     m_lastOwnMove.reset();
     m_lastOwnVersion.reset();
     m_lastOwnCrown.reset();
+    const bool answeredWithIt = stamp && m_answeredVersion && !BoardVersion::newer(stamp->version, *m_answeredVersion);
+    if (!answeredWithIt) {
+        m_version.ownMoveWithdrawn();
+        return;
+    }
+    // The board we answered with is further on than ours by the move's version: ours, without
+    // the move, goes one further, so that it is the one asked for.
+    m_version.ownMove(digest());
+    announce();
 }
 
 void BoardKeeper::dataRefused(qint32 recipient, GameMessages::Received::Kind kind)
@@ -390,15 +399,14 @@ void BoardKeeper::sendAgain(const std::map<int, GameMessages::Move> &moves,
 {
     m_sentAgain = {};
     m_sentAgain.board = board;
-    const Positions places = m_board.read();
     if (board) {
         // We started a new game that one side never saw: the board as it stands since goes
         // to the whole room, as the new game did, with its stamp so that its crowns go too.
         m_room.send(ParticipantRef::WholeRoom,
-                    GameMessages::positionsMessage(places, stampOfBoard(), m_board.crowns()));
+                    GameMessages::positionsMessage(m_board.read(), stampOfBoard(), m_board.crowns()));
     } else {
         for (const auto &[slot, move] : moves)
-            if (places.at(move.colour, move.index) == move.place) {
+            if (m_board.stands(move)) {
                 m_sentAgain.moves[slot] = move;
                 m_board.broadcast(move);
             }
@@ -467,6 +475,7 @@ void BoardKeeper::newGameSent()
     m_version.newGameSent();
     m_lateCatchUp = false; // an answer still on its way is of the game before
     m_boardFromRoom = true;
+    m_resync.newGameSent();
     if (!m_split)
         return;
     m_newGameDuringSplit = true;
@@ -498,9 +507,10 @@ void BoardKeeper::answer(qint32 requester)
     m_answered.insert(requester, {m_clock.nowMs(), false});
     if (!m_room.mayPlay())
         return;
-    m_room.send(requester,
-                GameMessages::positionsMessage(m_board.read(), stampOfBoard(), m_board.crowns(),
-                                               !m_boardFromRoom));
+    if (m_room.send(requester,
+                    GameMessages::positionsMessage(m_board.read(), stampOfBoard(), m_board.crowns(),
+                                                   !m_boardFromRoom)))
+        m_answeredVersion = m_version.version();
 }
 
 void BoardKeeper::onAnswersDue()

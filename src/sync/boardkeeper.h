@@ -45,6 +45,9 @@ public:
         std::function<Crowns()> crowns;
         std::function<void(Pieces::Piece, bool)> crown; // sets or takes off one crown, nothing else
         std::function<void(Pieces::Piece, bool)> broadcastCrown; // sends one of our crowns again
+        // Whether one of our moves still stands, to be sent again (putting it back first where
+        // only an answer from a board that never saw it moved the piece).
+        std::function<bool(const GameMessages::Move &)> stands;
     };
 
     BoardKeeper(TableRoom &room, Clock &clock, Board board, QObject *parent = nullptr);
@@ -74,8 +77,12 @@ public:
     BoardStamp stampForOwnMove() const;
     void ownMoveSent(const GameMessages::Move &move);
     // The server refused our move (or, with no move, our crown) and it was undone; an answer that
-    // comes while we wait does not bring the move back.
-    void ownMoveRefused(std::optional<GameMessages::Move> move = std::nullopt);
+    // comes while we wait does not bring the move back. stamp: the one it left with, when no
+    // earlier copy of it left (one that did may have reached the room). When an answer of ours
+    // since then held it, the asker has a move that reached nobody: the undoing counts as a move
+    // of its own, and we say what our board is, so that the asker and whoever took its board ask
+    // us.
+    void ownMoveRefused(std::optional<BoardStamp> stamp, std::optional<GameMessages::Move> move = std::nullopt);
     // The server refused other data of ours to recipient (ParticipantRef::WholeRoom: the room).
     // A refused request for the positions counts as no answer: the next member is asked at once.
     void dataRefused(qint32 recipient, GameMessages::Received::Kind kind);
@@ -222,6 +229,8 @@ private:
         bool pending = false; // asked again within the gap
     };
     QHash<qint32, Answered> m_answered;
+    // The version of our board in our last answer.
+    std::optional<quint16> m_answeredVersion;
     std::unique_ptr<Clock::Timer> m_answersDueTimer;
     // Our announcement in reply to one of a board behind ours: the last, and the one due.
     qint64 m_lastReplyMs = -1;

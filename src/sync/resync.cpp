@@ -96,6 +96,12 @@ void Resync::crownApplied(Pieces::Piece piece, bool crowned)
     m_crownsWhileWaiting.append({piece, crowned}); // at most one a piece
 }
 
+void Resync::newGameSent()
+{
+    m_movesWhileWaiting.clear();
+    m_crownsWhileWaiting.clear();
+}
+
 void Resync::moveWithdrawn(const GameMessages::Move &move)
 {
     m_movesWhileWaiting.removeIf([&move](const GameMessages::Move &kept) { return kept == move; });

@@ -40,6 +40,9 @@ public:
     void moveApplied(const GameMessages::Move &move);
     // A move applied while waiting never reached the room (the server refused it): it is not.
     void moveWithdrawn(const GameMessages::Move &move);
+    // We laid out a new game for the whole room while waiting: what was kept belongs to the game
+    // before it, and the answer, which comes after it, does not get it back.
+    void newGameSent();
     // Positions arrived: the wait ends, and the moves to apply again on top of them come back.
     QVector<GameMessages::Move> answered();
 

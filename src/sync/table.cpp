@@ -23,7 +23,8 @@ Table::Table(TableRoom &room, Clock &clock, QObject *parent)
                     // undoes nothing.
                     m_resentCrowns.insert(Pieces::slotOf(piece));
                     sendCrown(piece, crowned);
-                }})
+                },
+                [this](const GameMessages::Move &move) { return ownMoveStands(move); }})
 {
     connect(&m_keeper, &BoardKeeper::notice, this, &Table::notice);
     connect(&m_keeper, &BoardKeeper::caughtUp, this, &Table::settleOwnMoves);
@@ -121,6 +122,7 @@ Table::Drop Table::drop(Pieces::Piece piece, PiecePlace place)
         own.before.append(from);
         own.move = move;
         own.offline = own.offline || !sent;
+        own.firstCopy = true;
     }
     if (!sent)
         return Drop::Placed;
@@ -279,6 +281,9 @@ void Table::settleOwnMoves()
                 emit pieceMoved(own.move.piece(), now, roomPlace, std::nullopt);
                 tellTakenBack(own.move);
             }
+            // A move that left before, in the room, may have reached it then.
+            if (const auto kept = m_ownMoves.find(slot); kept != m_ownMoves.end())
+                kept->second.firstCopy = own.offline;
             continue;
         }
         if (own.offline)

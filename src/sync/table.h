@@ -177,6 +177,10 @@ private:
     void setTurn(Turn turn);
     void applyPositions(const Positions &positions);
     void settleOwnMoves();
+    // Whether our move stands on this board, to be sent again after a split. No member has moved
+    // the piece since, yet our board shows it where our moves took it from: an answer from a
+    // board that never saw the move (the other side's) put it back. It stands here again.
+    bool ownMoveStands(const GameMessages::Move &move);
     void tellTakenBack(const GameMessages::Move &move);
     // Crowns: one piece's, or all of them; a piece off the board wears none.
     void setCrown(Pieces::Piece piece, bool crowned);
@@ -212,6 +216,9 @@ private:
         GameMessages::Move move;
         QVector<PiecePlace> before; // where our moves of the piece took it from, the first first
         bool offline = false;       // one of them was made while out of the room
+        // No copy of it left before the last one (a drop, or a move made while cut off that
+        // went after the entry): a refusal of that one means that the room never had it.
+        bool firstCopy = false;
     };
     std::map<int, OwnMove> m_ownMoves;
     bool m_inStay = false; // entered a room, and the user has not chosen another since

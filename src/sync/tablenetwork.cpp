@@ -38,7 +38,7 @@ void Table::refused(qint32 recipient, const DataValue &data, const QString &reas
         }
         if (m_crowns.has(piece) == refused.crowned) {
             setCrown(piece, !refused.crowned);
-            m_keeper.ownMoveRefused();
+            m_keeper.ownMoveRefused(refused.stamp);
             m_ownCrowns.erase(slotOf(piece));
         }
         emit notice(tr("Your crown did not reach the room (%1), so it was undone.").arg(reason));
@@ -60,8 +60,20 @@ void Table::refused(qint32 recipient, const DataValue &data, const QString &reas
         if (m_lastMove && m_lastMove->piece == move.piece() && m_lastMove->to == move.place)
             setLastMove(std::nullopt);
         movePiece({move.colour, move.index, sent.from}, std::nullopt);
-        m_keeper.ownMoveRefused(move);
-        m_ownMoves.erase(slotOf(move.piece()));
+        const auto own = m_ownMoves.find(slotOf(move.piece()));
+        // A copy sent again after an entry: the first may have reached the room, and the board
+        // of whoever we answered since may be the room's, the move with it.
+        const bool sentAgain = own != m_ownMoves.end() && own->second.move == move && !own->second.firstCopy;
+        m_keeper.ownMoveRefused(sentAgain ? std::nullopt : refused.stamp, move);
+        // Our move of the piece before it, if it put the piece there, is our latest again: it
+        // reached the room, and a heal may still have to send it again.
+        if (own != m_ownMoves.end() && own->second.move == move && own->second.before.size() > 1
+            && own->second.before.last() == sent.from) {
+            own->second.before.removeLast();
+            own->second.move.place = sent.from;
+        } else if (own != m_ownMoves.end()) {
+            m_ownMoves.erase(own);
+        }
     }
     // A later move of ours that still stands set the indicator since.
     if (taken->wasLatest)
@@ -79,22 +91,27 @@ void Table::netsplitHealed()
     // Any move of ours in this stay that no member has moved on from may have reached one side
     // only: made during the split, on its way when it began, or made after we entered on one
     // side of it.
-    for (const auto &[slot, own] : m_ownMoves) {
-        if (own.offline)
-            continue;
-        // No member has moved the piece since, yet our board shows it where our moves took it
-        // from: an answer from a board that never saw the move (the other side's, asked during
-        // the split) put it back. The move goes again, and stands here again too.
-        const PiecePlace now = m_board.at(own.move.colour, own.move.index);
-        if (now != own.move.place && own.before.contains(now))
-            movePiece(own.move, std::nullopt);
-        m_keeper.resendAfterSplit(own.move);
-    }
+    for (const auto &[slot, own] : m_ownMoves)
+        if (!own.offline)
+            m_keeper.resendAfterSplit(own.move);
     for (const auto &[slot, crowned] : m_ownCrowns)
         m_keeper.resendCrownAfterSplit(
             {slot < Pieces::PerColour ? Pieces::Black : Pieces::White, slot % Pieces::PerColour},
             crowned);
     m_keeper.netsplitHealed();
+}
+
+bool Table::ownMoveStands(const GameMessages::Move &move)
+{
+    const PiecePlace now = m_board.at(move.colour, move.index);
+    if (now == move.place)
+        return true;
+    const auto own = m_ownMoves.find(slotOf(move.piece()));
+    if (own == m_ownMoves.end() || own->second.offline || !(own->second.move == move)
+        || !own->second.before.contains(now))
+        return false;
+    movePiece(move, std::nullopt);
+    return true;
 }
 
 void Table::gameDataAllowed()

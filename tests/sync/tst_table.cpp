@@ -30,14 +30,20 @@ private slots:
     void refusalTakesBackTheMoveOfItsStamp();
     void movesRefusedInARowAllGoBack_data();
     void movesRefusedInARowAllGoBack();
+    void refusedMoveAnAnswerHeldIsUndoneThere_data();
+    void refusedMoveAnAnswerHeldIsUndoneThere();
     void catchUpAsksAndAppliesMovesThatCameMeanwhile();
     void unansweredRequestAsksTheNextMember();
     void requestsWithinTheGapAreAnsweredOnce();
     void newGame_data();
     void newGame();
+    void newGameWhileCatchingUpLeavesTheMovesBeforeIt_data();
+    void newGameWhileCatchingUpLeavesTheMovesBeforeIt();
     void netsplitResendsMovesMadeDuringIt();
     void netsplitHealWaitsWhileTheRoomRefusesData();
     void netsplitHealRefusedGoesAgainLater();
+    void refusedHealMoveUndoneByAnAnswerGoesAgain_data();
+    void refusedHealMoveUndoneByAnAnswerGoesAgain();
     void newGameDuringASplitWinsAtTheHeal();
     void healsCrossOnOnePiece();
     void splitMoveUndoneByAnAnswerGoesAgainAtTheHeal();
@@ -321,6 +327,67 @@ void tst_Table::movesRefusedInARowAllGoBack()
     QCOMPARE(m_table->turn(), Turn::Yours);
 }
 
+// A member asks for our board while our move is on its way, and the server then refuses the
+// move: our answer held it, and the asker (and whoever takes its board) has a move that reached
+// nobody. Our board without it is counted one further on than the answer, and announced, so
+// that they ask us. An answer from before the move held nothing of it: the move is withdrawn.
+// So it is when the move refused was sent again after an entry: its first copy may have reached
+// the room, and the asker's board with it may be the room's.
+void tst_Table::refusedMoveAnAnswerHeldIsUndoneThere_data()
+{
+    QTest::addColumn<bool>("answeredAfterTheMove");
+    QTest::addColumn<bool>("sentAgain");
+    QTest::addColumn<bool>("announced");
+    QTest::newRow("answered after the move") << true << false << true;
+    QTest::newRow("answered before the move") << false << false << false;
+    QTest::newRow("answered after the move sent again") << true << true << false;
+}
+
+void tst_Table::refusedMoveAnAnswerHeldIsUndoneThere()
+{
+    QFETCH(bool, answeredAfterTheMove);
+    QFETCH(bool, sentAgain);
+    QFETCH(bool, announced);
+    enter({A, B, Own});
+    const Positions start = answer(B, BoardGeometry::startingLayout(), 0);
+    if (!answeredAfterTheMove)
+        m_table->received(A, GameMessages::positionsRequest(), Table::Addressed::ToUs);
+    m_table->drop({Pieces::White, 8}, Up);
+    if (sentAgain) {
+        // Lost with the link, as far as the room's board tells: it goes again.
+        m_room->state = ChatState::Connecting;
+        enterAgain({A, B, Own});
+        answer(B, start, 0);
+    }
+    const quint16 version = m_table->stamp().version;
+    const auto moves = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Move);
+    QCOMPARE(moves.size(), sentAgain ? 2 : 1);
+    const DataValue sent = moves.last().data;
+    QCOMPARE(GameMessages::classify(sent).move.place, Up);
+    if (answeredAfterTheMove)
+        m_table->received(A, GameMessages::positionsRequest(), Table::Addressed::ToUs);
+    const auto answers = m_room->sentTo(A, Kind::Positions);
+    QCOMPARE(answers.size(), 1);
+    const BoardStamp answered = *answers[0].read().stamp;
+    QCOMPARE(answers[0].read().positions.at(Pieces::White, 8), answeredAfterTheMove ? Up : start.at(Pieces::White, 8));
+    m_room->sent.clear();
+
+    m_table->refused(ParticipantRef::WholeRoom, sent, QStringLiteral("+m"));
+
+    QCOMPARE(m_table->board(), start);
+    const auto announcements = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Announcement);
+    if (announced) {
+        QCOMPARE(announcements.size(), 1);
+        const BoardStamp ours = *announcements[0].read().stamp;
+        QCOMPARE(ours, m_table->stamp());
+        QCOMPARE(ours.digest, BoardVersion::digest(start));
+        QVERIFY(BoardVersion::newer(ours.version, answered.version));
+    } else {
+        QVERIFY(announcements.isEmpty());
+        QCOMPARE(m_table->stamp().version, quint16(version - 1));
+    }
+}
+
 void tst_Table::catchUpAsksAndAppliesMovesThatCameMeanwhile()
 {
     QSignalSpy waiting(m_table, &Table::waitingForBoard);
@@ -413,6 +480,33 @@ void tst_Table::newGame()
     QCOMPARE(toRoom.size(), sent ? 1 : 0);
     if (sent)
         QCOMPARE(toRoom[0].read().positions, BoardGeometry::startingLayout());
+}
+
+// While we wait for the board at an entry, a move comes (ours or a member's), and then we start a
+// new game. The answer comes after the new game and shows it: the move belonged to the game
+// before, and is not laid over the new one.
+void tst_Table::newGameWhileCatchingUpLeavesTheMovesBeforeIt_data()
+{
+    QTest::addColumn<qint32>("mover");
+    QTest::newRow("our move") << Own;
+    QTest::newRow("a member's move") << B;
+}
+
+void tst_Table::newGameWhileCatchingUpLeavesTheMovesBeforeIt()
+{
+    QFETCH(qint32, mover);
+    enter({B, A, Own});
+    QCOMPARE(m_room->sentTo(A, Kind::Request).size(), 1);
+    moveBy(mover, Pieces::White, 8, Up);
+    QCOMPARE(m_table->board().at(Pieces::White, 8), Up);
+    m_table->newGame();
+    const BoardStamp newGame = m_table->stamp();
+
+    m_table->received(A, GameMessages::positionsMessage(BoardGeometry::startingLayout(), newGame),
+                      Table::Addressed::ToUs);
+
+    QCOMPARE(m_table->board(), BoardGeometry::startingLayout());
+    QCOMPARE(m_table->stamp(), newGame);
 }
 
 void tst_Table::netsplitResendsMovesMadeDuringIt()
@@ -592,6 +686,54 @@ void tst_Table::netsplitHealRefusedGoesAgainLater()
     QVERIFY(m_room->sent.isEmpty());
     m_clock->advance(10 * delay);
     QVERIFY(m_room->sent.isEmpty());
+}
+
+// The split heals while the room is moderated: our move of the split, sent again, is refused.
+// Then a member of the other side moves, its stamp shows a board we lack, and its answer, from a
+// side that never saw our move, puts the piece back. The next try still sends the move, and it
+// stands on our board again; so it does when a later move of the piece was refused meanwhile,
+// which takes the piece back to where our move of the split put it, not off our moves.
+void tst_Table::refusedHealMoveUndoneByAnAnswerGoesAgain_data()
+{
+    QTest::addColumn<bool>("laterMoveRefused");
+    QTest::newRow("answer alone") << false;
+    QTest::newRow("a later move of the piece refused") << true;
+}
+
+void tst_Table::refusedHealMoveUndoneByAnAnswerGoesAgain()
+{
+    QFETCH(bool, laterMoveRefused);
+    enter({B, A, Own});
+    const Positions start = answer(A, BoardGeometry::startingLayout(), 0);
+    m_table->netsplitBegan();
+    const PiecePlace during{1215, 2175};
+    m_table->drop({Pieces::White, 9}, during);
+    m_room->sent.clear();
+    m_table->netsplitHealed();
+    for (const ScriptedRoom::Sent &refused : std::exchange(m_room->sent, {}))
+        m_table->refused(ParticipantRef::WholeRoom, refused.data, QStringLiteral("+m"));
+    if (laterMoveRefused) {
+        m_table->drop({Pieces::White, 9}, {1755, 1635});
+        m_table->refused(ParticipantRef::WholeRoom, m_room->sent.last().data, QStringLiteral("+m"));
+        QCOMPARE(m_table->board().at(Pieces::White, 9), during);
+    }
+    Positions theirs = start;
+    theirs.at(Pieces::Black, 9) = BlackOn;
+    const BoardStamp theirStamp{quint16(m_table->stamp().version + 1), BoardVersion::digest(theirs)};
+    m_table->received(B, move(Pieces::Black, 9, BlackOn, theirStamp), Table::Addressed::ToRoom);
+    QCOMPARE(m_room->sentTo(B, Kind::Request).size(), 1);
+    m_table->received(B, GameMessages::positionsMessage(theirs, theirStamp), Table::Addressed::ToUs);
+    QCOMPARE(m_table->board(), theirs);
+    m_room->sent.clear();
+
+    m_clock->advance(BoardKeeper::kRetryFirstMs);
+
+    const auto moves = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Move);
+    QCOMPARE(moves.size(), 1);
+    QCOMPARE(moves[0].read().move.piece(), (Pieces::Piece{Pieces::White, 9}));
+    QCOMPARE(moves[0].read().move.place, during);
+    QCOMPARE(m_table->board().at(Pieces::White, 9), during);
+    QCOMPARE(m_table->board().at(Pieces::Black, 9), BlackOn);
 }
 
 void tst_Table::refusedNewGamePutsTheBoardBack()
