@@ -18,12 +18,40 @@ private slots:
     void seedsWithCrowns();
 };
 
-void tst_Simulation::seeds_data()
+namespace {
+// Seeds past the range that told a story of their own, mended since: they run with the range.
+//   room   2664  both sides of a split moved one piece and each heal sent its move again;
+//          2872  a catch-up's answer came after "nobody sent the board";
+//          7851, 19074  a refusal took back an older move of the piece to the same place;
+//          13175 two moves of one piece at once from versions a fault had set one apart;
+//          4567  the announcer we asked left before answering;
+//          3376, 11983, 6773, 14699, 13775  a split's move, refused at the heal, put back by an
+//          answer from the other side;
+//          4933, 6682  a refused move that our answer had carried stood on the asker's board;
+//   crowns 1815  a king taken off while cut off kept its crown here;
+//          932   an announcement heard while waiting for a hostile member's answer;
+//          956   our new game laid out while catching up kept a move of the game before;
+//   long   1693  a late answer to the catch-up overwrote our new game.
+const QList<quint32> kMendedSeeds = {2664, 2872, 7851, 19074, 13175, 4567, 3376, 11983, 6773, 14699, 13775, 4933, 6682};
+const QList<quint32> kMendedCrownSeeds = {1815, 932, 956};
+const QList<quint32> kMendedLongGames = {1693};
+
+void addSeeds(const char *countVariable, quint32 range, const QList<quint32> &mended)
 {
     QTest::addColumn<quint32>("seed");
-    const int count = qEnvironmentVariableIntValue("TESSARIN_SIM_SEEDS");
-    for (quint32 seed = 1; seed <= quint32(count > 0 ? count : 2000); ++seed)
+    const int count = qEnvironmentVariableIntValue(countVariable);
+    const quint32 last = count > 0 ? quint32(count) : range;
+    for (quint32 seed = 1; seed <= last; ++seed)
         QTest::addRow("seed %u", seed) << seed;
+    for (quint32 seed : mended)
+        if (seed > last)
+            QTest::addRow("seed %u", seed) << seed;
+}
+} // namespace
+
+void tst_Simulation::seeds_data()
+{
+    addSeeds("TESSARIN_SIM_SEEDS", 2000, kMendedSeeds);
 }
 
 // Seeds that still break a property: stories the simulation found that are not mended yet. Each
@@ -77,10 +105,7 @@ void tst_Simulation::seeds()
 
 void tst_Simulation::longGame_data()
 {
-    QTest::addColumn<quint32>("seed");
-    const int count = qEnvironmentVariableIntValue("TESSARIN_SIM_LONG_SEEDS");
-    for (quint32 seed = 1; seed <= quint32(count > 0 ? count : 300); ++seed)
-        QTest::addRow("seed %u", seed) << seed;
+    addSeeds("TESSARIN_SIM_LONG_SEEDS", 300, kMendedLongGames);
 }
 
 // Long games that still break a property (boards left apart; a move made while cut off neither
@@ -127,10 +152,7 @@ const QSet<quint32> kOpenCrownSeeds = {};
 
 void tst_Simulation::seedsWithCrowns_data()
 {
-    QTest::addColumn<quint32>("seed");
-    const int count = qEnvironmentVariableIntValue("TESSARIN_SIM_CROWN_SEEDS");
-    for (quint32 seed = 1; seed <= quint32(count > 0 ? count : 500); ++seed)
-        QTest::addRow("seed %u", seed) << seed;
+    addSeeds("TESSARIN_SIM_CROWN_SEEDS", 500, kMendedCrownSeeds);
 }
 
 void tst_Simulation::seedsWithCrowns()
