@@ -919,12 +919,15 @@ void tst_Table::lateAnswerAfterNobodySentTheBoard_data()
     QTest::newRow("nothing since") << QString() << true;
     QTest::newRow("our new game since") << QStringLiteral("new game") << false;
     QTest::newRow("we asked another since") << QStringLiteral("asked") << false;
+    QTest::newRow("our move an answer held refused since") << QStringLiteral("refused") << false;
 }
 
 // Back after a lost link, nobody answered in time: the member we asked had stalled, or was itself
 // catching up. Its answer, when it comes, is the room's board, which ours is not: it is laid out,
 // and our move made while out, which that board lacks, goes again. Once we laid out a new game,
-// or asked someone else, such an answer is of a board before that, and ignored.
+// or asked someone else, such an answer is of a board before that, and ignored. So it is once the
+// server refused our move after an answer of ours held it: the member we asked may have taken
+// that answer, and its own would bring back the move that reached nobody.
 void tst_Table::lateAnswerAfterNobodySentTheBoard()
 {
     QFETCH(QString, since);
@@ -939,6 +942,13 @@ void tst_Table::lateAnswerAfterNobodySentTheBoard()
     QCOMPARE(m_room->sentTo(ParticipantRef::WholeRoom, Kind::Move).size(), 1);
     if (since == QLatin1String("new game"))
         m_table->newGame();
+    if (since == QLatin1String("refused")) {
+        m_table->received(A, GameMessages::positionsRequest(), Table::Addressed::ToUs);
+        QCOMPARE(m_room->sentTo(A, Kind::Positions).size(), 1);
+        m_table->refused(ParticipantRef::WholeRoom, m_room->sentTo(ParticipantRef::WholeRoom, Kind::Move)[0].data,
+                         QStringLiteral("+m"));
+        QCOMPARE(m_table->board(), start);
+    }
     const Positions before = m_table->board();
     if (since == QLatin1String("asked")) {
         m_table->received(B, GameMessages::announcement(BoardStamp{40, quint16(BoardVersion::digest(before) + 1)}),
