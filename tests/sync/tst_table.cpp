@@ -54,6 +54,9 @@ private slots:
     void kingTakenOffWhileCutOffLosesItsCrown();
     void ownMoveTheRoomLacksStands_data();
     void ownMoveTheRoomLacksStands();
+    void moveInTheRoomOvertakesOneWhileCutOff_data();
+    void moveInTheRoomOvertakesOneWhileCutOff();
+    void refusalOfTheFirstCopySentAfterAnEntry();
     void catchUpCutShortByALostLinkWaitsForTheNextEntry();
     void lateAnswerAfterNobodySentTheBoard_data();
     void lateAnswerAfterNobodySentTheBoard();
@@ -804,6 +807,78 @@ void tst_Table::moveWhileCutOffOvertakenIsTakenBackWithALine()
     QVERIFY(m_room->sentTo(ParticipantRef::WholeRoom, Kind::Move).isEmpty());
     QCOMPARE(notices.size(), 1);
     QVERIFY(notices[0][0].toString().contains(QStringLiteral("white 8")));
+}
+
+void tst_Table::moveInTheRoomOvertakesOneWhileCutOff_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("it left") << false;
+    QTest::newRow("the server refused it") << true;
+}
+
+// We moved a piece while cut off, and again once back in the room, while we still waited for its
+// board; nobody sends it. The move in the room left as any move does: it is not sent again, so
+// that a refusal of that copy cannot take back the one that arrived. When the server refused it,
+// the piece is back where the move made while out put it, which the room never saw: that goes.
+void tst_Table::moveInTheRoomOvertakesOneWhileCutOff()
+{
+    QFETCH(bool, refused);
+    enter({A, Own});
+    answer(A, BoardGeometry::startingLayout(), 1);
+    m_room->state = ChatState::Connecting;
+    m_table->drop({Pieces::White, 8}, Up);
+    enterAgain({A, Own});
+    const PiecePlace further{2295, 2175};
+    QCOMPARE(m_table->drop({Pieces::White, 8}, further), Table::Drop::Sent);
+    if (refused) {
+        m_table->refused(ParticipantRef::WholeRoom, m_room->sentTo(ParticipantRef::WholeRoom, Kind::Move)[0].data,
+                         QStringLiteral("+C"));
+        QCOMPARE(m_table->board().at(Pieces::White, 8), Up);
+    }
+    m_room->sent.clear();
+    QSignalSpy nobody(m_table, &Table::nobodySentBoard);
+
+    m_clock->advance(BoardKeeper::kAnswerWaitMs + 1);
+
+    QCOMPARE(nobody.size(), 1);
+    const auto moves = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Move);
+    QCOMPARE(m_table->board().at(Pieces::White, 8), refused ? Up : further);
+    if (!refused) {
+        QVERIFY(moves.isEmpty());
+        return;
+    }
+    QCOMPARE(moves.size(), 1);
+    QVERIFY(moves[0].read().move == (GameMessages::Move{Pieces::White, 8, Up}));
+}
+
+// A move made while cut off went after the entry when nobody sent the board, and an answer of
+// ours held it; then a late answer lacking it made it go again. The server refuses the first of
+// the two: the room never had the move, and the member we answered has it. The refusal of that
+// copy counts as a move of our board, announced, though another copy left after it.
+void tst_Table::refusalOfTheFirstCopySentAfterAnEntry()
+{
+    enter({A, Own});
+    const Positions start = answer(A, BoardGeometry::startingLayout(), 1);
+    m_room->state = ChatState::Connecting;
+    m_table->drop({Pieces::White, 8}, Up);
+    enterAgain({A, Own});
+    m_clock->advance(BoardKeeper::kAnswerWaitMs + 1);
+    const DataValue first = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Move).value(0).data;
+    QCOMPARE(GameMessages::classify(first).move.place, Up);
+    m_table->received(A, GameMessages::positionsRequest(), Table::Addressed::ToUs);
+    const auto answers = m_room->sentTo(A, Kind::Positions);
+    QCOMPARE(answers.size(), 1);
+    QCOMPARE(answers[0].read().positions.at(Pieces::White, 8), Up);
+    answer(A, start, 1);
+    QCOMPARE(m_room->sentTo(ParticipantRef::WholeRoom, Kind::Move).size(), 2);
+    m_room->sent.clear();
+
+    m_table->refused(ParticipantRef::WholeRoom, first, QStringLiteral("+m"));
+
+    QCOMPARE(m_table->board(), start);
+    const auto announcements = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Announcement);
+    QCOMPARE(announcements.size(), 1);
+    QVERIFY(BoardVersion::newer(announcements[0].read().stamp->version, answers[0].read().stamp->version));
 }
 
 void tst_Table::ownMoveTheRoomLacksStands_data()
