@@ -273,7 +273,9 @@ void Table::settleOwnMoves()
                 = sendStampedMove(own.move.colour, qint16(own.move.index), own.move.place)) {
                 emit placed(own.move.piece(), own.move.place);
                 emit pieceMoved(own.move.piece(), now, own.move.place, std::nullopt);
-                m_ownMoves[slot] = {own.move, {roomPlace}, false};
+                // Without the room's board, where the room saw the piece last is not known: a
+                // late answer may still show it at any place our moves took it from.
+                m_ownMoves[slot] = {own.move, answered ? QVector<PiecePlace>{roomPlace} : own.before, false};
                 // A move that left before, in the room, may have reached it then.
                 m_sentMoves.add({own.move, roomPlace, turnBefore, stamp, own.offline && !own.left});
             } else {

@@ -60,6 +60,7 @@ private slots:
     void catchUpCutShortByALostLinkWaitsForTheNextEntry();
     void lateAnswerAfterNobodySentTheBoard_data();
     void lateAnswerAfterNobodySentTheBoard();
+    void lateAnswerWithAnEarlierMoveOfOurs();
     void askedWhileNobodySendsTheBoard();
     void answerAfterAnAutomaticEntryIsTaken();
     void positionsNobodyAskedForAreIgnored_data();
@@ -1049,6 +1050,33 @@ void tst_Table::lateAnswerAfterNobodySentTheBoard()
     QCOMPARE(moves.size(), 1);
     QVERIFY(moves[0].read().move == (GameMessages::Move{Pieces::White, 8, Up}));
     QCOMPARE(nobody.size(), 1);
+}
+
+// We moved a piece in the room, then again while cut off; back in the room nobody sent the board,
+// and the move made while out went. A late answer shows the piece where our first move put it:
+// the room never saw the second, which goes again, as it would had the answer come in time.
+void tst_Table::lateAnswerWithAnEarlierMoveOfOurs()
+{
+    enter({A, Own});
+    const Positions start = answer(A, BoardGeometry::startingLayout(), 1);
+    m_table->drop({Pieces::White, 8}, Up);
+    m_room->state = ChatState::Connecting;
+    const PiecePlace further{2295, 2175};
+    m_table->drop({Pieces::White, 8}, further);
+    enterAgain({A, Own});
+    m_room->sent.clear();
+    m_clock->advance(BoardKeeper::kAnswerWaitMs + 1);
+    QCOMPARE(m_room->sentTo(ParticipantRef::WholeRoom, Kind::Move).size(), 1);
+    m_room->sent.clear();
+
+    Positions room = start;
+    room.at(Pieces::White, 8) = Up;
+    answer(A, room, 2);
+
+    QCOMPARE(m_table->board().at(Pieces::White, 8), further);
+    const auto moves = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Move);
+    QCOMPARE(moves.size(), 1);
+    QVERIFY(moves[0].read().move == (GameMessages::Move{Pieces::White, 8, further}));
 }
 
 // A member asks us while we wait for the room's board after a lost link, and nobody sends it: the
