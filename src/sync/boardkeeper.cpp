@@ -189,8 +189,11 @@ void BoardKeeper::ownMoveRefused(std::optional<BoardStamp> stamp, std::optional<
         return;
     }
     // The board we answered with is further on than ours by the move's version: ours, without
-    // the move, goes one further, so that it is the one asked for.
+    // the move, goes one further, so that it is the one asked for. A late answer to our catch-up
+    // is older than it: the member we asked may since have taken our answer, and would bring the
+    // move back.
     m_version.ownMove(digest());
+    m_lateCatchUp = false;
     announce();
 }
 

@@ -25,6 +25,9 @@ public:
         // As it left: two moves of one piece to one place (the second made after the first
         // arrived, or after the piece came back there) differ by it.
         std::optional<BoardStamp> stamp;
+        // No copy of the move left before this one (a drop, or a move made while cut off that
+        // went after the entry): a refusal of it means that the room never had the move.
+        bool firstCopy = true;
     };
 
     void add(const Sent &sent)
@@ -65,6 +68,8 @@ public:
         }
         return std::nullopt;
     }
+
+    void clear() { m_sent.clear(); }
 
     // The move is known to have left: a refusal of a copy sent again takes nothing back.
     void forget(const GameMessages::Move &move)

@@ -122,7 +122,7 @@ Table::Drop Table::drop(Pieces::Piece piece, PiecePlace place)
         own.before.append(from);
         own.move = move;
         own.offline = own.offline || !sent;
-        own.firstCopy = true;
+        own.left = sent;
     }
     if (!sent)
         return Drop::Placed;
@@ -253,7 +253,7 @@ void Table::settleOwnMoves()
     const std::map<int, OwnMove> moves = std::exchange(m_ownMoves, {});
     for (const auto &[slot, own] : moves) {
         const PiecePlace now = m_board.at(own.move.colour, own.move.index);
-        if (now == own.move.place && (answered || !own.offline)) {
+        if (now == own.move.place && (answered || !own.offline || own.left)) {
             // The room has it, or the side of a split we came back to does: it stays ours until
             // another member moves the piece, so that a heal still sends it to the other side.
             m_ownMoves[slot] = {own.move, own.before, false};
@@ -273,17 +273,17 @@ void Table::settleOwnMoves()
                 = sendStampedMove(own.move.colour, qint16(own.move.index), own.move.place)) {
                 emit placed(own.move.piece(), own.move.place);
                 emit pieceMoved(own.move.piece(), now, own.move.place, std::nullopt);
-                m_ownMoves[slot] = {own.move, {roomPlace}, false};
-                m_sentMoves.add({own.move, roomPlace, turnBefore, stamp});
+                // Without the room's board, where the room saw the piece last is not known: a
+                // late answer may still show it at any place our moves took it from.
+                m_ownMoves[slot] = {own.move, answered ? QVector<PiecePlace>{roomPlace} : own.before, false};
+                // A move that left before, in the room, may have reached it then.
+                m_sentMoves.add({own.move, roomPlace, turnBefore, stamp, own.offline && !own.left});
             } else {
                 place({own.move.colour, own.move.index, roomPlace});
                 setCrown(own.move.piece(), crownedBefore);
                 emit pieceMoved(own.move.piece(), now, roomPlace, std::nullopt);
                 tellTakenBack(own.move);
             }
-            // A move that left before, in the room, may have reached it then.
-            if (const auto kept = m_ownMoves.find(slot); kept != m_ownMoves.end())
-                kept->second.firstCopy = own.offline;
             continue;
         }
         if (own.offline)
@@ -307,6 +307,9 @@ void Table::entryReset()
 {
     m_catchUp.EntryReset();
     m_keeper.entryReset();
+    // What left before the entry is refused no more: the server answers each line on the
+    // connection it came by, before what it says of the entry.
+    m_sentMoves.clear();
     // The members are counted anew, under new numbers: only our own seat is still known, and
     // no request to take back is still to be answered.
     Seats seats = m_seats;

@@ -216,9 +216,9 @@ private:
         GameMessages::Move move;
         QVector<PiecePlace> before; // where our moves of the piece took it from, the first first
         bool offline = false;       // one of them was made while out of the room
-        // No copy of it left before the last one (a drop, or a move made while cut off that
-        // went after the entry): a refusal of that one means that the room never had it.
-        bool firstCopy = false;
+        // The last of them left for the room: the moves made while out before it are overtaken
+        // by it, and when nobody sends the board it stands as any move made in the room does.
+        bool left = false;
     };
     std::map<int, OwnMove> m_ownMoves;
     bool m_inStay = false; // entered a room, and the user has not chosen another since

@@ -61,16 +61,17 @@ void Table::refused(qint32 recipient, const DataValue &data, const QString &reas
             setLastMove(std::nullopt);
         movePiece({move.colour, move.index, sent.from}, std::nullopt);
         const auto own = m_ownMoves.find(slotOf(move.piece()));
-        // A copy sent again after an entry: the first may have reached the room, and the board
-        // of whoever we answered since may be the room's, the move with it.
-        const bool sentAgain = own != m_ownMoves.end() && own->second.move == move && !own->second.firstCopy;
-        m_keeper.ownMoveRefused(sentAgain ? std::nullopt : refused.stamp, move);
+        // A copy sent again after an entry, when one left before it: that one may have reached
+        // the room, and the board of whoever we answered since may be the room's, the move with it.
+        m_keeper.ownMoveRefused(sent.firstCopy ? refused.stamp : std::optional<BoardStamp>(), move);
         // Our move of the piece before it, if it put the piece there, is our latest again: it
-        // reached the room, and a heal may still have to send it again.
+        // reached the room, and a heal may still have to send it again; or it was made while we
+        // were out, and goes after the entry.
         if (own != m_ownMoves.end() && own->second.move == move && own->second.before.size() > 1
             && own->second.before.last() == sent.from) {
             own->second.before.removeLast();
             own->second.move.place = sent.from;
+            own->second.left = false; // settled as made while out, which it may have been
         } else if (own != m_ownMoves.end()) {
             m_ownMoves.erase(own);
         }

@@ -54,9 +54,13 @@ private slots:
     void kingTakenOffWhileCutOffLosesItsCrown();
     void ownMoveTheRoomLacksStands_data();
     void ownMoveTheRoomLacksStands();
+    void moveInTheRoomOvertakesOneWhileCutOff_data();
+    void moveInTheRoomOvertakesOneWhileCutOff();
+    void refusalOfTheFirstCopySentAfterAnEntry();
     void catchUpCutShortByALostLinkWaitsForTheNextEntry();
     void lateAnswerAfterNobodySentTheBoard_data();
     void lateAnswerAfterNobodySentTheBoard();
+    void lateAnswerWithAnEarlierMoveOfOurs();
     void askedWhileNobodySendsTheBoard();
     void answerAfterAnAutomaticEntryIsTaken();
     void positionsNobodyAskedForAreIgnored_data();
@@ -806,6 +810,78 @@ void tst_Table::moveWhileCutOffOvertakenIsTakenBackWithALine()
     QVERIFY(notices[0][0].toString().contains(QStringLiteral("white 8")));
 }
 
+void tst_Table::moveInTheRoomOvertakesOneWhileCutOff_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("it left") << false;
+    QTest::newRow("the server refused it") << true;
+}
+
+// We moved a piece while cut off, and again once back in the room, while we still waited for its
+// board; nobody sends it. The move in the room left as any move does: it is not sent again, so
+// that a refusal of that copy cannot take back the one that arrived. When the server refused it,
+// the piece is back where the move made while out put it, which the room never saw: that goes.
+void tst_Table::moveInTheRoomOvertakesOneWhileCutOff()
+{
+    QFETCH(bool, refused);
+    enter({A, Own});
+    answer(A, BoardGeometry::startingLayout(), 1);
+    m_room->state = ChatState::Connecting;
+    m_table->drop({Pieces::White, 8}, Up);
+    enterAgain({A, Own});
+    const PiecePlace further{2295, 2175};
+    QCOMPARE(m_table->drop({Pieces::White, 8}, further), Table::Drop::Sent);
+    if (refused) {
+        m_table->refused(ParticipantRef::WholeRoom, m_room->sentTo(ParticipantRef::WholeRoom, Kind::Move)[0].data,
+                         QStringLiteral("+C"));
+        QCOMPARE(m_table->board().at(Pieces::White, 8), Up);
+    }
+    m_room->sent.clear();
+    QSignalSpy nobody(m_table, &Table::nobodySentBoard);
+
+    m_clock->advance(BoardKeeper::kAnswerWaitMs + 1);
+
+    QCOMPARE(nobody.size(), 1);
+    const auto moves = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Move);
+    QCOMPARE(m_table->board().at(Pieces::White, 8), refused ? Up : further);
+    if (!refused) {
+        QVERIFY(moves.isEmpty());
+        return;
+    }
+    QCOMPARE(moves.size(), 1);
+    QVERIFY(moves[0].read().move == (GameMessages::Move{Pieces::White, 8, Up}));
+}
+
+// A move made while cut off went after the entry when nobody sent the board, and an answer of
+// ours held it; then a late answer lacking it made it go again. The server refuses the first of
+// the two: the room never had the move, and the member we answered has it. The refusal of that
+// copy counts as a move of our board, announced, though another copy left after it.
+void tst_Table::refusalOfTheFirstCopySentAfterAnEntry()
+{
+    enter({A, Own});
+    const Positions start = answer(A, BoardGeometry::startingLayout(), 1);
+    m_room->state = ChatState::Connecting;
+    m_table->drop({Pieces::White, 8}, Up);
+    enterAgain({A, Own});
+    m_clock->advance(BoardKeeper::kAnswerWaitMs + 1);
+    const DataValue first = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Move).value(0).data;
+    QCOMPARE(GameMessages::classify(first).move.place, Up);
+    m_table->received(A, GameMessages::positionsRequest(), Table::Addressed::ToUs);
+    const auto answers = m_room->sentTo(A, Kind::Positions);
+    QCOMPARE(answers.size(), 1);
+    QCOMPARE(answers[0].read().positions.at(Pieces::White, 8), Up);
+    answer(A, start, 1);
+    QCOMPARE(m_room->sentTo(ParticipantRef::WholeRoom, Kind::Move).size(), 2);
+    m_room->sent.clear();
+
+    m_table->refused(ParticipantRef::WholeRoom, first, QStringLiteral("+m"));
+
+    QCOMPARE(m_table->board(), start);
+    const auto announcements = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Announcement);
+    QCOMPARE(announcements.size(), 1);
+    QVERIFY(BoardVersion::newer(announcements[0].read().stamp->version, answers[0].read().stamp->version));
+}
+
 void tst_Table::ownMoveTheRoomLacksStands_data()
 {
     QTest::addColumn<bool>("cutOff");         // made while out of the room, or in it and lost with the link
@@ -919,12 +995,15 @@ void tst_Table::lateAnswerAfterNobodySentTheBoard_data()
     QTest::newRow("nothing since") << QString() << true;
     QTest::newRow("our new game since") << QStringLiteral("new game") << false;
     QTest::newRow("we asked another since") << QStringLiteral("asked") << false;
+    QTest::newRow("our move an answer held refused since") << QStringLiteral("refused") << false;
 }
 
 // Back after a lost link, nobody answered in time: the member we asked had stalled, or was itself
 // catching up. Its answer, when it comes, is the room's board, which ours is not: it is laid out,
 // and our move made while out, which that board lacks, goes again. Once we laid out a new game,
-// or asked someone else, such an answer is of a board before that, and ignored.
+// or asked someone else, such an answer is of a board before that, and ignored. So it is once the
+// server refused our move after an answer of ours held it: the member we asked may have taken
+// that answer, and its own would bring back the move that reached nobody.
 void tst_Table::lateAnswerAfterNobodySentTheBoard()
 {
     QFETCH(QString, since);
@@ -939,6 +1018,13 @@ void tst_Table::lateAnswerAfterNobodySentTheBoard()
     QCOMPARE(m_room->sentTo(ParticipantRef::WholeRoom, Kind::Move).size(), 1);
     if (since == QLatin1String("new game"))
         m_table->newGame();
+    if (since == QLatin1String("refused")) {
+        m_table->received(A, GameMessages::positionsRequest(), Table::Addressed::ToUs);
+        QCOMPARE(m_room->sentTo(A, Kind::Positions).size(), 1);
+        m_table->refused(ParticipantRef::WholeRoom, m_room->sentTo(ParticipantRef::WholeRoom, Kind::Move)[0].data,
+                         QStringLiteral("+m"));
+        QCOMPARE(m_table->board(), start);
+    }
     const Positions before = m_table->board();
     if (since == QLatin1String("asked")) {
         m_table->received(B, GameMessages::announcement(BoardStamp{40, quint16(BoardVersion::digest(before) + 1)}),
@@ -964,6 +1050,33 @@ void tst_Table::lateAnswerAfterNobodySentTheBoard()
     QCOMPARE(moves.size(), 1);
     QVERIFY(moves[0].read().move == (GameMessages::Move{Pieces::White, 8, Up}));
     QCOMPARE(nobody.size(), 1);
+}
+
+// We moved a piece in the room, then again while cut off; back in the room nobody sent the board,
+// and the move made while out went. A late answer shows the piece where our first move put it:
+// the room never saw the second, which goes again, as it would had the answer come in time.
+void tst_Table::lateAnswerWithAnEarlierMoveOfOurs()
+{
+    enter({A, Own});
+    const Positions start = answer(A, BoardGeometry::startingLayout(), 1);
+    m_table->drop({Pieces::White, 8}, Up);
+    m_room->state = ChatState::Connecting;
+    const PiecePlace further{2295, 2175};
+    m_table->drop({Pieces::White, 8}, further);
+    enterAgain({A, Own});
+    m_room->sent.clear();
+    m_clock->advance(BoardKeeper::kAnswerWaitMs + 1);
+    QCOMPARE(m_room->sentTo(ParticipantRef::WholeRoom, Kind::Move).size(), 1);
+    m_room->sent.clear();
+
+    Positions room = start;
+    room.at(Pieces::White, 8) = Up;
+    answer(A, room, 2);
+
+    QCOMPARE(m_table->board().at(Pieces::White, 8), further);
+    const auto moves = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Move);
+    QCOMPARE(moves.size(), 1);
+    QVERIFY(moves[0].read().move == (GameMessages::Move{Pieces::White, 8, further}));
 }
 
 // A member asks us while we wait for the room's board after a lost link, and nobody sends it: the
