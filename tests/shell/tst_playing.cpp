@@ -627,9 +627,13 @@ void tst_Playing::newGame()
     QCOMPARE(calls[0].arguments[0].toInt(), int(ParticipantRef::WholeRoom));
     QCOMPARE(calls[0].arguments[1].toInt(), int(DataScope::Room));
     const DataValue value = calls[0].arguments[2].value<DataValue>();
-    QCOMPARE(value.count(), GameMessages::PositionsElements);
+    // The places every copy reads, then the stamp that puts the new game ahead of the game
+    // before, and its crowns (none).
+    QCOMPARE(value.count(), GameMessages::PositionsElements + GameMessages::StampElements + GameMessages::CrownsElements);
     const GameMessages::Received received = GameMessages::classify(value);
     QCOMPARE(received.kind, GameMessages::Received::Kind::Positions);
+    QVERIFY(received.stamp);
+    QVERIFY(received.crowns && received.crowns->isEmpty());
     QList<QPointF> carried;
     for (const PiecePlace &p : received.positions.all())
         carried.append(QPointF(p.left, p.top));
