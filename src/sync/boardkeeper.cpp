@@ -31,6 +31,7 @@ void BoardKeeper::entryReset()
     m_answeredThisEntry = false;
     m_split = false;
     m_healOwed = false;
+    m_announceOwed = false;
     m_newGameDuringSplit = false;
     m_resendAtHeal.clear();
     m_lastOwnMove.reset();
@@ -294,7 +295,10 @@ void BoardKeeper::crownApplied(qint32 sender, Pieces::Piece piece, bool crowned,
 
 void BoardKeeper::announce()
 {
-    m_room.send(ParticipantRef::WholeRoom, GameMessages::announcement(stampOfBoard(), m_board.crowns()));
+    // While the room refuses game data nothing leaves; what we would have said goes once it lets
+    // data through again (the board as it is then).
+    m_announceOwed = !m_room.send(ParticipantRef::WholeRoom, GameMessages::announcement(stampOfBoard(), m_board.crowns()))
+        && !m_room.blockedReason().isEmpty();
 }
 
 void BoardKeeper::positionsApplied(std::optional<BoardStamp> stamp, bool toWholeRoom)

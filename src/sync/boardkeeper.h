@@ -186,6 +186,7 @@ private:
     bool m_boardFromRoom = false;
     bool m_split = false;
     bool m_healOwed = false; // the split healed while the room refused game data
+    bool m_announceOwed = false; // an announcement could not leave while the room refused game data
     bool m_newGameDuringSplit = false;
     // Our moves that the heal of a split sends again, the latest of each piece: those sent
     // during the split, and those the table names as it heals.

@@ -118,4 +118,6 @@ void BoardKeeper::gameDataAllowed()
 {
     if (m_healOwed && !m_split)
         netsplitHealed();
+    else if (m_announceOwed)
+        announce();
 }

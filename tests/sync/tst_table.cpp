@@ -46,6 +46,7 @@ private slots:
     void refusedHealMoveUndoneByAnAnswerGoesAgain();
     void newGameDuringASplitWinsAtTheHeal();
     void healsCrossOnOnePiece();
+    void announcementTheRoomHeldBackGoesLater();
     void splitMoveUndoneByAnAnswerGoesAgainAtTheHeal();
     void refusedNewGamePutsTheBoardBack();
     void moveWhileCutOffReachesTheRoomAfterTheEntry();
@@ -608,6 +609,31 @@ void tst_Table::healsCrossOnOnePiece()
     QVERIFY(m_room->sentTo(A, Kind::Request).isEmpty());
     m_table->received(A, theirs(Pieces::White, 9, {1215, 2175}), Table::Addressed::ToRoom);
     QCOMPARE(announcements(), 1);
+}
+
+// A member announces a board behind ours while the room refuses game data (+C): our announcement
+// cannot leave, and the room says nothing more of it. It goes once the room lets data through again,
+// with the board as it is then.
+void tst_Table::announcementTheRoomHeldBackGoesLater()
+{
+    enter({A, Own});
+    answer(A, BoardGeometry::startingLayout(), 5);
+    moveBy(Own, Pieces::White, 8, Up);
+    m_room->blocked = QStringLiteral("+C");
+    m_room->roomSendFails = true;
+    m_room->sent.clear();
+    m_table->received(A, GameMessages::announcement(BoardStamp{5, BoardVersion::digest(BoardGeometry::startingLayout())}),
+                      Table::Addressed::ToRoom);
+    QVERIFY(m_room->sent.isEmpty());
+
+    m_room->blocked.clear();
+    m_room->roomSendFails = false;
+    m_table->gameDataAllowed();
+    const auto announced = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Announcement);
+    QCOMPARE(announced.size(), 1);
+    QCOMPARE(*announced[0].read().stamp, m_table->stamp());
+    m_table->gameDataAllowed(); // once
+    QCOMPARE(m_room->sentTo(ParticipantRef::WholeRoom, Kind::Announcement).size(), 1);
 }
 
 // During a split a member of the other side moves; its stamp shows a board we lack, we ask it, and
