@@ -71,6 +71,14 @@ public:
 
     void clear() { m_sent.clear(); }
 
+    // Another member moved the piece: our moves of it that may still be refused are overtaken,
+    // and a refusal of one of them leaves the piece where that member put it (which may be the
+    // very place ours did).
+    void overtaken(Pieces::Piece piece)
+    {
+        m_sent.removeIf([piece](const Sent &sent) { return sent.move.piece() == piece; });
+    }
+
     // The move is known to have left: a refusal of a copy sent again takes nothing back.
     void forget(const GameMessages::Move &move)
     {

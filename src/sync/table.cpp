@@ -375,6 +375,7 @@ void Table::received(qint32 sender, const DataValue &data, Addressed addressed)
         // tells which (settleOwnMoves).
         if (!m_keeper.catchingUp())
             m_ownNewGame.reset();
+        m_sentMoves.overtaken(received.move.piece());
         if (const auto own = m_ownMoves.find(slotOf(received.move.piece())); own != m_ownMoves.end()) {
             if (own->second.offline)
                 tellTakenBack(own->second.move);

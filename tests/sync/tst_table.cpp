@@ -47,6 +47,7 @@ private slots:
     void newGameDuringASplitWinsAtTheHeal();
     void healsCrossOnOnePiece();
     void announcementTheRoomHeldBackGoesLater();
+    void refusedMoveOvertakenByAnotherMember();
     void splitMoveUndoneByAnAnswerGoesAgainAtTheHeal();
     void refusedNewGamePutsTheBoardBack();
     void moveWhileCutOffReachesTheRoomAfterTheEntry();
@@ -634,6 +635,24 @@ void tst_Table::announcementTheRoomHeldBackGoesLater()
     QCOMPARE(*announced[0].read().stamp, m_table->stamp());
     m_table->gameDataAllowed(); // once
     QCOMPARE(m_room->sentTo(ParticipantRef::WholeRoom, Kind::Announcement).size(), 1);
+}
+
+// Our move and A's of the same piece to the same place leave at once; ours is refused (the room
+// turned +C while our link stalled), A's arrived. The piece stays where A put it: a refusal takes
+// back only a move no other member's move of the piece has overtaken.
+void tst_Table::refusedMoveOvertakenByAnotherMember()
+{
+    enter({A, Own});
+    answer(A, BoardGeometry::startingLayout(), 0);
+    QCOMPARE(m_table->drop({Pieces::White, 8}, Up), Table::Drop::Sent);
+    const DataValue ours = m_room->sentTo(ParticipantRef::WholeRoom, Kind::Move).last().data;
+    m_table->received(A, move(Pieces::White, 8, Up), Table::Addressed::ToRoom);
+    const Positions before = m_table->board();
+
+    m_table->refused(ParticipantRef::WholeRoom, ours, QStringLiteral("+C"));
+
+    QCOMPARE(m_table->board(), before);
+    QCOMPARE(m_table->board().at(Pieces::White, 8), Up);
 }
 
 // During a split a member of the other side moves; its stamp shows a board we lack, we ask it, and
