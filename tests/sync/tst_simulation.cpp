@@ -30,6 +30,8 @@ namespace {
 //          4933, 6682  a refused move that our answer had carried stood on the asker's board;
 //          9978  a late answer to our catch-up brought back our refused move that it held;
 //          172015 an announcement due while the room refused game data never left;
+//          281789 our refused move took the piece back from where another member's move, of the
+//                 same piece to the same place, had put it;
 //   crowns 1815  a king taken off while cut off kept its crown here;
 //          932   an announcement heard while waiting for a hostile member's answer;
 //          956   our new game laid out while catching up kept a move of the game before;
@@ -37,7 +39,7 @@ namespace {
 //          1418  a late answer showed our piece where an earlier move of ours had put it, and our
 //                later move, made while cut off, was dropped as if another had moved it since.
 const QList<quint32> kMendedSeeds = {2664, 2872, 7851, 19074, 13175, 4567, 3376, 11983, 6773, 14699, 13775, 4933, 6682,
-                                     9978, 172015};
+                                     9978, 172015, 281789};
 const QList<quint32> kMendedCrownSeeds = {1815, 932, 956};
 const QList<quint32> kMendedLongGames = {1693, 1418};
 
