@@ -170,7 +170,8 @@ void BoardKeeper::ownMoveRefused(std::optional<BoardStamp> stamp, std::optional<
     m_lastOwnMove.reset();
     m_lastOwnVersion.reset();
     m_lastOwnCrown.reset();
-    const bool answeredWithIt = stamp && m_answeredVersion && !BoardVersion::newer(stamp->version, *m_answeredVersion);
+    const bool answeredWithIt
+        = stamp && m_answeredVersion && !BoardVersion::newer(stamp->version, *m_answeredVersion);
     if (!answeredWithIt) {
         m_version.ownMoveWithdrawn();
         return;
@@ -297,8 +298,9 @@ void BoardKeeper::announce()
 {
     // While the room refuses game data nothing leaves; what we would have said goes once it lets
     // data through again (the board as it is then).
-    m_announceOwed = !m_room.send(ParticipantRef::WholeRoom, GameMessages::announcement(stampOfBoard(), m_board.crowns()))
-        && !m_room.blockedReason().isEmpty();
+    const bool sent
+        = m_room.send(ParticipantRef::WholeRoom, GameMessages::announcement(stampOfBoard(), m_board.crowns()));
+    m_announceOwed = !sent && !m_room.blockedReason().isEmpty();
 }
 
 void BoardKeeper::positionsApplied(std::optional<BoardStamp> stamp, bool toWholeRoom)

@@ -11,8 +11,8 @@
 
 #include <functional>
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 
 class TableRoom;
 

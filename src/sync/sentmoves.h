@@ -44,9 +44,9 @@ public:
     };
     // The oldest move that matches the refused one, stamp and all (refusals come in the order
     // the moves left, and an older move of the piece to the same place may have arrived long
-    // ago); empty when none does. The later moves stay: each has a refusal of its own or arrived. The
-    // next one's turn before becomes this one's, since this one never happened, and so does
-    // the start of the piece's next move.
+    // ago); empty when none does. The later moves stay: each has a refusal of its own or
+    // arrived. The next one's turn before becomes this one's, since this one never happened, and
+    // so does the start of the piece's next move.
     std::optional<TakenBack> takeBack(const GameMessages::Move &refused, std::optional<BoardStamp> stamp)
     {
         for (qsizetype i = 0; i < m_sent.size(); ++i) {

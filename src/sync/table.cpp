@@ -149,6 +149,19 @@ std::optional<BoardStamp> Table::sendStampedMove(qint16 colour, qint16 index, Pi
     return stamp;
 }
 
+bool Table::sendBoardToRoom()
+{
+    // An unasked positions message: every copy lays out its board from it. Its stamp puts it
+    // ahead of every board of the game before (see BoardVersion::newGame), and its crowns (a
+    // saved game continued may have kings) follow the stamp; older copies lay out the places
+    // alone.
+    if (!m_room.send(ParticipantRef::WholeRoom,
+                     GameMessages::positionsMessage(m_board, m_keeper.stampForNewGame(), m_crowns)))
+        return false;
+    m_keeper.newGameSent();
+    return true;
+}
+
 void Table::newGame()
 {
     layOut(BoardGeometry::startingLayout());
@@ -180,16 +193,10 @@ bool Table::layOut(const Positions &places, Crowns crowns)
     emit boardLaidOut(m_board, true, std::nullopt);
     if (!m_room.mayPlay())
         return true;
-    // To the whole room, as an unasked positions message: every copy lays out its board from it.
-    // Its stamp puts it ahead of every board of the game before (see BoardVersion::newGame), and
-    // its crowns (a saved game continued may have kings) follow the stamp; older copies lay out
-    // the places alone.
-    const DataValue positions = GameMessages::positionsMessage(m_board, m_keeper.stampForNewGame(), m_crowns);
-    if (m_room.send(ParticipantRef::WholeRoom, positions)) {
+    if (sendBoardToRoom()) {
         m_boardBeforeNewGame = before;
         m_crownsBeforeNewGame = crownsBefore;
         m_takebackSent = false;
-        m_keeper.newGameSent();
         if (m_inStay) {
             // What we moved before it is over; the new game itself is kept like a move.
             for (const auto &[slot, own] : std::exchange(m_ownMoves, {}))
@@ -227,7 +234,8 @@ void Table::settleOwnMoves()
     if (answered)
         answerThoseWhoAsked();
     // Without one it is kept: an answer that comes late still tells whether the room saw it.
-    if (const std::optional<Positions> before = answered ? std::exchange(m_ownNewGame, std::nullopt) : std::nullopt) {
+    if (const std::optional<Positions> before
+        = answered ? std::exchange(m_ownNewGame, std::nullopt) : std::nullopt) {
         // Our new game, which no member has followed yet: the room's board may lack it (it left
         // as the link went down, or reached a room where nobody else was). A board nearer the
         // game before it than the new game with our moves since never saw it: it goes again.
@@ -243,11 +251,8 @@ void Table::settleOwnMoves()
         };
         if (apart(m_board, *before) < apart(m_board, ours)) {
             setUpBoard();
-            if (m_room.send(ParticipantRef::WholeRoom,
-                            GameMessages::positionsMessage(m_board, m_keeper.stampForNewGame(), m_crowns))) {
-                m_keeper.newGameSent();
+            if (sendBoardToRoom())
                 m_ownNewGame = *before;
-            }
         }
     }
     const std::map<int, OwnMove> moves = std::exchange(m_ownMoves, {});

@@ -171,6 +171,9 @@ signals:
 private:
     // sendMove: the stamp the move left with, empty when it did not leave.
     std::optional<BoardStamp> sendStampedMove(qint16 colour, qint16 index, PiecePlace place);
+    // This board to the whole room, as a new game (or a takeback) goes; the keeper counts it once
+    // it left. False when it did not leave.
+    bool sendBoardToRoom();
     void place(const GameMessages::Move &move);
     // place, as a move for the record.
     void movePiece(const GameMessages::Move &move, std::optional<qint32> member);

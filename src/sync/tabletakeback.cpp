@@ -127,12 +127,10 @@ bool Table::answerTakeback(bool agree)
     const Positions back = *m_beforeLastMove;
     takeBackTo(back);
     // As positions to the whole room, as a new game goes: copies that know no takeback follow.
-    if (m_room.send(ParticipantRef::WholeRoom,
-                    GameMessages::positionsMessage(back, m_keeper.stampForNewGame(), m_crowns))) {
+    if (sendBoardToRoom()) {
         m_boardBeforeNewGame = before;
         m_crownsBeforeNewGame = m_crowns;
         m_takebackSent = true;
-        m_keeper.newGameSent();
     }
     return true;
 }
