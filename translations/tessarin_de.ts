@@ -449,6 +449,14 @@
         <source>The room&apos;s topic:</source>
         <translation>Das Thema des Raums:</translation>
     </message>
+    <message>
+        <source>You will log in to the account %1 on %2.</source>
+        <translation>Du meldest dich beim Konto %1 auf %2 an.</translation>
+    </message>
+    <message>
+        <source>The account %1 is for %2 only: you will enter %3 without logging in.</source>
+        <translation>Das Konto %1 gilt nur für %2: Du betrittst %3 ohne Anmeldung.</translation>
+    </message>
 </context>
 <context>
     <name>IrcCommands</name>
@@ -947,6 +955,14 @@
     <message>
         <source>You no longer ignore %1.</source>
         <translation>Du ignorierst %1 nicht mehr.</translation>
+    </message>
+    <message>
+        <source>You enter %1 without logging in: the account %2 was given for no server.</source>
+        <translation>Du betrittst %1 ohne Anmeldung: Das Konto %2 wurde für keinen Server angegeben.</translation>
+    </message>
+    <message>
+        <source>You enter %1 without logging in: the account %2 is for %3 only.</source>
+        <translation>Du betrittst %1 ohne Anmeldung: Das Konto %2 gilt nur für %3.</translation>
     </message>
 </context>
 <context>

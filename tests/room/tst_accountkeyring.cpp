@@ -104,6 +104,7 @@ private slots:
     void withoutAKeyringTheBoxSaysWhy();
     void dialogOffersAndForgets();
     void rememberedAccountLogsInWithoutAsking();
+    void rememberedAccountStaysWithItsServer();
     void cancelWhileTheKeyringAnswersEntersNothing();
 
 private:
@@ -266,6 +267,48 @@ void TestAccountKeyring::rememberedAccountLogsInWithoutAsking()
     const QByteArray line = server.waitForLine("^AUTHENTICATE [A-Za-z0-9+/=]{8,}$");
     QCOMPARE(QByteArray::fromBase64(line.mid(13)), QByteArray("anna\0anna\0", 10) + kAccount.password.toUtf8());
     QVERIFY(!chat.loginDialog());
+    changeNow(keyring, [&](auto done) { keyring.forget(host, &keyring, done); });
+}
+
+// The account remembered for one server, chosen in the login dialog with its password left
+// empty (the keyring's is used), is for that server only: a room of another server, entered next
+// as an invitation would lead there, is offered no login, even when it offers SASL unasked.
+void TestAccountKeyring::rememberedAccountStaysWithItsServer()
+{
+    AccountKeyring keyring;
+    ScriptedIrcServer own;
+    ScriptedIrcServer other;
+    const QString ownPath = own.path(QStringLiteral("#x"));
+    const QString host = parseRoomAddress(ownPath).path.host;
+    QCOMPARE(changeNow(keyring, [&](auto done) { keyring.remember(host, kAccount, &keyring, done); }), Status::Ok);
+
+    IrcChatControl chat;
+    chat.setKeyring(&keyring);
+    QVERIFY(chat.EnterRoom(ownPath, {}, QStringLiteral("anna"), {}, 0, 0));
+    QVERIFY(own.waitForClient(10000));
+    QVERIFY(!own.waitForLine("^USER ").isEmpty());
+    // "/login", the keyring's account, the password box left empty.
+    auto *input = chat.findChild<QLineEdit *>(QStringLiteral("input"));
+    QVERIFY(input);
+    QTest::keyClicks(input, QStringLiteral("/login"));
+    QTest::keyClick(input, Qt::Key_Return);
+    LoginDialog *dialog = chat.loginDialog();
+    QVERIFY(dialog);
+    QSignalSpy answered(dialog, &LoginDialog::keyringAnswered);
+    QVERIFY(answered.wait(10000));
+    QCOMPARE(dialog->txtAccount->text(), kAccount.account);
+    dialog->cmdLogIn->click();
+    QVERIFY(chat.CancelEntering() || chat.ExitRoom());
+
+    QString otherPath = other.path(QStringLiteral("#game"));
+    otherPath.replace(host, QStringLiteral("localhost"));
+    QVERIFY(chat.EnterRoom(otherPath, {}, QStringLiteral("anna"), {}, 0, 0));
+    QVERIFY(other.waitForClient(10000));
+    QVERIFY(!other.waitForLine("^USER ").isEmpty());
+    other.send(":irc.test CAP * LS :sasl");
+    other.send(":irc.test CAP * ACK :sasl");
+    other.send("AUTHENTICATE +");
+    QVERIFY(other.waitForLine("^(CAP|AUTHENTICATE)", 1000).isEmpty());
     changeNow(keyring, [&](auto done) { keyring.forget(host, &keyring, done); });
 }
 

@@ -67,6 +67,8 @@ class TestIrcReconnect : public QObject
 private slots:
     void passwordLeavesOnlyOverASafeLink_data();
     void passwordLeavesOnlyOverASafeLink();
+    void loginGoesOnlyToItsServer_data();
+    void loginGoesOnlyToItsServer();
     void banIsNotTriedAgain_data();
     void banIsNotTriedAgain();
     void tenFailedAttemptsInARowStop();
@@ -120,8 +122,9 @@ void TestIrcReconnect::passwordLeavesOnlyOverASafeLink()
     QFETCH(bool, retry);
     QFETCH(bool, safe);
     SeamSession s;
+    const IrcLogin login = kAccount.givenFor(parseRoomAddress(path).path.host);
     if (!retry) {
-        s.session.setLogin(kAccount);
+        s.session.setLogin(login);
         QCOMPARE(s.session.enterRoom(path, "anna", {}), safe);
         if (safe) {
             QVERIFY(s.wrote("CAP LS 302"));
@@ -134,7 +137,7 @@ void TestIrcReconnect::passwordLeavesOnlyOverASafeLink()
     }
 
     QVERIFY(s.enterRoom(path));
-    s.session.setLogin(kAccount); // "/login" in the room
+    s.session.setLogin(login); // "/login" in the room
     s.written.clear();
     s.seam.receive("ERROR :Closing Link: anna (Ping timeout: 240 seconds)");
     QVERIFY(s.session.isWaitingToReconnect());
@@ -152,6 +155,52 @@ void TestIrcReconnect::passwordLeavesOnlyOverASafeLink()
                  line.constData());
     QVERIFY(!s.session.isWaitingToReconnect());
     QCOMPARE(s.session.state(), qint16(ChatState::Disconnected));
+}
+
+// A login is offered to the server it was given for and to no other, at the entry and at every
+// retry; with no server yet, to none.
+void TestIrcReconnect::loginGoesOnlyToItsServer_data()
+{
+    QTest::addColumn<QString>("givenFor");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("offered");
+    const QString path = QStringLiteral("//irc.example.net:+6697/#Room");
+    QTest::newRow("its own server") << "irc.example.net" << path << true;
+    QTest::newRow("its own, in other case and with the root's dot") << "IRC.Example.NET." << path << true;
+    QTest::newRow("another server") << "irc.a.net" << path << false;
+    QTest::newRow("another server of the same domain") << "example.net" << path << false;
+    QTest::newRow("no server") << "" << path << false;
+    QTest::newRow("the same machine by another name") << "127.0.0.1" << "//localhost:6667/#Room" << false;
+}
+
+void TestIrcReconnect::loginGoesOnlyToItsServer()
+{
+    QFETCH(QString, givenFor);
+    QFETCH(QString, path);
+    QFETCH(bool, offered);
+    const IrcLogin login = kAccount.givenFor(givenFor);
+    {
+        SeamSession s;
+        s.session.setLogin(login);
+        QVERIFY(s.session.enterRoom(path, "anna", {}));
+        QCOMPARE(s.wrote("CAP LS 302"), offered);
+    }
+    // Given in the room, it goes with the retry after a lost link, or not at all.
+    SeamSession s;
+    QVERIFY(s.enterRoom(path));
+    s.session.setLogin(login);
+    s.written.clear();
+    s.seam.receive("ERROR :Closing Link: anna (Ping timeout: 240 seconds)");
+    QVERIFY(s.session.isWaitingToReconnect());
+    QTRY_VERIFY_WITH_TIMEOUT(s.wrote("NICK anna"), 5000);
+    QCOMPARE(s.wrote("CAP LS 302"), offered);
+    if (!offered) {
+        s.seam.receive(":irc.test CAP * LS :sasl");
+        s.seam.receive(":irc.test CAP * ACK :sasl");
+        s.seam.receive("AUTHENTICATE +");
+        for (const QByteArray &line : s.written)
+            QVERIFY2(!line.startsWith("CAP") && !line.startsWith("AUTHENTICATE"), line.constData());
+    }
 }
 
 void TestIrcReconnect::banIsNotTriedAgain_data()

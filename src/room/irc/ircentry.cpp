@@ -246,7 +246,7 @@ bool IrcEntry::handleRegistration(const IrcMessage &m)
         return true;
     }
     if (m.command == u"AUTHENTICATE") {
-        if (m.param(0) == u"+" && m_loginTimer.isActive()) {
+        if (m.param(0) == u"+" && m_loginTimer.isActive() && m_login.belongsTo(m_path.host)) {
             for (const QByteArray &chunk : m_login.plainChunks())
                 m_link.send(QStringLiteral("AUTHENTICATE"), {QString::fromLatin1(chunk)}, std::nullopt,
                             IrcSendQueue::Priority::Urgent);

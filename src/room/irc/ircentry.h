@@ -63,7 +63,8 @@ public:
     bool setRealName(const QString &realName);
     QString realName() const { return m_realName; }
     // The account to log in to at the next attempt's registration; empty: none.
-    void setLogin(const IrcLogin &login) { m_login = login; }
+    // After setRoom: kept only when it belongs to the room's server.
+    void setLogin(const IrcLogin &login) { m_login = login.belongsTo(m_path.host) ? login : IrcLogin{}; }
     // The account the server says we are logged in to (900); empty when none.
     QString loggedInAccount() const { return m_loggedInAccount; }
 

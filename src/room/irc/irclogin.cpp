@@ -6,6 +6,15 @@ namespace {
 
 constexpr int kChunkBytes = 400;
 
+// A host name as servers are told apart: case folded, without the root's final dot.
+QString hostKey(const QString &host)
+{
+    QString key = host.trimmed().toCaseFolded();
+    if (key.endsWith(u'.'))
+        key.chop(1);
+    return key;
+}
+
 } // namespace
 
 QList<QByteArray> IrcLogin::plainChunks() const
@@ -18,6 +27,19 @@ QList<QByteArray> IrcLogin::plainChunks() const
     if (chunks.isEmpty() || chunks.last().size() == kChunkBytes)
         chunks.append(QByteArrayLiteral("+"));
     return chunks;
+}
+
+bool IrcLogin::belongsTo(const QString &to) const
+{
+    const QString own = hostKey(host);
+    return !isEmpty() && !own.isEmpty() && own == hostKey(to);
+}
+
+IrcLogin IrcLogin::givenFor(const QString &to) const
+{
+    IrcLogin login = *this;
+    login.host = to;
+    return login;
 }
 
 bool IrcLogin::maySendPassword(const QString &host, bool tls)

@@ -150,10 +150,17 @@ bool IrcSession::enterRoom(const QString &roomPath, const QString &alias, const 
     m_caseMappingSaid.clear();
     m_entry.setConnecting();
     const RoomPathResult parsed = parseRoomAddress(roomPath);
-    if (const std::optional<IrcEnd> refusal = m_entry.refusalOf(parsed, alias, key, m_login)) {
+    const bool loginHere = m_login.belongsTo(parsed.path.host);
+    if (const std::optional<IrcEnd> refusal = m_entry.refusalOf(parsed, alias, key, loginHere ? m_login : IrcLogin{})) {
         end(*refusal);
         return false;
     }
+    if (!m_login.isEmpty() && !loginHere)
+        say(IrcPaneLine::info(m_login.host.isEmpty()
+                                  ? tr("You enter %1 without logging in: the account %2 was given for no server.")
+                                        .arg(parsed.path.host, m_login.account)
+                                  : tr("You enter %1 without logging in: the account %2 is for %3 only.")
+                                        .arg(parsed.path.host, m_login.account, m_login.host)));
     if (parsed.tlsByPort)
         say(IrcPaneLine::info(tr("Port %1 is the port for secure links, so the link to %2 is made secure.")
                                   .arg(parsed.path.port)
@@ -177,14 +184,16 @@ void IrcSession::openLink()
     const RoomPath &path = m_entry.path();
     // Checked at every connection, not only at the user's entry: an account given while in a
     // plain room would otherwise leave in clear with the first retry after a lost link.
-    if (!m_login.isEmpty() && !IrcLogin::maySendPassword(path.host, path.tls)) {
+    // And only to the server it was given for: a login is never offered to another.
+    const bool loginHere = m_login.belongsTo(path.host);
+    if (loginHere && !IrcLogin::maySendPassword(path.host, path.tls)) {
         end(endOf(Irc::EndReason::LoginNeedsSecureLink));
         m_reconnect.stop();
         return;
     }
     m_topic.clear();
     m_features.reset();
-    m_entry.setLogin(m_login);
+    m_entry.setLogin(loginHere ? m_login : IrcLogin{});
     m_entry.startAttempt(m_timeouts.entryMs);
     say(IrcPaneLine::info(tr("Connecting to %1 on port %2%3...")
                               .arg(path.host)

@@ -78,7 +78,10 @@ public:
     // The account to log in to from the next entry on (SASL during registration), in memory only;
     // an empty one logs in to none. With one, an entry over plain TCP to another computer is
     // refused before anything is sent.
+    // The account to log in to, from the next connection on, on the server it was given for
+    // (IrcLogin::host) and on no other: an entry elsewhere goes without it.
     void setLogin(const IrcLogin &login) { m_login = login; }
+    const IrcLogin &login() const { return m_login; }
     bool hasLogin() const { return !m_login.isEmpty(); }
     QString loginAccount() const { return m_login.account; }
     QString loggedInAccount() const { return m_entry.loggedInAccount(); }

@@ -66,6 +66,12 @@ public:
     // While the room blocks game data (CTCP), the sentence that says so and what can be done;
     // empty otherwise. Meanwhile SendData to the whole room fails and sends nothing.
     virtual QString GameDataBlockedReason() const { return {}; }
+    // Which account an entry into roomPath would log in to, and on which server, or that the one
+    // given is for another server and stays unused; empty without one. The join dialog shows it.
+    virtual QString LoginNote(const QString &roomPath) const
+    {
+        Q_UNUSED(roomPath) return {};
+    }
 
 signals:
     void StateChanged(qint16 newState);

@@ -15,6 +15,12 @@
 
 namespace {
 
+// The dialog's height, and the top of its buttons, without the login note; the note adds its own.
+constexpr float kHeight = 2160;
+constexpr float kButtonsTop = 1665;
+constexpr float kLoginNoteTop = 1590;
+constexpr float kLoginNoteHeight = 480;
+
 // The room of the two preset servers; the program never takes a room path apart.
 QString presetRoomPath(const char *host)
 {
@@ -48,13 +54,14 @@ EnterOptions::EnterOptions(ChatControl *chatControl, std::function<QWidget *()> 
            Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
                | Qt::MSWindowsFixedSizeDialogHint)
+    , m_chatControl(chatControl)
 {
     setObjectName(QStringLiteral("EnterOptions"));
     setWindowTitle(tr("Join Game Options"));
     setModal(false);
     setSizeGripEnabled(false);
     setGeometry(Twips::toPixels(510), Twips::toPixels(2055), Twips::toPixels(4245),
-                Twips::toPixels(2160));
+                Twips::toPixels(kHeight));
     setFixedSize(size());
     OleColor::setBackColor(this, OleColor::DialogGreen);
 
@@ -68,8 +75,14 @@ EnterOptions::EnterOptions(ChatControl *chatControl, std::function<QWidget *()> 
     cmdSetTopic = Twips::placed(new QPushButton(tr("Set Topic"), this), 2985, 3420, 975, 255);
     cmdGetTopic = Twips::placed(new QPushButton(tr("Get Topic"), this), 2025, 3420, 975, 255);
     txtTopic = Twips::placed(new QLineEdit(this), -15, 3660, 3975, 285);
-    cmdCancel = Twips::placed(new QPushButton(tr("Cancel"), this), 2955, 1665, 1095, 375);
-    cmdOK = Twips::placed(new QPushButton(tr("OK"), this), 1635, 1665, 1095, 375);
+    cmdCancel = Twips::placed(new QPushButton(tr("Cancel"), this), 2955, kButtonsTop, 1095, 375);
+    cmdOK = Twips::placed(new QPushButton(tr("OK"), this), 1635, kButtonsTop, 1095, 375);
+    lblLogin = label(this, {}, 120, kLoginNoteTop, 3975, kLoginNoteHeight);
+    lblLogin->setObjectName(QStringLiteral("lblLogin"));
+    lblLogin->setTextFormat(Qt::PlainText);
+    lblLogin->setWordWrap(true);
+    lblLogin->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblLogin->hide();
     // Enter presses OK, or the button that has the focus.
     cmdOK->setDefault(true);
 
@@ -106,6 +119,7 @@ EnterOptions::EnterOptions(ChatControl *chatControl, std::function<QWidget *()> 
         hide();
     });
     connect(cmdCancel, &QPushButton::clicked, this, &QWidget::hide);
+    connect(ComboRoomPath, &QComboBox::currentTextChanged, this, &EnterOptions::showLoginNote);
 
     // Load.
     ComboRoomPath->addItem(presetRoomPath(TESSARIN_PRESET_SERVER_1));
@@ -142,4 +156,21 @@ void EnterOptions::offerRemembered(const QString &alias, const QStringList &rece
             ComboAlias->insertItem(0, alias);
         ComboAlias->setCurrentIndex(ComboAlias->findText(alias, Qt::MatchFixedString | Qt::MatchCaseSensitive));
     }
+}
+
+void EnterOptions::showEvent(QShowEvent *event)
+{
+    showLoginNote(); // the account may have changed while the dialog was hidden
+    Form::showEvent(event);
+}
+
+void EnterOptions::showLoginNote()
+{
+    const QString note = m_chatControl->LoginNote(ComboRoomPath->currentText());
+    lblLogin->setText(note);
+    lblLogin->setVisible(!note.isEmpty());
+    const float extra = note.isEmpty() ? 0 : kLoginNoteHeight;
+    Twips::setTop(cmdOK, kButtonsTop + extra);
+    Twips::setTop(cmdCancel, kButtonsTop + extra);
+    setFixedSize(width(), Twips::toPixels(kHeight + extra));
 }

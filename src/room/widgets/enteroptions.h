@@ -39,13 +39,24 @@ public:
     QLineEdit *txtTopic;
     QPushButton *cmdOK;
     QPushButton *cmdCancel;
+    // Under the room box, only when an account is given: which one the entry logs in to, where.
+    QLabel *lblLogin;
 
     // What the user chose before (Preferences): the alias, first in its box and chosen, and the
     // rooms last entered, most recent first and the first chosen, before the presets.
     void offerRemembered(const QString &alias, const QStringList &recentRooms);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 signals:
     // OK was pressed: raised after the topic is set (when the topic box holds one) and before the
     // room is entered.
     void entryChosen(const QString &alias, const QString &roomPath);
+
+private:
+    // Shows the chat control's LoginNote for the room in the box, the dialog growing to hold it.
+    void showLoginNote();
+
+    ChatControl *m_chatControl;
 };

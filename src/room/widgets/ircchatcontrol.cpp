@@ -243,13 +243,18 @@ bool IrcChatControl::EnterRoom(const QString &roomPath, const QString &password,
     Q_UNUSED(access);
     Q_UNUSED(flags);
     Q_UNUSED(mode);
-    // A remembered account is for its own server only.
+    // A remembered account is asked for again at each entry, for that entry's server.
     if (!m_rememberedLoginHost.isEmpty()) {
         m_session->setLogin({});
         m_rememberedLoginHost.clear();
     }
     const RoomPathResult path = parseRoomAddress(roomPath);
-    if (!m_keyring || m_session->hasLogin() || path.status != RoomPathStatus::Ok
+    // A login given before any room was known is for the first server the user enters; the join
+    // dialog says which (LoginNote). One given for a server goes to no other (IrcSession).
+    if (m_session->hasLogin() && m_session->login().host.isEmpty() && path.status == RoomPathStatus::Ok
+        && m_session->state() == ChatState::Disconnected)
+        m_session->setLogin(m_session->login().givenFor(path.path.host));
+    if (!m_keyring || path.status != RoomPathStatus::Ok || m_session->login().belongsTo(path.path.host)
         || !IrcLogin::maySendPassword(path.path.host, path.path.tls) || m_session->state() != ChatState::Disconnected)
         return m_session->enterRoom(roomPath, alias, password);
     // The keyring answers on the event loop; the entry follows its answer.
@@ -261,8 +266,8 @@ bool IrcChatControl::EnterRoom(const QString &roomPath, const QString &password,
         if (m_keyringEntry != entry)
             return; // cancelled, or another entry came after it
         m_keyringEntry = 0;
-        if (login && !m_session->hasLogin()) {
-            m_session->setLogin(*login);
+        if (login && !m_session->login().belongsTo(host)) {
+            m_session->setLogin(login->givenFor(host));
             m_rememberedLoginHost = host;
             info(tr("You will log in to %1, the account remembered for %2.").arg(login->account, host));
         }
@@ -291,6 +296,21 @@ void IrcChatControl::onEnded(Irc::EndReason reason)
     }
 }
 
+QString IrcChatControl::LoginNote(const QString &roomPath) const
+{
+    const IrcLogin &login = m_session->login();
+    const RoomPathResult path = parseRoomAddress(roomPath);
+    if (login.isEmpty() || path.status != RoomPathStatus::Ok)
+        return {};
+    const QString host = path.path.host;
+    if (login.host.isEmpty() || login.belongsTo(host))
+        return tr("You will log in to the account %1 on %2.").arg(login.account, host);
+    if (!m_rememberedLoginHost.isEmpty())
+        return {}; // the keyring is asked for the new server's own
+    return tr("The account %1 is for %2 only: you will enter %3 without logging in.")
+        .arg(login.account, login.host, host);
+}
+
 LoginDialog *IrcChatControl::loginDialog() const
 {
     return m_loginDialog;
@@ -315,9 +335,11 @@ void IrcChatControl::askForLogin(const QString &why, bool reenter)
                 info(problem);
         });
     });
-    connect(m_loginDialog, &LoginDialog::loginChosen, this, [this, reenter](const IrcLogin &login) {
+    // Given for this room's server; with no room yet, for the next one the user enters.
+    const QString forHost = path.status == RoomPathStatus::Ok ? path.path.host : QString();
+    connect(m_loginDialog, &LoginDialog::loginChosen, this, [this, reenter, forHost](const IrcLogin &login) {
         m_rememberedLoginHost.clear();
-        m_session->setLogin(login);
+        m_session->setLogin(login.givenFor(forHost));
         if (reenter && m_session->state() == ChatState::Disconnected && !m_session->roomPath().isEmpty()) {
             m_session->enterAgain();
             return;

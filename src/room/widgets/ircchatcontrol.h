@@ -58,6 +58,7 @@ public:
     std::optional<qint32> OwnParticipantID() const override;
     std::optional<QString> UserName() const override;
     std::optional<QString> RoomPath() const override;
+    QString LoginNote(const QString &roomPath) const override;
     std::optional<QString> Topic() const override;
     bool SetTopic(const QString &topic) override;
     bool SetBackColor(qint32 colour) override;
