@@ -45,7 +45,8 @@ void TestIrcNetsplitWatch::netsplitQuit()
 // Lines go to the watch first and then to the roster, as the session hands them on. A script
 // step is a server line, "!005 TOKEN" for an ISUPPORT line in the room, "!clear" for the end
 // of the stay, "!settle" for the moment the others get to follow a return, or "!giveup" for the
-// time after which a split nobody came back from is over.
+// time after which a split nobody came back from is over, "!repeat" for the time after which a
+// member who began a split may begin one again.
 void TestIrcNetsplitWatch::watch_data()
 {
     QTest::addColumn<QStringList>("script");
@@ -76,6 +77,16 @@ void TestIrcNetsplitWatch::watch_data()
         << 2 << 1 << 1;
     QTest::newRow("nobody comes back") << QStringList{":bob!b@h" + split, "!giveup", ":carl!c@h" + split}
                                        << 2 << 1 << 1;
+    // Quit text alone can be made up: one member's begins one split a while, however often.
+    const QStringList fakedTwice = {":bob!b@h" + split, ":bob!b@h JOIN #Room", "!settle",
+                                    ":bob!b@h" + split, ":bob!b@h JOIN #Room", "!settle",
+                                    ":bob!b@h" + split, ":bob!b@h JOIN #Room"};
+    QTest::newRow("one member's splits over and over") << fakedTwice << 1 << 1 << 0;
+    QTest::newRow("another member's split is another")
+        << QStringList{":bob!b@h" + split, ":bob!b@h JOIN #Room", "!settle", ":carl!c@h" + split} << 2 << 1 << 1;
+    QTest::newRow("the same member's, a while after")
+        << QStringList{":bob!b@h" + split, ":bob!b@h JOIN #Room", "!settle", "!repeat", ":bob!b@h" + split}
+        << 2 << 1 << 1;
 }
 
 void TestIrcNetsplitWatch::watch()
@@ -96,6 +107,8 @@ void TestIrcNetsplitWatch::watch()
     constexpr int kGiveUpMs = 1000;
     watch.setHealSettleMs(kSettleMs);
     watch.setGiveUpMs(kGiveUpMs);
+    constexpr int kRepeatMs = 600;
+    watch.setRepeatMs(kRepeatMs);
     QSignalSpy beganSpy(&watch, &IrcNetsplitWatch::began);
     QSignalSpy healedSpy(&watch, &IrcNetsplitWatch::healed);
 
@@ -108,6 +121,8 @@ void TestIrcNetsplitWatch::watch()
             watch.clear();
         } else if (step == "!settle") {
             QTest::qWait(kSettleMs + 150);
+        } else if (step == "!repeat") {
+            QTest::qWait(kRepeatMs + 100);
         } else if (step == "!giveup") {
             QTest::qWait(kGiveUpMs + 200);
         } else {

@@ -30,6 +30,12 @@ void IrcNetsplitWatch::handle(const IrcMessage &m)
     if (m.command == u"QUIT" && m_roster.idOf(m.nick) && !m_roster.isOwnNick(m.nick)
         && isNetsplitQuit(m.param(0))) {
         const bool first = m_splitNicks.isEmpty() && !m_healTimer.isActive();
+        if (first) {
+            m_lateBeginners.removeIf([](const auto &late) { return late.value().hasExpired(); });
+            if (m_lateBeginners.contains(folded))
+                return; // his quit alone begins no split again so soon: an ordinary quit
+            m_lateBeginners.insert(folded, QDeadlineTimer(m_repeatMs));
+        }
         m_splitNicks.insert(folded, m.nick);
         if (first) {
             m_giveUpTimer.start(m_giveUpMs);

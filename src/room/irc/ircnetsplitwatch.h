@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -33,6 +34,10 @@ public:
     static constexpr int kHealSettleMs = 1500;
     // A split that nobody comes back from is over after this long: those who stayed away are gone.
     static constexpr int kGiveUpMs = 15 * 60 * 1000;
+    // A member whose QUIT began a split begins none again for this long: where a network passes
+    // quit text on, anyone can quit with two server names, and each split begun costs every
+    // player's copy a heal.
+    static constexpr int kRepeatMs = 60 * 1000;
 
     // roster and features belong to the caller and outlive the watch.
     IrcNetsplitWatch(const IrcRoster &roster, const IrcServerFeatures &features, QObject *parent = nullptr);
@@ -49,6 +54,7 @@ public:
     // (kHealSettleMs and kGiveUpMs unless a test shortens them).
     void setHealSettleMs(int ms) { m_healSettleMs = ms; }
     void setGiveUpMs(int ms) { m_giveUpMs = ms; }
+    void setRepeatMs(int ms) { m_repeatMs = ms; }
 
     // The QUIT message servers give the members cut off by a netsplit: the two servers' names.
     static bool isNetsplitQuit(const QString &message);
@@ -67,4 +73,7 @@ private:
     QTimer m_giveUpTimer;
     int m_healSettleMs = kHealSettleMs;
     int m_giveUpMs = kGiveUpMs;
+    int m_repeatMs = kRepeatMs;
+    // Folded nickname of each member who began a split lately: until when he begins none.
+    QHash<QString, QDeadlineTimer> m_lateBeginners;
 };
