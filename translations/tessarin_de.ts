@@ -129,6 +129,10 @@
         <source>Chat room topic</source>
         <translation>Thema des Chatraums</translation>
     </message>
+    <message>
+        <source>Account</source>
+        <translation>Konto</translation>
+    </message>
 </context>
 <context>
     <name>GameRecordWindow</name>

@@ -79,6 +79,8 @@ EnterOptions::EnterOptions(ChatControl *chatControl, std::function<QWidget *()> 
     cmdOK = Twips::placed(new QPushButton(tr("OK"), this), 1635, kButtonsTop, 1095, 375);
     lblLogin = label(this, {}, 120, kLoginNoteTop, 3975, kLoginNoteHeight);
     lblLogin->setObjectName(QStringLiteral("lblLogin"));
+    // Read with its text, the note itself, as its description.
+    lblLogin->setAccessibleName(tr("Account"));
     lblLogin->setTextFormat(Qt::PlainText);
     lblLogin->setWordWrap(true);
     lblLogin->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -168,6 +170,7 @@ void EnterOptions::showLoginNote()
 {
     const QString note = m_chatControl->LoginNote(ComboRoomPath->currentText());
     lblLogin->setText(note);
+    lblLogin->setAccessibleDescription(note);
     lblLogin->setVisible(!note.isEmpty());
     const float extra = note.isEmpty() ? 0 : kLoginNoteHeight;
     Twips::setTop(cmdOK, kButtonsTop + extra);
