@@ -2,6 +2,7 @@
 
 #include "room/widgets/chatcontrol.h"
 #include "sync/table.h"
+#include "toolkit/toolkit.h"
 
 #include <QAction>
 #include <QMessageBox>
@@ -83,6 +84,7 @@ void TakebackPrompt::asked(qint32 asker)
     m_question->setObjectName(QStringLiteral("takebackQuestion"));
     m_question->setInformativeText(
         tr("On Yes, your board and every board in the room go back to the board before that move."));
+    Toolkit::showAsPlainText(m_question); // the nickname is the member's own choice
     m_question->setDefaultButton(QMessageBox::No);
     m_question->setEscapeButton(QMessageBox::No);
     m_question->setAttribute(Qt::WA_DeleteOnClose);

@@ -321,6 +321,8 @@ void Table::entryReset()
     seats.keepOnly(m_room.ownMember());
     setSeats(seats);
     m_takebackFrom.reset();
+    m_takebackSeen.reset();
+    m_takebackReplied.reset();
     closeTakebackQuestion();
     if (m_takebackAsked) {
         m_takebackWait->stop();
@@ -344,6 +346,8 @@ void Table::memberLeft(qint32 member)
     setSeats(seats);
     if (m_takebackFrom == member)
         m_takebackFrom.reset();
+    if (m_takebackSeen && m_takebackSeen->answerer == member)
+        m_takebackSeen.reset();
     if (m_takebackQuestion && m_takebackQuestion->asker == member)
         closeTakebackQuestion();
     if (m_takebackAsked && m_takebackAsked->opponent == member) {
@@ -372,6 +376,13 @@ void Table::received(qint32 sender, const DataValue &data, Addressed addressed)
     using GameMessages::Received;
     const Received received = GameMessages::classify(data);
     const bool toWholeRoom = addressed == Addressed::ToRoom;
+    // Sent to us alone, game data is a request for our board or an answer to ours (positions,
+    // checked below), nothing else: a move, a crown, an announcement or a takeback message that
+    // only we received would set this board, its players or our user's questions apart from the
+    // room's. A chat control that cannot tell (Unknown) is taken at its word, as always.
+    if (addressed == Addressed::ToUs && received.kind != Received::Kind::Positions
+        && received.kind != Received::Kind::Request)
+        return;
     switch (received.kind) {
     case Received::Kind::Move: {
         // The room's order decides from here; a move of ours that never left is overtaken.

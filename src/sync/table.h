@@ -263,6 +263,19 @@ private:
     };
     std::optional<TakebackQuestion> m_takebackQuestion;
     std::unique_ptr<Clock::Timer> m_takebackQuestionTimer;
+    // The last request our user answered: made again, it is not answered again.
+    std::optional<TakebackQuestion> m_takebackReplied;
+    // Our board when we last told an asker at once that we cannot take back: once per board,
+    // however many requests come.
+    std::optional<BoardStamp> m_unableToldFor;
+    // The last request to take back that a player made in the room, and the other player, whose
+    // agreeing answer to it announces his takeback on every copy, until he answers.
+    struct TakebackSeen
+    {
+        qint32 answerer = 0;
+        BoardStamp stamp;
+    };
+    std::optional<TakebackSeen> m_takebackSeen;
     // A player agreed to take back: his next positions to the room are the takeback, not a new
     // game, and leave the seats as they are.
     std::optional<qint32> m_takebackFrom;

@@ -78,15 +78,32 @@ Table::TakebackAsk Table::askTakeback()
 
 void Table::takebackRequested(qint32 sender, BoardStamp stamp)
 {
+    // Every copy notes what a player asked of the other: only that player's answer to it is
+    // read as a takeback to come.
+    if (const std::optional<qint32> answerer = m_seats.opponentOf(sender))
+        m_takebackSeen = TakebackSeen{*answerer, stamp};
     // Only the other player may ask: a watcher or a third member cannot ask for him, and a
     // copy that does not play is not asked.
     const std::optional<qint32> own = m_room.ownMember();
     if (!own || m_seats.opponentOf(*own) != sender)
         return;
+    // A request is answered once: one asked again while our user decides, or after he did,
+    // draws nothing more.
+    const TakebackQuestion request{sender, stamp};
+    const auto same = [&request](const std::optional<TakebackQuestion> &other) {
+        return other && other->asker == request.asker && other->stamp == request.stamp;
+    };
+    if (same(m_takebackQuestion) || same(m_takebackReplied))
+        return;
     if (!m_beforeLastMove || BoardVersion::digest(m_board) != stamp.digest) {
-        // Our board is not the one the asker sees, or has nothing to take back: say so at once.
-        m_room.send(ParticipantRef::WholeRoom,
-                    GameMessages::takebackAnswer(GameMessages::TakebackReply::Unable, stamp));
+        // Our board is not the one the asker sees, or has nothing to take back: say so at once,
+        // once for this board of ours, so that requests for other boards draw no line each.
+        const BoardStamp ours = m_keeper.stampOfBoard();
+        if (m_unableToldFor == ours)
+            return;
+        if (m_room.send(ParticipantRef::WholeRoom,
+                        GameMessages::takebackAnswer(GameMessages::TakebackReply::Unable, stamp)))
+            m_unableToldFor = ours;
         return;
     }
     m_takebackQuestion = TakebackQuestion{sender, stamp};
@@ -101,6 +118,7 @@ bool Table::answerTakeback(bool agree)
         return false;
     const TakebackQuestion question = *std::exchange(m_takebackQuestion, std::nullopt);
     m_takebackQuestionTimer->stop();
+    m_takebackReplied = question;
     auto reply = [this, &question](TakebackReply reply) {
         return m_room.blockedReason().isEmpty() && m_room.mayPlay()
             && m_room.send(ParticipantRef::WholeRoom, GameMessages::takebackAnswer(reply, question.stamp));
@@ -137,11 +155,18 @@ bool Table::answerTakeback(bool agree)
 
 void Table::takebackReplied(qint32 sender, GameMessages::TakebackReply reply, BoardStamp asked)
 {
+    // Only the asked player's answer to a request that was made counts: to ours, or to the one
+    // this copy saw the other player make. An answer nobody asked for changes nothing on any
+    // copy, and nobody answers for the player asked.
+    const bool ours = m_takebackAsked && m_takebackAsked->opponent == sender && m_takebackAsked->stamp == asked;
+    const bool seen = m_takebackSeen && m_takebackSeen->answerer == sender && m_takebackSeen->stamp == asked;
+    if (!ours && !seen)
+        return;
+    m_takebackSeen.reset(); // answered
     // On every copy: the positions a player sends after agreeing are his takeback.
     if (reply == GameMessages::TakebackReply::Agreed && m_seats.plays(sender))
         m_takebackFrom = sender;
-    // Only the other player's answer to our own request counts: nobody answers for him.
-    if (!m_takebackAsked || m_takebackAsked->opponent != sender || m_takebackAsked->stamp != asked)
+    if (!ours)
         return;
     m_takebackAsked.reset();
     m_takebackWait->stop();

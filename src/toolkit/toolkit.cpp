@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QLabel>
+#include <QMessageBox>
 #include <QStyleFactory>
 
 void Toolkit::initialise(QApplication &app)
@@ -26,4 +27,12 @@ void Toolkit::setAutoSizeCaption(QLabel *label, const QString &text)
     const QSize hint = label->sizeHint();
     Twips::setSize(label, float(hint.width() * Twips::PerPixel),
                    float(hint.height() * Twips::PerPixel));
+}
+
+void Toolkit::showAsPlainText(QMessageBox *box)
+{
+    box->setTextFormat(Qt::PlainText);
+    // The informative text has a label of its own, which the box's format does not reach.
+    for (QLabel *label : box->findChildren<QLabel *>())
+        label->setTextFormat(Qt::PlainText);
 }

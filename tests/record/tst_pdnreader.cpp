@@ -16,6 +16,8 @@ private slots:
     void tagsAndComments();
     void windows1252AndByteOrderMark();
     void bounds();
+    void squaresInOneMove_data();
+    void squaresInOneMove();
 };
 
 void tst_PdnReader::read_data()
@@ -175,6 +177,32 @@ void tst_PdnReader::bounds()
     for (int i = 0; i < PdnReader::MaxSquaresInMove; ++i)
         jumps += "x1";
     QCOMPARE(PdnReader::read(jumps).status, Status::BadToken);
+}
+
+// The longest move takes all twelve pieces of the other side: thirteen squares. A move of more
+// is no move of English draughts, and the reader keeps no such list.
+void tst_PdnReader::squaresInOneMove_data()
+{
+    QTest::addColumn<int>("squares");
+    QTest::addColumn<Status>("status");
+    QTest::newRow("thirteen") << 13 << Status::Ok;
+    QTest::newRow("fourteen") << 14 << Status::BadToken;
+    QTest::newRow("two hundred") << 200 << Status::BadToken;
+}
+
+void tst_PdnReader::squaresInOneMove()
+{
+    QFETCH(int, squares);
+    QFETCH(Status, status);
+    QByteArray move = "1. 1";
+    for (int i = 1; i < squares; ++i)
+        move += i % 2 ? "x10" : "x1";
+    const PdnReader::Result r = PdnReader::read(move + " *");
+    QCOMPARE(r.status, status);
+    if (status == Status::Ok)
+        QCOMPARE(r.game.moves.value(0).squares.size(), squares);
+    else
+        QCOMPARE(r.line, 1);
 }
 
 QTEST_APPLESS_MAIN(tst_PdnReader)

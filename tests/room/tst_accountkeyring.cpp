@@ -102,6 +102,8 @@ private slots:
     void rememberLookForget();
     void accountSurvivesARestart();
     void withoutAKeyringTheBoxSaysWhy();
+    void withoutAnyKeyringNothingIsWritten_data();
+    void withoutAnyKeyringNothingIsWritten();
     void dialogOffersAndForgets();
     void rememberedAccountLogsInWithoutAsking();
     void rememberedAccountStaysWithItsServer();
@@ -109,8 +111,12 @@ private slots:
     void entryConnectsWhileTheKeyringIsAsked();
 
 private:
-    // The test binary again, with kChildVariable set to what and the given bus.
-    QByteArray runChildProcess(const QByteArray &what, const QString &busAddress);
+    // The test binary again, with kChildVariable set to what and the given bus, on no desktop
+    // but the one `desktop` names (variables as the desktop's session sets them).
+    QByteArray runChildProcess(const QByteArray &what, const QString &busAddress,
+                               const QStringList &desktop = {});
+    // The files in the test's home, the keyring's own store aside, that hold the password.
+    QStringList filesWithThePassword() const;
 
     QTemporaryDir m_home;
     SessionBus m_bus;
@@ -147,10 +153,17 @@ void TestAccountKeyring::cleanupTestCase()
     m_keyringDaemon.waitForFinished(3000);
 }
 
-QByteArray TestAccountKeyring::runChildProcess(const QByteArray &what, const QString &busAddress)
+QByteArray TestAccountKeyring::runChildProcess(const QByteArray &what, const QString &busAddress,
+                                               const QStringList &desktop)
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // What the keyring library reads to choose between the Secret Service and KDE's wallet.
+    for (const char *variable : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                                 "KDE_SESSION_VERSION", "GNOME_DESKTOP_SESSION_ID", "QTKEYCHAIN_BACKEND"})
+        env.remove(QString::fromLatin1(variable));
+    for (const QString &setting : desktop)
+        env.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
     env.insert(QString::fromLatin1(kChildVariable), QString::fromLatin1(what));
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -191,16 +204,7 @@ void TestAccountKeyring::accountSurvivesARestart()
     QCOMPARE(runChildProcess("remember", m_bus.address()), QByteArray("Ok"));
     QCOMPARE(runChildProcess("look", m_bus.address()), "Ok anna " + kAccount.password.toUtf8());
 
-    const QString keyrings = QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath("keyrings");
-    QDirIterator files(m_home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString path = files.next();
-        if (path.startsWith(keyrings))
-            continue; // the keyring's own store
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            QVERIFY2(!file.readAll().contains(kAccount.password.toUtf8()), qPrintable(path));
-    }
+    QCOMPARE(filesWithThePassword(), QStringList());
     AccountKeyring keyring;
     QCOMPARE(changeNow(keyring, [&](auto done) { keyring.forget(kHost, &keyring, done); }), Status::Ok);
 }
@@ -215,6 +219,51 @@ void TestAccountKeyring::withoutAKeyringTheBoxSaysWhy()
              "enabled=0 why=" + AccountKeyring::problem(Status::NoKeyring).toUtf8());
     // With the keyring, the same dialog offers the box.
     QCOMPARE(runChildProcess("dialog", m_bus.address()), QByteArray("enabled=1 why="));
+}
+
+QStringList TestAccountKeyring::filesWithThePassword() const
+{
+    QStringList found;
+    const QString keyrings = QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath("keyrings");
+    QDirIterator files(m_home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        if (path.startsWith(keyrings))
+            continue; // the keyring's own store
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(kAccount.password.toUtf8()))
+            found.append(path);
+    }
+    return found;
+}
+
+// A desktop where no keyring service runs at all, whichever the keyring library would use
+// there (KDE's wallet in a KDE session, the Secret Service elsewhere): nothing is remembered, in
+// no file either, and the user is told that no keyring runs rather than that one refused.
+void TestAccountKeyring::withoutAnyKeyringNothingIsWritten_data()
+{
+    QTest::addColumn<QStringList>("desktop");
+    QTest::newRow("no desktop named") << QStringList{};
+    QTest::newRow("GNOME") << QStringList{"XDG_CURRENT_DESKTOP=GNOME"};
+    QTest::newRow("KDE 4") << QStringList{"XDG_CURRENT_DESKTOP=KDE", "KDE_SESSION_VERSION=4"};
+    QTest::newRow("Plasma 5") << QStringList{"XDG_CURRENT_DESKTOP=KDE", "KDE_SESSION_VERSION=5"};
+    QTest::newRow("Plasma 6") << QStringList{"XDG_CURRENT_DESKTOP=KDE", "KDE_SESSION_VERSION=6"};
+    QTest::newRow("KDE named by the session only") << QStringList{"DESKTOP_SESSION=kde", "KDE_FULL_SESSION=true",
+                                                                  "KDE_SESSION_VERSION=5"};
+}
+
+void TestAccountKeyring::withoutAnyKeyringNothingIsWritten()
+{
+    QFETCH(QStringList, desktop);
+    SessionBus bare;
+    QVERIFY2(bare.start(false), qPrintable(bare.errorString()));
+
+    QCOMPARE(runChildProcess("remember", bare.address(), desktop), QByteArray("NoKeyring"));
+    QCOMPARE(filesWithThePassword(), QStringList());
+    // Nor is it read back from anywhere by the next run.
+    QCOMPARE(runChildProcess("look", bare.address(), desktop), QByteArray("NoKeyring"));
+    QCOMPARE(runChildProcess("dialog", bare.address(), desktop),
+             "enabled=0 why=" + AccountKeyring::problem(Status::NoKeyring).toUtf8());
 }
 
 void TestAccountKeyring::dialogOffersAndForgets()

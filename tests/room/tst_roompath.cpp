@@ -73,6 +73,11 @@ void TestRoomPath::parse_data()
     QTest::newRow("comma in room") << "//h/#a,#b" << S::BadRoom << "" << 0 << false << "";
     QTest::newRow("colon in room") << "//h/#a:b" << S::BadRoom << "" << 0 << false << "";
     QTest::newRow("BEL in room") << "//h/#a\ab" << S::BadRoom << "" << 0 << false << "";
+    // A server ends a JOIN's channel at any of these; the room entered would not be the one named.
+    QTest::newRow("tab in room") << "//h/#a\tb" << S::BadRoom << "" << 0 << false << "";
+    QTest::newRow("no-break space in room") << QStringLiteral("//h/#a\u00a0b") << S::BadRoom << "" << 0 << false << "";
+    QTest::newRow("ideographic space in room") << QStringLiteral("//h/#a\u3000b") << S::BadRoom << "" << 0 << false << "";
+    QTest::newRow("vertical tab in room") << "//h/#a\vb" << S::BadRoom << "" << 0 << false << "";
     // The limit is in bytes on the wire: two-byte letters halve it, four-byte ones quarter it.
     QTest::newRow("room at the byte limit") << "//h/#" + QString(kMaxChannelBytes - 1, u'x') << S::Ok << "h" << 6697 << true << "#" + QString(kMaxChannelBytes - 1, u'x');
     QTest::newRow("room one byte over") << "//h/#" + QString(kMaxChannelBytes, u'x') << S::RoomTooLong << "" << 0 << false << "";
@@ -139,6 +144,10 @@ void TestRoomPath::address_data()
     QTest::newRow("encoded NUL") << "irc://h/%23c%00" << S::BadCharacter << "" << 0 << false << "" << false;
     QTest::newRow("encoded space") << "irc://h/%23a%20b" << S::BadRoom << "" << 0 << false << "" << false;
     QTest::newRow("encoded comma") << "irc://h/%23a%2C%23b" << S::BadRoom << "" << 0 << false << "" << false;
+    QTest::newRow("encoded tab") << "irc://h/%23a%09b" << S::BadRoom << "" << 0 << false << "" << false;
+    QTest::newRow("encoded tab at the end") << "ircs://h/%23ab%09" << S::BadRoom << "" << 0 << false << "" << false;
+    QTest::newRow("encoded no-break space") << "ircs://h/%23a%C2%A0b" << S::BadRoom << "" << 0 << false << "" << false;
+    QTest::newRow("tab in a link") << "ircs://h/#a\tb" << S::BadRoom << "" << 0 << false << "" << false;
     QTest::newRow("prefix only, encoded") << "irc://h/%23" << S::BadRoom << "" << 0 << false << "" << false;
     QTest::newRow("link room too long") << "ircs://h/%23" + QString(kMaxChannelBytes, u'x') << S::RoomTooLong << "" << 0 << false << "" << false;
 }

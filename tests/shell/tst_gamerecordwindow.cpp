@@ -10,10 +10,12 @@
 #include "toolkit/toolkit.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QtTest>
 
 namespace {
@@ -37,6 +39,20 @@ void moveFromRoom(FakeChatControl &chat, const Main &main, qint32 sender, int fr
     QFAIL("no piece there");
 }
 
+// The texts of a box as they are shown: markup read as markup, plain text as it is.
+QString shownText(const QMessageBox *box)
+{
+    QStringList shown;
+    for (const QLabel *label : box->findChildren<QLabel *>()) {
+        const bool markup = label->textFormat() == Qt::RichText
+            || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+        QTextDocument document;
+        document.setHtml(label->text());
+        shown.append(markup ? document.toPlainText() : label->text());
+    }
+    return shown.join(u'\n');
+}
+
 } // namespace
 
 // The "Game record" window on the main window: the list and its board follow the game, a game is
@@ -55,6 +71,8 @@ private slots:
     void badFilesSayWhy_data();
     void badFilesSayWhy();
     void importAnsweredNoLeavesTheBoard();
+    void wordsFromTheFileStayWords_data();
+    void wordsFromTheFileStayWords();
 
 private:
     Main *makeMain(FakeChatControl *&chat);
@@ -236,6 +254,47 @@ void tst_GameRecordWindow::importAnsweredNoLeavesTheBoard()
     ask->button(QMessageBox::No)->click();
     QCOMPARE(m_main->table().board(), BoardGeometry::startingLayout());
     QVERIFY(m_chat->callsTo(ChatMember::SendData).isEmpty());
+}
+
+// A file's name and the game's tags are the file's words, markup or not: the import question
+// and the problem boxes show them as written (a file name cannot hold a slash, so no closing tag).
+void tst_GameRecordWindow::wordsFromTheFileStayWords_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content"); // empty: no such file
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QStringList>("says");
+    QTest::newRow("the question")
+        << "<h1>big.pdn" << QByteArray("[Black \"<i>Opal\"]\n[White \"<b>Ruby\"]\n1. 11-15 *\n")
+        << "importQuestion" << QStringList{"<h1>big.pdn\n", "Black: <i>Opal. White: <b>Ruby."};
+    QTest::newRow("a file that cannot be read") << "<h1>gone.pdn" << QByteArray() << "recordProblem"
+                                                << QStringList{"<h1>gone.pdn could not be read"};
+    QTest::newRow("words of a file that is no game")
+        << "<h1>odd.pdn" << QByteArray("1. 11-15 <h1>x\n") << "recordProblem"
+        << QStringList{"this is no part of a game in PDN: <h1>x"};
+}
+
+void tst_GameRecordWindow::wordsFromTheFileStayWords()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, box);
+    const QString path = m_dir.filePath(name);
+    if (!content.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+    }
+    GameRecordWindow *window = m_main->gameRecordWindow();
+    window->show();
+    window->importFrom(path);
+    QMessageBox *shown = waitForBox(window, box);
+    QVERIFY(shown);
+    const QString text = shownText(shown);
+    QFETCH(QStringList, says);
+    for (const QString &words : says)
+        QVERIFY2(text.contains(words), qPrintable(text));
+    shown->close();
 }
 
 QTEST_MAIN(tst_GameRecordWindow)

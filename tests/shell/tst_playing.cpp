@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QtTest>
 #include "sync/boardversion.h"
 #include "sync/gamemessages.h"
@@ -96,6 +97,7 @@ private slots:
     void moveSound_data();
     void moveSound();
     void playersAndOutsiders();
+    void takebackQuestionShowsTheNicknameAsWritten();
 
 private:
     AutoDragImage *piece(int colour, int index) const;
@@ -756,6 +758,30 @@ void tst_Playing::playersAndOutsiders()
     // A new game: nobody plays yet.
     m_main->NewGame();
     QCOMPARE(m_chat->players, (QPair<qint32, qint32>{0, 0}));
+}
+
+// A nickname is the member's own choice, markup included: the question shows it as written.
+void tst_Playing::takebackQuestionShowsTheNicknameAsWritten()
+{
+    const QString nick = QStringLiteral("<h1>Opal</h1>");
+    m_chat->aliases.insert(42, nick);
+    drag(piece(0, 9), QPoint(1755 + 165, 2175 + 165));
+    m_chat->raiseDataReceived(42, GameMessages::moveMessage(1, 8, 1215, 2715));
+    m_chat->raiseDataReceived(42, GameMessages::takebackRequest({2, BoardVersion::digest(m_main->table().board())}));
+    QMessageBox *box = nullptr;
+    QTRY_VERIFY((box = m_main->findChild<QMessageBox *>(QStringLiteral("takebackQuestion"))));
+
+    QStringList shown;
+    for (const QLabel *label : box->findChildren<QLabel *>()) {
+        const bool markup = label->textFormat() == Qt::RichText
+            || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+        QTextDocument document;
+        document.setHtml(label->text());
+        shown.append(markup ? document.toPlainText() : label->text());
+    }
+    QVERIFY2(shown.join(u'\n').contains(nick + QStringLiteral(" asks to take back the last move.")),
+             qPrintable(shown.join(u'\n')));
+    box->button(QMessageBox::No)->click();
 }
 
 QTEST_MAIN(tst_Playing)

@@ -132,15 +132,25 @@ void tst_Preferences::blankOrOverlongTextIsNotKept()
 void tst_Preferences::damagedFileIsSetAsideWithOneLine_data()
 {
     QTest::addColumn<QByteArray>("contents"); // empty: a folder stands where the file should
-    QTest::newRow("a section that never ends") << QByteArray("[player\nalias=Opal\n");
+    QTest::addColumn<bool>("setAsideBefore"); // an earlier run set a damaged file aside already
+    QTest::newRow("a section that never ends") << QByteArray("[player\nalias=Opal\n") << false;
     QTest::newRow("garbage after a good start")
-        << QByteArray("[player]\nalias=Opal\n[[[\x01\xff\xfe garbage\n");
-    QTest::newRow("unreadable") << QByteArray();
+        << QByteArray("[player]\nalias=Opal\n[[[\x01\xff\xfe garbage\n") << false;
+    QTest::newRow("unreadable") << QByteArray() << false;
+    QTest::newRow("damaged again") << QByteArray("[player\nalias=Ruby\n") << true;
+    QTest::newRow("unreadable, a damaged file set aside before") << QByteArray() << true;
 }
 
 void tst_Preferences::damagedFileIsSetAsideWithOneLine()
 {
     QFETCH(QByteArray, contents);
+    QFETCH(bool, setAsideBefore);
+    const QString aside = m_file + QStringLiteral(".damaged");
+    if (setAsideBefore) {
+        QFile older(aside);
+        QVERIFY(older.open(QIODevice::WriteOnly));
+        older.write("[player\nalias=the run before\n");
+    }
     if (contents.isEmpty())
         QVERIFY(QDir().mkpath(m_file));
     else
@@ -152,7 +162,14 @@ void tst_Preferences::damagedFileIsSetAsideWithOneLine()
                                                            ".*Tessarin\\.conf\\.damaged and the defaults are used\\.$")));
     const auto preferences = open();
     expectDefaults(*preferences);
-    QVERIFY(QFileInfo::exists(m_file + QStringLiteral(".damaged")));
+    // The file set aside is this run's; an older one gave way to it.
+    if (contents.isEmpty()) {
+        QVERIFY(QFileInfo(aside).isDir());
+    } else {
+        QFile setAside(aside);
+        QVERIFY(setAside.open(QIODevice::ReadOnly));
+        QCOMPARE(setAside.readAll(), contents);
+    }
 
     // The run goes on and remembers into a new file, which the next run reads without a word.
     preferences->entered(QStringLiteral("Jade"), QStringLiteral("//h/#c"));

@@ -1728,10 +1728,11 @@ void tst_Table::takebackAnswered()
                  std::optional<GameMessages::TakebackReply>(GameMessages::TakebackReply(reply)));
     }
     if (reply == int(GameMessages::TakebackReply::Agreed)) {
-        // The board went back, whoever sent it; only the other player's takeback keeps the seats.
+        // The board went back, whoever sent it; only the other player's takeback, agreed to our
+        // request, keeps the seats.
         QCOMPARE(m_table->board(), before);
-        QCOMPARE(m_table->seats() == seats, from == A);
-        if (from == A)
+        QCOMPARE(m_table->seats() == seats, counts);
+        if (counts)
             QCOMPARE(m_table->turn(), Turn::Theirs); // A's move was taken back: A moves again
     }
 }

@@ -7,6 +7,7 @@
 #include "record/pdnwriter.h"
 #include "record/squarenumbers.h"
 #include "record/widgets/replayboard.h"
+#include "toolkit/toolkit.h"
 
 #include <QDate>
 #include <QDir>
@@ -164,6 +165,7 @@ void GameRecordWindow::tell(const QString &title, const QString &text)
 {
     auto *box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("recordProblem"));
+    Toolkit::showAsPlainText(box); // a file's name and words from it
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     box->open();
@@ -301,6 +303,7 @@ void GameRecordWindow::importFrom(const QString &path)
     if (read.moreGames)
         about.append(tr("The file holds more games; this is the first."));
     ask->setInformativeText(about.join(u'\n'));
+    Toolkit::showAsPlainText(ask); // the file's name and the game's tags are the file's words
     ask->setDefaultButton(QMessageBox::Yes);
     ask->setEscapeButton(QMessageBox::No);
     ask->setAttribute(Qt::WA_DeleteOnClose);

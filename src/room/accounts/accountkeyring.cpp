@@ -2,11 +2,34 @@
 
 #include "toolkit/appidentity.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <qt6keychain/keychain.h>
 
-
-
 namespace {
+
+// The services QtKeychain speaks to on a Linux desktop: the Secret Service, and KDE's wallet,
+// which it prefers in a KDE session.
+constexpr const char *kKeyringServices[] = {"org.freedesktop.secrets", "org.kde.kwalletd6",
+                                            "org.kde.kwalletd5", "org.kde.kwalletd"};
+
+// Whether any keyring service could answer: one owns its name on the session bus, or the bus
+// would start one when asked.
+bool keyringOnBus()
+{
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    const QDBusConnectionInterface *daemon = bus.isConnected() ? bus.interface() : nullptr;
+    if (!daemon)
+        return false;
+    const QDBusReply<QStringList> startable = daemon->activatableServiceNames();
+    for (const char *name : kKeyringServices) {
+        const QString service = QString::fromLatin1(name);
+        if (daemon->isServiceRegistered(service).value()
+            || (startable.isValid() && startable.value().contains(service)))
+            return true;
+    }
+    return false;
+}
 
 // One entry for each server, under the program's name; the host as the room path names it.
 QString keyOf(const QString &host)
@@ -25,9 +48,10 @@ AccountKeyring::Status statusOf(const QKeychain::Job *job)
     case QKeychain::NotImplemented:
         return AccountKeyring::Status::NoKeyring;
     default:
-        // libsecret's words when nothing owns org.freedesktop.secrets on the bus, whatever code
-        // the library gives them.
-        if (job->errorString().contains(QLatin1String("org.freedesktop.secrets")))
+        // The library names a missing service as any other error, in words of the backend it
+        // chose (the Secret Service's, or the wallet's in a KDE session): a keyring that refused
+        // is one that runs.
+        if (!keyringOnBus())
             return AccountKeyring::Status::NoKeyring;
         return AccountKeyring::Status::Failed;
     }

@@ -6,6 +6,7 @@
 #include <QHostAddress>
 #include <QUrl>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -89,6 +90,12 @@ std::optional<QString> linkAsRoomPath(QStringView rest, bool tls, RoomPathStatus
         channel = QUrl::fromPercentEncoding(rest.mid(slash + 1).toUtf8());
         if (containsLineBreakOrNul(channel)) {
             *status = RoomPathStatus::BadCharacter;
+            return std::nullopt;
+        }
+        // An encoded space belongs to the name, where no channel holds one; the room path would
+        // take one at its end for space around it and name another room.
+        if (std::any_of(channel.cbegin(), channel.cend(), [](QChar c) { return c.isSpace(); })) {
+            *status = RoomPathStatus::BadRoom;
             return std::nullopt;
         }
         if (!channel.isEmpty() && !QLatin1String(kChannelPrefixes).contains(channel.at(0)))
