@@ -1,8 +1,9 @@
 // Every dialog of the program shows its whole text: each label, button and check box is at least
-// as large as its text needs, and lies inside the dialog, as the dialog first opens, in English
-// and in German. The test runs once for each scale (-scale 1, -scale 2: QT_SCALE_FACTOR).
+// as large as its text needs, and lies inside the dialog, as the dialog first opens and made as
+// small as it lets itself be, in English and in German. The test runs once for each scale (-scale 1, -scale 2: QT_SCALE_FACTOR).
 
 #include "fakechatcontrol.h"
+#include "room/accounts/accountkeyring.h"
 #include "room/data/chatcodes.h"
 #include "room/widgets/enteroptions.h"
 #include "room/widgets/logindialog.h"
@@ -40,6 +41,8 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<Main> m_main;
     std::unique_ptr<QWidget> m_dialog;
+    std::unique_ptr<AccountKeyring> m_keyring;
+    bool m_keyringAnswered = false;
 };
 
 void tst_DialogTexts::initTestCase()
@@ -53,6 +56,7 @@ void tst_DialogTexts::cleanup()
 {
     m_dialog.reset();
     m_main.reset();
+    m_keyring.reset();
     m_dir.reset();
     for (QTranslator *translator : qApp->findChildren<QTranslator *>()) {
         QCoreApplication::removeTranslator(translator);
@@ -65,7 +69,7 @@ void tst_DialogTexts::wholeTextShown_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("dialog");
     for (const char *language : {"en", "de"})
-        for (const char *dialog : {"login", "login for a room", "join", "new game", "close", "saved game"})
+        for (const char *dialog : {"login", "login for a room", "login, the keyring's answer", "join", "new game", "close", "saved game"})
             QTest::addRow("%s, %s", language, dialog) << QString::fromLatin1(language) << QString::fromLatin1(dialog);
 }
 
@@ -76,14 +80,24 @@ QWidget *tst_DialogTexts::open(const QString &dialog)
     m_main = std::make_unique<Main>(chat);
     m_main->show();
     const QString host = QStringLiteral("irc.example.net");
-    if (dialog == u"login" || dialog == u"login for a room") {
-        const QString why = dialog == u"login" ? QString()
+    if (dialog.startsWith(u"login")) {
+        const QString why = dialog != u"login for a room" ? QString()
                                                : QCoreApplication::translate("IrcChatControl", "%1 lets in only people logged in to an account.")
                                                      .arg(QStringLiteral("#Checkers"));
         auto *login = new LoginDialog(host, why, m_main.get());
+        m_keyring = std::make_unique<AccountKeyring>();
+        m_keyringAnswered = false;
+        connect(login, &LoginDialog::keyringAnswered, this, [this] { m_keyringAnswered = true; });
         login->setAttribute(Qt::WA_DeleteOnClose, false);
         m_dialog.reset(login);
         login->open();
+        if (dialog == u"login, the keyring's answer") {
+            // Its line comes once the dialog is open (here: no keyring answers, or it holds
+            // no account), and may be longer than the one it replaces.
+            login->setKeyring(m_keyring.get());
+            if (!QTest::qWaitFor([this] { return m_keyringAnswered; }, 10000))
+                return nullptr;
+        }
         return login;
     }
     if (dialog == u"join") {
@@ -166,7 +180,12 @@ void tst_DialogTexts::wholeTextShown()
     QTRY_VERIFY(shown->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(shown));
     QTest::qWait(20); // the layouts of late texts
-    const QStringList problems = clipped(shown);
+    QStringList problems = clipped(shown);
+    // Made as small as the window lets it be, it still shows every text.
+    shown->resize(shown->minimumSize());
+    QTest::qWait(20);
+    for (const QString &problem : clipped(shown))
+        problems.append(QStringLiteral("at its smallest: ") + problem);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
 }
 
