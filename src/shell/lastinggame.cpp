@@ -1,7 +1,8 @@
 #include "shell/lastinggame.h"
 
 #include "board/boardgeometry.h"
-#include "room/irc/roompath.h"
+#include "room/irc/roomidentity.h"
+#include "room/widgets/chatcontrol.h"
 #include "shell/mainwindow.h"
 #include "sync/table.h"
 
@@ -23,6 +24,7 @@ LastingGame::LastingGame(Main &window, SavedGames store, QObject *parent)
     connect(&table, &Table::turnChanged, this, &LastingGame::changed);
     connect(&table, &Table::crowned, this, &LastingGame::changed);
     connect(&table, &Table::nobodySentBoard, this, &LastingGame::nobodySentBoard);
+    connect(window.ChatControl1, &ChatControl::EntryReset, this, &LastingGame::entryBegan);
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &LastingGame::saveNow);
 }
 
@@ -33,11 +35,8 @@ LastingGame::~LastingGame()
 
 QString LastingGame::roomKey(const QString &roomPath)
 {
-    RoomPathResult parsed = parseRoomAddress(roomPath);
-    if (parsed.status != RoomPathStatus::Ok)
-        return {};
-    parsed.path.host = parsed.path.host.toLower();
-    return roomLink(parsed.path);
+    const std::optional<RoomIdentity> room = RoomIdentity::ofAddress(roomPath);
+    return room ? room->key() : QString();
 }
 
 // ---- Crowns: read and written here, and nowhere else ----
@@ -70,14 +69,34 @@ void LastingGame::entryChosen(const QString &roomPath)
 {
     saveNow(); // the last room's change, before the room changes
     delete m_question; // a question about the last room's game
-    m_room = roomKey(roomPath);
+    const QString room = roomKey(roomPath);
+    if (room != m_room)
+        m_seen = {}; // a new stay
+    m_room = room;
     m_roomPath = roomPath.trimmed();
     m_lastSaved.reset();
     m_atEntry = m_room.isEmpty() ? std::nullopt : m_store.load(m_room);
+    if (!m_atEntry && !m_room.isEmpty()) {
+        // Filed by an earlier version under the room's link: "ircs://irc.example.net/%23Checkers".
+        const std::optional<RoomIdentity> room = RoomIdentity::ofAddress(roomPath);
+        m_atEntry = m_store.adopt(m_room, [&room](const QString &former) {
+            return RoomIdentity::ofAddress(former) == room;
+        });
+    }
+    m_entriesSinceChoice = 0;
+}
+
+void LastingGame::entryBegan()
+{
+    // The entry the user chose is the first after the choice; the later ones come by themselves,
+    // after a lost link, and take the board of the stay on.
+    if (++m_entriesSinceChoice > 1)
+        m_atEntry.reset();
 }
 
 void LastingGame::changed()
 {
+    m_seen = QDateTime::currentDateTimeUtc();
     if (m_room.isEmpty() || m_saveDue)
         return;
     m_saveDue = true;
@@ -109,6 +128,8 @@ void LastingGame::nobodySentBoard()
     const std::optional<SavedGame> saved = std::exchange(m_atEntry, std::nullopt);
     if (!saved || (m_question && m_question->isVisible()) || !m_table)
         return;
+    if (m_seen.isValid() && saved->saved <= m_seen)
+        return; // this stay has seen a later board
     const Positions start = BoardGeometry::startingLayout();
     const SavedGame now = gameOf(*m_table, m_room);
     const bool nothingToContinue = saved->places == start && saved->crowns.isEmpty();
@@ -128,7 +149,8 @@ void LastingGame::offer(const SavedGame &game)
         tr("Nobody in %1 sent a board. The game this computer saved there on %2 can be set on "
            "the board and sent to everyone in the room.")
             .arg(m_roomPath, QLocale().toString(game.saved.toLocalTime(), QLocale::ShortFormat)));
-    ask->setDefaultButton(QMessageBox::Yes);
+    // Enter keeps the board: the question may come while the user is typing or playing.
+    ask->setDefaultButton(QMessageBox::No);
     ask->setEscapeButton(QMessageBox::No);
     ask->setAttribute(Qt::WA_DeleteOnClose);
     ask->setWindowModality(Qt::WindowModal);

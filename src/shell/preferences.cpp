@@ -1,5 +1,6 @@
 #include "shell/preferences.h"
 
+#include "room/irc/roomidentity.h"
 #include "toolkit/appidentity.h"
 
 #include <QFile>
@@ -168,8 +169,12 @@ void Preferences::entered(const QString &alias, const QString &room)
     if (const std::optional<QString> text = textOf(alias))
         setValue(AliasKey, *text);
     if (const std::optional<QString> text = textOf(room)) {
+        // One line for each room, as the user wrote it last.
+        const std::optional<RoomIdentity> entered = RoomIdentity::ofAddress(*text);
         QStringList rooms = recentRooms();
-        rooms.removeAll(*text);
+        rooms.removeIf([&](const QString &room) {
+            return room == *text || (entered && RoomIdentity::ofAddress(room) == entered);
+        });
         rooms.prepend(*text);
         setValue(RecentRoomsKey, rooms.mid(0, kMaxRecentRooms));
     }

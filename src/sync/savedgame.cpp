@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -226,4 +227,32 @@ std::optional<SavedGame> SavedGames::load(const QString &room) const
         qWarning("Tessarin: the saved game %s cannot be read and is ignored: %s.",
                  qUtf8Printable(file.fileName()), qUtf8Printable(why));
     return game;
+}
+
+std::optional<SavedGame> SavedGames::adopt(const QString &room,
+                                           const std::function<bool(const QString &)> &sameRoom) const
+{
+    std::optional<SavedGame> newest;
+    QStringList files;
+    const QFileInfoList entries
+        = QDir(m_folder).entryInfoList({QStringLiteral("*.json")}, QDir::Files | QDir::NoSymLinks);
+    for (const QFileInfo &entry : entries) {
+        QFile file(entry.filePath());
+        if (entry.size() > kMaxFileBytes || !file.open(QIODevice::ReadOnly))
+            continue;
+        const std::optional<SavedGame> game = SavedGame::fromJson(file.read(kMaxFileBytes + 1));
+        // Only a file under its own room's name: another may have been put there.
+        if (!game || game->room == room || entry.fileName() != QFileInfo(fileOf(game->room)).fileName() || !sameRoom(game->room))
+            continue;
+        files.append(entry.filePath());
+        if (!newest || game->saved > newest->saved)
+            newest = game;
+    }
+    if (!newest)
+        return std::nullopt;
+    newest->room = room;
+    if (save(*newest))
+        for (const QString &file : std::as_const(files))
+            QFile::remove(file);
+    return newest;
 }

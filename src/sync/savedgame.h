@@ -8,13 +8,14 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // One room's game as this copy last saw it: the places of the 24 pieces, the crowned pieces and
 // what the turn indicator showed. It is kept on disk between runs as a small JSON object:
 //
 //   {"format": 1,
-//    "room": "irc://127.0.0.1:6667/%23Checkers",
+//    "room": "127.0.0.1/#checkers",
 //    "saved": "2026-12-16T10:04:05.123Z",
 //    "turn": "theirs",
 //    "places": [[135, 555], [675, 555], ... 24 pairs: black 0-11, then white 0-11],
@@ -80,6 +81,11 @@ public:
     bool save(const SavedGame &game, QString *why = nullptr) const;
     // The game saved for the room; empty when there is none, or it cannot be read.
     std::optional<SavedGame> load(const QString &room) const;
+    // For a room with no file of its own: the newest of the games filed under other keys that
+    // sameRoom takes for the room's (the keys of an earlier version), filed again under `room`,
+    // their files removed. Empty when there is none.
+    std::optional<SavedGame> adopt(const QString &room,
+                                   const std::function<bool(const QString &former)> &sameRoom) const;
 
 private:
     QString m_folder;

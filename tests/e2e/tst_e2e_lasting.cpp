@@ -226,7 +226,8 @@ void TestE2eLasting::gameIsOfferedAfterBothCopiesAreKilled()
     const X11Session::Window question =
         x.windowOf(amber->processId(), QStringLiteral("Saved game"), 30000);
     QVERIFY2(question, qPrintable(x.errorString()));
-    QVERIFY(x.key(question, QStringLiteral("Return")));
+    // Yes, by its access key: Return would press No, the default, which keeps the board.
+    QVERIFY(x.key(question, QStringLiteral("alt+y")));
 
     // Accepted: the game goes to the room as positions.
     const QByteArray positions = watcher.waitForLine(

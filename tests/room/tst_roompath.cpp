@@ -1,8 +1,10 @@
+#include "room/irc/roomidentity.h"
 #include "room/irc/roompath.h"
 
 #include <QtTest>
 
 Q_DECLARE_METATYPE(RoomPathStatus)
+Q_DECLARE_METATYPE(CaseMapping)
 
 class TestRoomPath : public QObject
 {
@@ -15,6 +17,10 @@ private slots:
     void linkRoundTrips_data();
     void linkRoundTrips();
     void everyProblemHasASentence();
+    void oneRoomOneName_data();
+    void oneRoomOneName();
+    void keyOfARoom_data();
+    void keyOfARoom();
 };
 
 void TestRoomPath::parse_data()
@@ -209,6 +215,63 @@ void TestRoomPath::everyProblemHasASentence()
         QVERIFY(!sentence.contains(u'\n'));
     }
     QVERIFY(roomPathProblem(RoomPathStatus::Ok).isEmpty());
+}
+
+void TestRoomPath::oneRoomOneName_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<CaseMapping>("mapping");
+    QTest::addColumn<bool>("same");
+    using M = CaseMapping;
+    QTest::newRow("channel case") << "//h/#Checkers" << "//h/#checkers" << M::Rfc1459 << true;
+    QTest::newRow("host case") << "//IRC.Example.NET/#c" << "//irc.example.net/#c" << M::Rfc1459 << true;
+    QTest::newRow("room path and link") << "//h/#Checkers" << "ircs://h/%23checkers" << M::Rfc1459 << true;
+    QTest::newRow("port and TLS reach one network") << "//h:6667/#c" << "//h:+7000/#C" << M::Rfc1459 << true;
+    QTest::newRow("link without #") << "irc://h/checkers" << "//h/#CHECKERS" << M::Rfc1459 << true;
+    QTest::newRow("rfc1459 folds [ ] \\ ^") << "//h/#a[b]\\^" << "//h/#a{b}|~" << M::Rfc1459 << true;
+    QTest::newRow("strict-rfc1459 keeps ^") << "//h/#a^" << "//h/#a~" << M::StrictRfc1459 << false;
+    QTest::newRow("strict-rfc1459 folds [") << "//h/#a[" << "//h/#A{" << M::StrictRfc1459 << true;
+    QTest::newRow("ascii keeps [") << "//h/#a[" << "//h/#a{" << M::Ascii << false;
+    QTest::newRow("ascii folds A-Z") << "//h/#ABC" << "//h/#abc" << M::Ascii << true;
+    QTest::newRow("no letters beyond ASCII") << QStringLiteral("//h/#\u00c9t\u00e9")
+                                             << QStringLiteral("//h/#\u00e9t\u00e9") << M::Rfc1459 << false;
+    QTest::newRow("other channel") << "//h/#checkers" << "//h/#checkers2" << M::Rfc1459 << false;
+    QTest::newRow("other prefix") << "//h/#c" << "//h/&c" << M::Rfc1459 << false;
+    QTest::newRow("other network") << "//a.net/#c" << "//b.net/#c" << M::Rfc1459 << false;
+}
+
+void TestRoomPath::oneRoomOneName()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(CaseMapping, mapping);
+    QFETCH(bool, same);
+    const std::optional<RoomIdentity> first = RoomIdentity::ofAddress(a, mapping);
+    const std::optional<RoomIdentity> second = RoomIdentity::ofAddress(b, mapping);
+    QVERIFY(first && second);
+    QCOMPARE(*first == *second, same);
+    QCOMPARE(first->key() == second->key(), same);
+}
+
+void TestRoomPath::keyOfARoom_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("room path") << " //IRC.Example.NET:+7000/#Checkers " << "irc.example.net/#checkers";
+    QTest::newRow("link") << "ircs://irc.example.net/%23%23Games" << "irc.example.net/##games";
+    QTest::newRow("ipv6") << "//[2001:DB8::7]/#c" << "2001:db8::7/#c";
+    QTest::newRow("a slash in the channel") << "//h/#a/B" << "h/#a/b";
+    QTest::newRow("no room") << "checkers" << "";
+    QTest::newRow("a path out of the folder") << "//h/../../x" << "";
+}
+
+void TestRoomPath::keyOfARoom()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, key);
+    const std::optional<RoomIdentity> room = RoomIdentity::ofAddress(address);
+    QCOMPARE(room ? room->key() : QString(), key);
 }
 
 QTEST_APPLESS_MAIN(TestRoomPath)

@@ -21,6 +21,8 @@ private slots:
     void keptInTheFileAcrossRuns();
     void eachChangeIsWrittenAtOnce();
     void recentRoomsMostRecentFirst();
+    void oneLineForEachRoom_data();
+    void oneLineForEachRoom();
     void blankOrOverlongTextIsNotKept();
     void damagedFileIsSetAsideWithOneLine_data();
     void damagedFileIsSetAsideWithOneLine();
@@ -116,6 +118,26 @@ void tst_Preferences::recentRoomsMostRecentFirst()
     QCOMPARE(preferences->recentRooms(),
              (QStringList{"//h/#room4", "//h/#room7", "//h/#room6", "//h/#room5", "//h/#room3"}));
     QCOMPARE(open()->recentRooms(), preferences->recentRooms());
+}
+
+void tst_Preferences::oneLineForEachRoom_data()
+{
+    QTest::addColumn<QString>("again"); // the room //h/#Checkers, written again another way
+    QTest::newRow("the channel in lower case") << "//h/#checkers";
+    QTest::newRow("the host in upper case") << "//H/#Checkers";
+    QTest::newRow("its link") << "ircs://h/%23checkers";
+    QTest::newRow("another port") << "//h:6667/#CHECKERS";
+}
+
+void tst_Preferences::oneLineForEachRoom()
+{
+    QFETCH(QString, again);
+    const auto preferences = open();
+    preferences->entered(QStringLiteral("Opal"), QStringLiteral("//h/#Checkers"));
+    preferences->entered(QStringLiteral("Opal"), QStringLiteral("//h/#other"));
+    preferences->entered(QStringLiteral("Opal"), again);
+    // As the user wrote it last, in front; another room stays.
+    QCOMPARE(preferences->recentRooms(), (QStringList{again, "//h/#other"}));
 }
 
 void tst_Preferences::blankOrOverlongTextIsNotKept()

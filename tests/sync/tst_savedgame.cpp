@@ -65,6 +65,8 @@ private slots:
     void noFileIsNoGame();
     void damagedFileIsIgnoredWithOneLine_data();
     void damagedFileIsIgnoredWithOneLine();
+    void gamesOfEarlierKeysAreAdopted_data();
+    void gamesOfEarlierKeysAreAdopted();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -336,6 +338,66 @@ void tst_SavedGame::damagedFileIsIgnoredWithOneLine()
     // The next save replaces it.
     QVERIFY(store.save(aGame()));
     QVERIFY(store.load(Room));
+}
+
+void tst_SavedGame::gamesOfEarlierKeysAreAdopted_data()
+{
+    // Files in the store: room, and how many minutes after the first it was saved. The room's
+    // own key is "h/#checkers"; the earlier version filed games under the room's link, with the
+    // channel as the user wrote it.
+    QTest::addColumn<QStringList>("rooms");
+    QTest::addColumn<QList<int>>("minutes");
+    QTest::addColumn<int>("adopted"); // index of the game adopted, -1 for none
+    QTest::addColumn<QList<bool>>("left"); // which files are still there after
+
+    const QString upper = QStringLiteral("ircs://h/%23Checkers");
+    const QString lower = QStringLiteral("irc://h:6667/%23checkers");
+    const QString other = QStringLiteral("ircs://h/%23other");
+    QTest::newRow("one game under the link") << QStringList{upper} << QList<int>{0} << 0 << QList<bool>{false};
+    QTest::newRow("two spellings: the newer") << QStringList{upper, lower} << QList<int>{5, 0} << 0
+                                              << QList<bool>{false, false};
+    QTest::newRow("two spellings: the newer, second") << QStringList{upper, lower} << QList<int>{0, 5} << 1
+                                                      << QList<bool>{false, false};
+    QTest::newRow("another room's game stays") << QStringList{other, upper} << QList<int>{9, 0} << 1
+                                               << QList<bool>{true, false};
+    QTest::newRow("nothing of the room") << QStringList{other} << QList<int>{0} << -1 << QList<bool>{true};
+}
+
+void tst_SavedGame::gamesOfEarlierKeysAreAdopted()
+{
+    QFETCH(QStringList, rooms);
+    QFETCH(QList<int>, minutes);
+    QFETCH(int, adopted);
+    QFETCH(QList<bool>, left);
+    const QString room = QStringLiteral("h/#checkers");
+    const auto sameRoom = [](const QString &former) {
+        return former == u"ircs://h/%23Checkers" || former == u"irc://h:6667/%23checkers";
+    };
+    const SavedGames store(m_folder);
+    QList<SavedGame> games;
+    for (qsizetype i = 0; i < rooms.size(); ++i) {
+        SavedGame game = aGame(rooms.at(i));
+        game.saved = game.saved.addSecs(60 * minutes.at(i));
+        game.places.at(Pieces::Black, 0) = {150, qint16(570 + 540 * i)}; // each game its own
+        QVERIFY(store.save(game));
+        games.append(game);
+    }
+
+    const std::optional<SavedGame> game = store.adopt(room, sameRoom);
+    QCOMPARE(game.has_value(), adopted >= 0);
+    for (qsizetype i = 0; i < rooms.size(); ++i)
+        QCOMPARE(QFileInfo::exists(store.fileOf(rooms.at(i))), left.at(i));
+    if (adopted < 0) {
+        QVERIFY(!store.load(room));
+        return;
+    }
+    QCOMPARE(game->room, room);
+    QVERIFY(game->sameBoard(games.at(adopted)));
+    QCOMPARE(game->saved, games.at(adopted).saved);
+    // Filed under the room's key from now on: found there, and adopted no more.
+    const std::optional<SavedGame> filed = store.load(room);
+    QVERIFY(filed && sameGame(*filed, *game));
+    QVERIFY(!store.adopt(room, sameRoom));
 }
 
 QTEST_APPLESS_MAIN(tst_SavedGame)

@@ -1,5 +1,6 @@
 #include "room/accounts/accountkeyring.h"
 
+#include "room/irc/roomidentity.h"
 #include "toolkit/appidentity.h"
 
 #include <QDBusConnection>
@@ -31,10 +32,10 @@ bool keyringOnBus()
     return false;
 }
 
-// One entry for each server, under the program's name; the host as the room path names it.
+// One entry for each network (RoomIdentity), under the program's name.
 QString keyOf(const QString &host)
 {
-    return QStringLiteral("IRC account on %1").arg(host.toLower());
+    return QStringLiteral("IRC account on %1").arg(RoomIdentity::networkOf(host));
 }
 
 AccountKeyring::Status statusOf(const QKeychain::Job *job)

@@ -62,7 +62,7 @@ bool IrcRoster::isOwnNick(QStringView nick) const
 
 bool IrcRoster::isOurChannel(QStringView name) const
 {
-    return !m_channel.isEmpty() && m_features.sameNick(name, m_channel);
+    return !m_channel.isEmpty() && m_features.sameChannel(name, m_channel);
 }
 
 bool IrcRoster::isIgnoredNick(QStringView nick) const

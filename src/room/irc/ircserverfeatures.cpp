@@ -88,24 +88,6 @@ void IrcServerFeatures::parse(const QStringList &tokens)
     }
 }
 
-QString IrcServerFeatures::fold(QStringView name) const
-{
-    QString out;
-    out.reserve(name.size());
-    for (QChar c : name) {
-        const char16_t u = c.unicode();
-        if (u >= u'A' && u <= u'Z')
-            out += QChar(u + 32);
-        else if (m_caseMapping != CaseMapping::Ascii && (u == u'[' || u == u']' || u == u'\\'))
-            out += QChar(u + 32); // [ ] \ fold to { } |
-        else if (m_caseMapping == CaseMapping::Rfc1459 && u == u'^')
-            out += QChar(u'~');
-        else
-            out += c;
-    }
-    return out;
-}
-
 IrcServerFeatures::NameEntry IrcServerFeatures::splitNameEntry(QStringView entry) const
 {
     qsizetype start = 0;

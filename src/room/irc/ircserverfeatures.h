@@ -1,5 +1,7 @@
 #pragma once
 
+#include "room/irc/roomidentity.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -13,7 +15,7 @@
 class IrcServerFeatures
 {
 public:
-    enum class CaseMapping { Rfc1459, StrictRfc1459, Ascii };
+    using CaseMapping = ::CaseMapping;
 
     struct NameEntry
     {
@@ -38,8 +40,10 @@ public:
     int nickLength() const { return m_nickLength; }
 
     // Lower case under the server's CASEMAPPING, for comparing nicknames and channel names.
-    QString fold(QStringView name) const;
+    QString fold(QStringView name) const { return foldName(name, m_caseMapping); }
     bool sameNick(QStringView a, QStringView b) const { return fold(a) == fold(b); }
+    // Two names of one channel, as RoomIdentity folds them.
+    bool sameChannel(QStringView a, QStringView b) const { return fold(a) == fold(b); }
 
     // Whether a channel mode letter takes a parameter when set (adding) or unset. Status modes
     // (PREFIX) always do; others follow CHANMODES=A,B,C,D (A, B always, C when set, D never).

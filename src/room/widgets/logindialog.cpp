@@ -14,6 +14,9 @@
 
 namespace {
 
+// The explanation reads best on lines of about this many characters.
+constexpr int kTextColumns = 44;
+
 // Account names are nicknames on most networks; passwords are bounded like any input line.
 constexpr int kMaxAccountLength = 64;
 constexpr int kMaxPasswordLength = 256;
@@ -34,7 +37,9 @@ LoginDialog::LoginDialog(const QString &host, const QString &why, QWidget *paren
     setAttribute(Qt::WA_DeleteOnClose);
 
     auto *intro = new QLabel;
+    intro->setObjectName(QStringLiteral("lblIntro"));
     intro->setWordWrap(true);
+    intro->setMinimumWidth(intro->fontMetrics().averageCharWidth() * kTextColumns);
     const QString about = tr("Log in to your account on %1. The password goes only over a secure link "
                              "or to this computer, and is kept only until the program ends unless you "
                              "ask for it to be remembered in the desktop's keyring.")
@@ -90,14 +95,17 @@ void LoginDialog::setKeyring(AccountKeyring *keyring)
     if (!keyring) {
         lblKeyring->setText(AccountKeyring::problem(AccountKeyring::Status::NoKeyring));
         lblKeyring->show();
+        fitTexts();
         return;
     }
     lblKeyring->setText(tr("Asking the desktop's keyring..."));
+    fitTexts();
     keyring->look(m_host, this, [this](AccountKeyring::Status status, const std::optional<IrcLogin> &login) {
         const QString problem = AccountKeyring::problem(status);
         chkRemember->setEnabled(problem.isEmpty());
         lblKeyring->setText(problem);
         lblKeyring->setVisible(!problem.isEmpty());
+        fitTexts();
         m_remembered = login;
         if (login) {
             if (txtAccount->text().isEmpty())
@@ -122,6 +130,7 @@ void LoginDialog::forget()
         lblKeyring->setText(gone ? tr("The account for %1 is no longer remembered.").arg(m_host)
                                  : AccountKeyring::problem(status));
         lblKeyring->show();
+        fitTexts();
         cmdForget->setEnabled(!gone);
         emit keyringAnswered();
     });
@@ -140,4 +149,31 @@ void LoginDialog::done(int result)
     }
     txtPassword->clear();
     QDialog::done(result);
+}
+
+void LoginDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    fitTexts();
+}
+
+void LoginDialog::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    fitTexts();
+}
+
+void LoginDialog::fitTexts()
+{
+    QLayout *box = layout();
+    if (!box || !isVisible())
+        return; // the first show fits them
+    box->activate();
+    const int needed = box->totalHeightForWidth(width());
+    if (needed <= 0)
+        return;
+    if (minimumHeight() != needed)
+        setMinimumHeight(needed);
+    if (height() < needed)
+        resize(width(), needed);
 }

@@ -51,9 +51,14 @@ signals:
 
 protected:
     void done(int result) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void forget();
+    // At least the height the wrapped texts need at the dialog's width: a window's layout does
+    // not ask its labels how tall they get when narrow, and the dialog would cut them.
+    void fitTexts();
 
     QString m_host;
     AccountKeyring *m_keyring = nullptr;
