@@ -92,7 +92,9 @@ PiecePlace randomPlace(QRandomGenerator &random)
 }
 
 // Acts as copies make them in a room: three authors that move, crown, now and then open a new
-// game, and hear some of each other's acts in between, so that stamps cross and games overlap.
+// game, and hear some of each other's acts in between, so that stamps cross and games overlap;
+// and a member that lies, sending an act heard again with its stamp but another place, crown or
+// layout.
 QList<BoardAct> playedActs(QRandomGenerator &random, int count)
 {
     std::vector<BoardState> authors(3, BoardState(BoardGeometry::startingLayout()));
@@ -105,6 +107,12 @@ QList<BoardAct> playedActs(QRandomGenerator &random, int count)
         const int roll = random.bounded(100);
         if (roll < 30 && !acts.isEmpty()) {
             author.take(acts.at(random.bounded(int(acts.size()))));
+        } else if (roll < 35 && !acts.isEmpty()) {
+            BoardAct forged = acts.at(random.bounded(int(acts.size())));
+            forged.place = randomPlace(random);
+            forged.crowned = !forged.crowned;
+            forged.positions = shifted(15 * random.bounded(4));
+            acts.append(forged);
         } else if (roll < 75) {
             acts.append(author.move(piece, randomPlace(random), member));
         } else if (roll < 92) {
