@@ -73,7 +73,8 @@ class BoardState
 {
 public:
     // A received act whose stamp leads this copy's clock by more than this is not taken: see
-    // take(). A game's acts number in the hundreds; the lead of an honest act is one.
+    // take(). A game's acts number in the hundreds; an honest act leads a copy that heard all
+    // before it by one.
     static constexpr quint64 kMaxLead = 4096;
     // Games not yet seen whose acts are kept aside. Honest play opens one game at a time; a
     // room awaits more than one only across a split, where each side may open some.
