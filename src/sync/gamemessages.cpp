@@ -25,13 +25,24 @@ PiecePlace toPlace(float left, float top)
 namespace {
 
 void appendStamp(QVector<qint16> &elements, std::optional<BoardStamp> stamp,
-                 std::optional<Crowns> crowns = std::nullopt)
+                 std::optional<Crowns> crowns = std::nullopt, std::optional<GameStamp> game = std::nullopt)
 {
     if (!stamp)
         return;
     elements << qint16(stamp->version) << qint16(stamp->digest);
-    if (crowns)
-        elements << crowns->mask(Pieces::Black) << crowns->mask(Pieces::White);
+    if (!crowns)
+        return;
+    elements << crowns->mask(Pieces::Black) << crowns->mask(Pieces::White);
+    if (game)
+        elements << qint16(game->clock) << qint16(game->tiebreak);
+}
+
+// After crowns only: a game after crowns that did not read is no game.
+std::optional<GameStamp> gameAt(const QVector<qint32> &elements, int first, bool crownsRead)
+{
+    if (!crownsRead || elements.size() < first + GameElements)
+        return std::nullopt;
+    return GameStamp{quint16(elements[first]), quint16(elements[first + 1])};
 }
 
 std::optional<Crowns> crownsAt(const QVector<qint32> &elements, int first)
@@ -51,10 +62,11 @@ std::optional<BoardStamp> stampAt(const QVector<qint32> &elements, int first)
 } // namespace
 
 DataValue moveMessage(qint16 colour, qint16 index, qint16 left, qint16 top,
-                      std::optional<BoardStamp> stamp, std::optional<Crowns> crowns)
+                      std::optional<BoardStamp> stamp, std::optional<Crowns> crowns,
+                      std::optional<GameStamp> game)
 {
     QVector<qint16> elements{MoveKind, colour, index, left, top};
-    appendStamp(elements, stamp, crowns);
+    appendStamp(elements, stamp, crowns, game);
     return DataValue::int16Array(elements);
 }
 
@@ -85,10 +97,10 @@ DataValue announcement(BoardStamp stamp, std::optional<Crowns> crowns)
 }
 
 DataValue crownMessage(Pieces::Piece piece, bool crowned, std::optional<BoardStamp> stamp,
-                       std::optional<Crowns> crowns)
+                       std::optional<Crowns> crowns, std::optional<GameStamp> game)
 {
     QVector<qint16> elements{CrownKind, piece.colour, qint16(piece.index), qint16(crowned ? 1 : 0)};
-    appendStamp(elements, stamp, crowns);
+    appendStamp(elements, stamp, crowns, game);
     return DataValue::int16Array(elements);
 }
 
@@ -125,6 +137,7 @@ Received classify(const DataValue &data)
                          {qint16(e[3]), qint16(e[4])}};
         received.stamp = stampAt(e, MoveElements);
         received.crowns = crownsAt(e, MoveElements + StampElements);
+        received.game = gameAt(e, MoveElements + StampElements + CrownsElements, received.crowns.has_value());
     } else if (e[0] == PositionsKind && e.size() >= PositionsElements) {
         received.kind = Received::Kind::Positions;
         int next = 1;
@@ -152,6 +165,7 @@ Received classify(const DataValue &data)
         received.crowned = e[3] == 1;
         received.stamp = stampAt(e, CrownElements);
         received.crowns = crownsAt(e, CrownElements + StampElements);
+        received.game = gameAt(e, CrownElements + StampElements + CrownsElements, received.crowns.has_value());
     } else if (e[0] == TakebackRequestKind && e.size() >= TakebackRequestElements) {
         received.kind = Received::Kind::TakebackRequest;
         received.stamp = stampAt(e, 1);

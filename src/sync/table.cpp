@@ -45,9 +45,15 @@ constexpr size_t kMaxDeferredRequests = 64;
 using Pieces::slotOf;
 } // namespace
 
+void Table::setPlace(const GameMessages::Move &move)
+{
+    m_state.move(move.piece(), move.place, 0);
+    m_board = m_state.positions();
+}
+
 void Table::place(const GameMessages::Move &move)
 {
-    m_board.at(move.colour, move.index) = move.place;
+    setPlace(move);
     emit placed(move.piece(), move.place);
     if (!BoardGeometry::standsOnBoard(move.place.left, move.place.top))
         setCrown(move.piece(), false);
@@ -72,7 +78,8 @@ void Table::applyPositions(const Positions &positions)
     // answer after a stamp made us ask) keeps it.
     if (positions != m_board)
         forgetLastMove();
-    m_board = positions;
+    m_state.open(positions, m_crowns, 0);
+    m_board = m_state.positions();
     for (Pieces::Colour colour : {Pieces::Black, Pieces::White})
         for (int i = 0; i < Pieces::PerColour; ++i)
             emit placed({colour, i}, m_board.at(colour, i));
@@ -102,7 +109,7 @@ Table::Drop Table::drop(Pieces::Piece piece, PiecePlace place)
     const PiecePlace from = m_board.at(piece.colour, piece.index);
     const Turn turnBefore = m_turn;
     // The board holds the move before it leaves: the stamp is of the board after it.
-    m_board.at(piece.colour, piece.index) = place;
+    setPlace({piece.colour, piece.index, place});
     // A king taken off the board is no king; the stamp is of the board without its crown.
     if (!BoardGeometry::standsOnBoard(place.left, place.top))
         setCrown(piece, false);
@@ -272,7 +279,7 @@ void Table::settleOwnMoves()
             const bool crownedBefore = m_crowns.has(own.move.piece());
             // Stamped with it: a piece taken to the dead-piece strip loses its crown, as on every
             // board that applies the move.
-            m_board.at(own.move.colour, own.move.index) = own.move.place;
+            setPlace(own.move);
             setCrown(own.move.piece(), crownedBefore);
             if (const std::optional<BoardStamp> stamp
                 = sendStampedMove(own.move.colour, qint16(own.move.index), own.move.place)) {

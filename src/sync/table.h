@@ -2,6 +2,7 @@
 
 #include "board/positions.h"
 #include "sync/boardkeeper.h"
+#include "sync/boardstate.h"
 #include "sync/catchup.h"
 #include "sync/clock.h"
 #include "sync/gamemessages.h"
@@ -205,8 +206,15 @@ private:
     // The board goes back to positions, a takeback: the seats stay, and whoever made the move
     // taken back is to move again.
     void takeBackTo(const Positions &positions);
+    // The piece goes to the place on the board state, silently; a move into the dead-piece strip
+    // takes its crown off there, which setCrown then shows.
+    void setPlace(const GameMessages::Move &move);
 
     TableRoom &m_room;
+    // The board: every place and crown is set by an act of m_state, whose board m_board and
+    // m_crowns show. For now every act, ours or received, goes on top as it arrives, stamped
+    // here; received acts are to be taken with their own stamps (ReceivedAct).
+    BoardState m_state;
     Positions m_board;
     Turn m_turn = Turn::Open;
     CatchUp m_catchUp;

@@ -42,6 +42,8 @@ void Table::setCrown(Pieces::Piece piece, bool crowned)
 {
     const PiecePlace at = m_board.at(piece.colour, piece.index);
     crowned = crowned && BoardGeometry::standsOnBoard(at.left, at.top);
+    if (m_state.crowns().has(piece) != crowned)
+        m_state.crown(piece, crowned, 0);
     if (m_crowns.has(piece) == crowned)
         return;
     m_crowns.set(piece, crowned);

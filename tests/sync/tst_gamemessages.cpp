@@ -29,6 +29,10 @@ private slots:
     void crowns();
     void olderCopiesReadCrownedMessagesAsBefore_data();
     void olderCopiesReadCrownedMessagesAsBefore();
+    void gameAfterTheCrowns_data();
+    void gameAfterTheCrowns();
+    void longestLinesFit_data();
+    void longestLinesFit();
 };
 
 void tst_GameMessages::moveMessage()
@@ -400,6 +404,10 @@ void tst_GameMessages::olderCopiesReadCrownedMessagesAsBefore_data()
                                            << GameMessages::positionsMessage(board, stamp);
     QTest::newRow("announcement") << GameMessages::announcement(stamp, all)
                                   << GameMessages::announcement(stamp);
+    // A move that names its game, for the board state that merges, after its crowns.
+    QTest::newRow("move naming its game")
+        << GameMessages::moveMessage(1, 7, 1755, 3255, stamp, all, GameStamp{0xFFFF, 0x8001})
+        << GameMessages::moveMessage(1, 7, 1755, 3255, stamp);
     // The crown itself is a kind they know nothing of: nothing at all, as an empty array.
     QTest::newRow("crown") << GameMessages::crownMessage({Pieces::Black, 0}, true, stamp, all)
                            << DataValue::int16Array({});
@@ -426,6 +434,82 @@ void tst_GameMessages::olderCopiesReadCrownedMessagesAsBefore()
         QVERIFY(r.crowns.has_value());
         QCOMPARE(r.fromNobody, QByteArray(QTest::currentDataTag()).endsWith("from nobody"));
     }
+}
+
+void tst_GameMessages::gameAfterTheCrowns_data()
+{
+    QTest::addColumn<DataValue>("value");
+    QTest::addColumn<int>("kind"); // Received::Kind
+    QTest::addColumn<int>("clock"); // -1: no game read
+    QTest::addColumn<int>("tiebreak");
+    using K = Received::Kind;
+    const BoardStamp stamp{5, 77};
+    const GameStamp game{65535, 32768};
+    QTest::newRow("move") << GameMessages::moveMessage(1, 7, 1755, 3255, stamp, Crowns{}, game)
+                          << int(K::Move) << 65535 << 32768;
+    QTest::newRow("crown") << GameMessages::crownMessage({Pieces::White, 7}, true, stamp, Crowns{}, game)
+                           << int(K::Crown) << 65535 << 32768;
+    QTest::newRow("a game goes only after crowns")
+        << GameMessages::moveMessage(1, 7, 1755, 3255, stamp, std::nullopt, game) << int(K::Move) << -1 << -1;
+    QTest::newRow("after crowns that name no piece")
+        << DataValue::int16Array({0, 1, 7, 1755, 3255, 5, 77, 4096, 0, 3, 4}) << int(K::Move) << -1 << -1;
+    QTest::newRow("one element of a game") << DataValue::int16Array({0, 1, 7, 1755, 3255, 5, 77, 0, 0, 3})
+                                           << int(K::Move) << -1 << -1;
+    QTest::newRow("elements beyond the game ignored")
+        << DataValue::int16Array({4, 1, 7, 1, 5, 77, 0, 0, 3, 4, 99}) << int(K::Crown) << 3 << 4;
+}
+
+void tst_GameMessages::gameAfterTheCrowns()
+{
+    QFETCH(DataValue, value);
+    QFETCH(int, kind);
+    QFETCH(int, clock);
+    QFETCH(int, tiebreak);
+    const Received r = GameMessages::classify(value);
+    QCOMPARE(int(r.kind), kind);
+    QCOMPARE(r.game.has_value(), clock >= 0);
+    if (r.game) {
+        QCOMPARE(int(r.game->clock), clock);
+        QCOMPARE(int(r.game->tiebreak), tiebreak);
+    }
+}
+
+void tst_GameMessages::longestLinesFit_data()
+{
+    QTest::addColumn<DataValue>("value");
+    QTest::addColumn<int>("target"); // bytes of the channel or nickname it goes to
+
+    // Every element as long as it can be: places of four digits, 16-bit values of six.
+    Positions far;
+    for (PiecePlace &place : far.all())
+        place = {6165, 4455};
+    Crowns all;
+    for (int i = 0; i < Pieces::PerColour; ++i) {
+        all.set({Pieces::Black, i}, true);
+        all.set({Pieces::White, i}, true);
+    }
+    const BoardStamp stamp{0x8000, 0x8000};
+    const GameStamp game{0x8000, 0x8000};
+    QTest::newRow("new game to the room") << GameMessages::positionsMessage(far, stamp, all) << 100;
+    QTest::newRow("answer from nobody to a member") << GameMessages::positionsMessage(far, stamp, all, true) << 30;
+    QTest::newRow("move naming its game") << GameMessages::moveMessage(1, 11, 6165, 4455, stamp, all, game) << 100;
+    QTest::newRow("crown naming its game") << GameMessages::crownMessage({Pieces::White, 11}, true, stamp, all, game)
+                                           << 100;
+}
+
+void tst_GameMessages::longestLinesFit()
+{
+    QFETCH(DataValue, value);
+    QFETCH(int, target);
+    // :nick!user@host PRIVMSG target :\x01DATA 8194 0 ...\x01\r\n, with a 30-byte nickname, a
+    // 10-byte user and a 63-byte host.
+    QByteArray body = "\x01" "DATA 8194 " + QByteArray::number(value.lowerBound());
+    for (qint32 element : value.elements())
+        body += ' ' + QByteArray::number(element);
+    body += '\x01';
+    const int prefix = 1 + 30 + 1 + 10 + 1 + 63 + 1;
+    const int line = prefix + int(strlen("PRIVMSG ")) + target + 2 + int(body.size()) + 2;
+    QVERIFY2(line <= 512, qPrintable(QString::number(line)));
 }
 
 QTEST_APPLESS_MAIN(tst_GameMessages)
