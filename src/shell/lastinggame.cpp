@@ -5,6 +5,7 @@
 #include "room/widgets/chatcontrol.h"
 #include "shell/mainwindow.h"
 #include "sync/table.h"
+#include "toolkit/toolkit.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -149,6 +150,7 @@ void LastingGame::offer(const SavedGame &game)
         tr("Nobody in %1 sent a board. The game this computer saved there on %2 can be set on "
            "the board and sent to everyone in the room.")
             .arg(m_roomPath, QLocale().toString(game.saved.toLocalTime(), QLocale::ShortFormat)));
+    Toolkit::showAsPlainText(ask); // the room's name is anybody's text
     // Enter keeps the board: the question may come while the user is typing or playing.
     ask->setDefaultButton(QMessageBox::No);
     ask->setEscapeButton(QMessageBox::No);

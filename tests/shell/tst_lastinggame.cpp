@@ -17,6 +17,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -171,6 +172,7 @@ void tst_LastingGame::boardIsSavedAfterEachChange()
 
 void tst_LastingGame::savedGameIsOfferedWhenNobodySendsABoard()
 {
+    m_channel = QStringLiteral("#<b>Checkers</b>"); // anybody's text, shown in the question
     // A game under way, then both copies gone.
     QList<QPointF> game;
     {
@@ -196,6 +198,14 @@ void tst_LastingGame::savedGameIsOfferedWhenNobodySendsABoard()
     QCOMPARE(ask->text(), QStringLiteral("Continue the saved game?"));
     QCOMPARE(ask->windowModality(), Qt::WindowModal);
     QCOMPARE(ask->defaultButton(), ask->button(QMessageBox::No)); // Enter keeps the board
+    int naming = 0;
+    for (const QLabel *label : ask->findChildren<QLabel *>()) {
+        if (label->text().contains(m_channel)) {
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+            ++naming;
+        }
+    }
+    QCOMPARE(naming, 1);
     ask->button(QMessageBox::Yes)->click();
     QCOMPARE(places(a), game);
     QCOMPARE(a->table().turn(), Turn::Yours); // as her indicator showed

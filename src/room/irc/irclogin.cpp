@@ -1,19 +1,12 @@
 #include "room/irc/irclogin.h"
 
+#include "room/irc/roomidentity.h"
+
 #include <QHostAddress>
 
 namespace {
 
 constexpr int kChunkBytes = 400;
-
-// A host name as servers are told apart: case folded, without the root's final dot.
-QString hostKey(const QString &host)
-{
-    QString key = host.trimmed().toCaseFolded();
-    if (key.endsWith(u'.'))
-        key.chop(1);
-    return key;
-}
 
 } // namespace
 
@@ -31,8 +24,8 @@ QList<QByteArray> IrcLogin::plainChunks() const
 
 bool IrcLogin::belongsTo(const QString &to) const
 {
-    const QString own = hostKey(host);
-    return !isEmpty() && !own.isEmpty() && own == hostKey(to);
+    const QString own = RoomIdentity::networkOf(host);
+    return !isEmpty() && !own.isEmpty() && own == RoomIdentity::networkOf(to);
 }
 
 IrcLogin IrcLogin::givenFor(const QString &to) const

@@ -33,5 +33,8 @@ std::optional<RoomIdentity> RoomIdentity::ofAddress(const QString &text, CaseMap
 
 QString RoomIdentity::networkOf(const QString &host)
 {
-    return host.toLower();
+    QString network = host.trimmed().toLower();
+    if (network.endsWith(u'.'))
+        network.chop(1); // the root's dot names the same host
+    return network;
 }

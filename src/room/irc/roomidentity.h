@@ -37,7 +37,8 @@ struct RoomIdentity
     // Empty when the text is no room path or link (parseRoomAddress).
     static std::optional<RoomIdentity> ofAddress(const QString &text,
                                                  CaseMapping mapping = CaseMapping::Rfc1459);
-    // The network of a host, as accounts are kept for it.
+    // The network of a host, as accounts and logins are kept for it: in lower case, without the
+    // root's final dot.
     static QString networkOf(const QString &host);
 
     // "network/channel": the network holds no "/", so the key names one room.
