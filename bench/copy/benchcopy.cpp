@@ -6,6 +6,7 @@
 // Reports (standard output):
 //   frame <first frame ns> <process start ns>     once, when the main window's first frame is out
 //   moved <colour> <index> <left> <top> <ns> <ns> a piece moved by anything but this copy's drop,
+//                                                 when the board placed it,
 //                                                 and when the chat control's socket last had
 //                                                 data for the event loop (after "report-moves");
 //                                                 held back until the window's next frame is out,
@@ -42,7 +43,6 @@
 //   exit                        -> left
 //   help                        -> help <ms until the engine shows> <0|1> <what was seen>
 //   quit
-#include "toolkit/autodragimage.h"
 #include "board/boardpicture.h"
 #include "board/boardgeometry.h"
 #include "room/widgets/chatcontrol.h"
@@ -125,8 +125,7 @@ public:
         });
         connect(&m_channel, &ControlChannel::command, this, &BenchCopy::run);
         connect(&m_channel, &ControlChannel::closed, &m_app, &QCoreApplication::quit);
-        for (AutoDragImage *piece : pieces())
-            piece->installEventFilter(this);
+        connect(m_window->imgBackGround, &BoardPicture::moved, this, &BenchCopy::pieceMoved);
         m_socketWatch.notice = [this](QTcpSocket *socket, QSocketNotifier::Type type) {
             socketNotice(socket, type);
         };
@@ -159,12 +158,10 @@ public:
         });
     }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
+private:
+    // The board placed a piece elsewhere (and asked for the repaint that shows it).
+    void pieceMoved(Pieces::Piece piece)
     {
-        if (event->type() != QEvent::Move)
-            return false;
-        auto *piece = static_cast<AutoDragImage *>(watched);
         const qint64 now = ProcessProbe::nowNs();
         if (m_catchUpStart >= 0 && arrived(piece)) {
             const qint64 elapsed = now - m_catchUpStart;
@@ -174,12 +171,10 @@ protected:
         if (m_reportMoves && !m_dropping) {
             // Reported once the frame that shows it is out: a report written now would wake the
             // driver while the copy has yet to paint.
-            QByteArray &words = m_pieceWords[piece];
-            if (words.isEmpty())
-                words = piece->property("Tag").toByteArray() + ' ' + number(piece->property("Index").toInt());
-            m_movedReports.append("moved " + words + ' ' + number(qRound(Twips::left(piece))) + ' '
-                                  + number(qRound(Twips::top(piece))) + ' ' + number(now) + ' '
-                                  + number(m_lastReadable));
+            const QPointF at = m_window->imgBackGround->place(piece);
+            m_movedReports.append("moved " + number(piece.colour) + ' ' + number(piece.index) + ' '
+                                  + number(qRound(at.x())) + ' ' + number(qRound(at.y())) + ' '
+                                  + number(now) + ' ' + number(m_lastReadable));
             if (!m_frameProbe.armed()) {
                 m_frameProbe.arm(m_window.get());
                 const int frame = ++m_framesAwaited;
@@ -191,10 +186,8 @@ protected:
                 });
             }
         }
-        return false;
     }
 
-private:
     void reportFrame(qint64 ns)
     {
         for (const QByteArray &line : std::as_const(m_movedReports))
@@ -248,21 +241,23 @@ private:
         }
     }
 
-    QList<AutoDragImage *> pieces() const
+    // Black 0-11, then white 0-11.
+    static QList<Pieces::Piece> pieces()
     {
-        QList<AutoDragImage *> all;
-        for (AutoDragImage *p : m_window->imgBlack)
-            all.append(p);
-        for (AutoDragImage *p : m_window->imgWhite)
-            all.append(p);
+        QList<Pieces::Piece> all;
+        for (Pieces::Colour colour : {Pieces::Black, Pieces::White})
+            for (int i = 0; i < Pieces::PerColour; ++i)
+                all.append({colour, i});
         return all;
     }
 
     QList<int> places() const
     {
         QList<int> result;
-        for (AutoDragImage *p : pieces())
-            result << qRound(Twips::left(p)) << qRound(Twips::top(p));
+        for (Pieces::Piece p : pieces()) {
+            const QPointF at = m_window->imgBackGround->place(p);
+            result << qRound(at.x()) << qRound(at.y());
+        }
         return result;
     }
 
@@ -272,21 +267,21 @@ private:
     }
 
     // Whether the piece stands where the catch-up expects it.
-    bool inExpectedPlace(const AutoDragImage *piece) const
+    bool inExpectedPlace(Pieces::Piece piece) const
     {
-        const qsizetype i = pieces().indexOf(piece);
-        return i >= 0 && m_expected.value(2 * i) == qRound(Twips::left(piece))
-            && m_expected.value(2 * i + 1) == qRound(Twips::top(piece));
+        const int i = Pieces::slotOf(piece);
+        const QPointF at = m_window->imgBackGround->place(piece);
+        return m_expected.value(2 * i) == qRound(at.x()) && m_expected.value(2 * i + 1) == qRound(at.y());
     }
 
     // A piece moved during a catch-up; true when it was the last one out of place. Only the piece
     // that moved is looked at, so that watching adds little to the entry.
-    bool arrived(const AutoDragImage *piece)
+    bool arrived(Pieces::Piece piece)
     {
         if (inExpectedPlace(piece))
-            m_outOfPlace.remove(piece);
+            m_outOfPlace.remove(Pieces::slotOf(piece));
         else
-            m_outOfPlace.insert(piece);
+            m_outOfPlace.insert(Pieces::slotOf(piece));
         return m_outOfPlace.isEmpty();
     }
 
@@ -499,9 +494,9 @@ private:
             return;
         }
         m_outOfPlace.clear();
-        for (const AutoDragImage *p : pieces()) {
+        for (Pieces::Piece p : pieces()) {
             if (!inExpectedPlace(p))
-                m_outOfPlace.insert(p);
+                m_outOfPlace.insert(Pieces::slotOf(p));
         }
         m_catchingUp = true;
         const int attempt = ++m_catchUps;
@@ -519,15 +514,16 @@ private:
     void move(int n)
     {
         using namespace BoardGeometry;
-        const float pictureLeft = Twips::left(m_window->imgBackGround);
-        const float pictureTop = Twips::top(m_window->imgBackGround);
-        auto cellOf = [&](const QWidget *piece) {
-            return cellAt(Twips::left(piece) + Twips::width(piece) / 2 - pictureLeft,
-                          Twips::top(piece) + Twips::height(piece) / 2 - pictureTop);
+        BoardPicture *board = m_window->imgBackGround;
+        const float pictureLeft = Twips::left(board);
+        const float pictureTop = Twips::top(board);
+        auto cellOf = [&](Pieces::Piece piece) {
+            const QPointF at = board->place(piece);
+            return cellAt(at.x() + PieceTwips / 2.0 - pictureLeft, at.y() + PieceTwips / 2.0 - pictureTop);
         };
         bool occupied[BoardCells][BoardCells] = {};
-        QList<AutoDragImage *> onBoard;
-        for (AutoDragImage *p : pieces()) {
+        QList<Pieces::Piece> onBoard;
+        for (Pieces::Piece p : pieces()) {
             const Cell c = cellOf(p);
             if (c.row >= 0 && c.row < BoardCells && c.column >= 0 && c.column < BoardCells) {
                 occupied[c.row][c.column] = true;
@@ -545,7 +541,7 @@ private:
             ControlChannel::say("error no move possible");
             return;
         }
-        AutoDragImage *piece = onBoard.at(n % onBoard.size());
+        const Pieces::Piece piece = onBoard.at(n % onBoard.size());
         const Cell to = empty.at((n * 7 + 3) % empty.size());
         const QPoint target(Twips::toPixels(pictureLeft + CellTwips * to.column + CellTwips / 2),
                             Twips::toPixels(pictureTop + CellTwips * to.row + CellTwips / 2));
@@ -565,30 +561,29 @@ private:
         // painted what that uncovered before the piece is let go.
         m_window->raise();
         m_dropping = true;
-        sendMouse(piece, QEvent::MouseButtonPress, QPoint(11, 11));
-        sendMouse(piece, QEvent::MouseMove, piece->mapFrom(m_window.get(), target));
-        QTimer::singleShot(DragHoldMs, this, [this, piece, target] {
+        sendMouse(board, QEvent::MouseButtonPress, board->pieceRect(piece).topLeft() + QPoint(11, 11));
+        sendMouse(board, QEvent::MouseMove, board->mapFrom(m_window.get(), target));
+        QTimer::singleShot(DragHoldMs, this, [this, board, piece, target] {
             const qint64 dropped = ProcessProbe::nowNs();
-            sendMouse(piece, QEvent::MouseButtonRelease, piece->mapFrom(m_window.get(), target));
+            sendMouse(board, QEvent::MouseButtonRelease, board->mapFrom(m_window.get(), target));
             const qint64 handled = ProcessProbe::nowNs();
             m_dropping = false;
-            ControlChannel::say("sent " + piece->property("Tag").toByteArray() + ' '
-                                + number(piece->property("Index").toInt()) + ' '
-                                + number(qRound(Twips::left(piece))) + ' '
-                                + number(qRound(Twips::top(piece))) + ' ' + number(dropped) + ' '
-                                + number(handled));
+            const QPointF at = board->place(piece);
+            ControlChannel::say("sent " + number(piece.colour) + ' ' + number(piece.index) + ' '
+                                + number(qRound(at.x())) + ' ' + number(qRound(at.y())) + ' '
+                                + number(dropped) + ' ' + number(handled));
         });
     }
 
-    // The left button pressed, moved with or let go at a point of the piece. The piece handles
+    // The left button pressed, moved with or let go at a point of the board. The board handles
     // the whole drag itself, so the events go to it as the window would send them; the copy
     // links nothing that the program does not (Qt Test would be one more library at start).
-    static void sendMouse(QWidget *piece, QEvent::Type type, const QPoint &local)
+    static void sendMouse(QWidget *board, QEvent::Type type, const QPoint &local)
     {
         const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent event(type, QPointF(local), QPointF(piece->mapToGlobal(local)),
+        QMouseEvent event(type, QPointF(local), QPointF(board->mapToGlobal(local)),
                           type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
-        QCoreApplication::sendEvent(piece, &event);
+        QCoreApplication::sendEvent(board, &event);
     }
 
     void openJoinDialog()
@@ -638,7 +633,6 @@ private:
     bool m_counting = false;   // between count-start and count-stop
     bool m_collecting = false; // callgrind collects: a move's work is under way
     QMetaObject::Connection m_blockWatch;
-    QHash<const QObject *, QByteArray> m_pieceWords; // "<colour> <index>" of each piece
     QPointer<QTcpSocket> m_socket; // the chat control's
     std::unique_ptr<Main> m_window;
 
@@ -662,7 +656,7 @@ private:
     QList<QByteArray> m_pending;
     qsizetype m_pendingTraces = 0; // the "trace" reports at the front of m_pending
     QList<int> m_expected;
-    QSet<const AutoDragImage *> m_outOfPlace; // during a catch-up
+    QSet<int> m_outOfPlace; // slots, during a catch-up
 };
 
 } // namespace

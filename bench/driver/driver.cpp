@@ -764,9 +764,9 @@ private:
                        QString(), qQNaN(), QString(), QString()});
         m_rows.append({QStringLiteral("  stage, median: written until the receiving copy's event loop sees it (server, wake-up)"), ms(median(wireToRead)),
                        ms(median(relay)), median(wireToRead) / median(relay), QString(), QString()});
-        m_rows.append({QStringLiteral("  stage, median: seen until the piece's Move event"), ms(median(inReceiver)),
+        m_rows.append({QStringLiteral("  stage, median: seen until the board placed the piece"), ms(median(inReceiver)),
                        QString(), qQNaN(), QString(), QString()});
-        m_rows.append({QStringLiteral("  stage, median: Move event until the frame is with the X server (floor: read until frame)"), ms(median(moveToFrame)),
+        m_rows.append({QStringLiteral("  stage, median: placed until the frame is with the X server (floor: read until frame)"), ms(median(moveToFrame)),
                        ms(median(floorReadToFrame)), median(moveToFrame) / median(floorReadToFrame), QString(), QString()});
         m_rows.append({QStringLiteral("  of it, median: the drop's mouse event handled"), ms(median(handlerPart)),
                        QString(), qQNaN(), QString(), QString()});

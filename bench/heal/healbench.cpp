@@ -23,7 +23,6 @@
 #include "room/irc/ircsession.h"
 #include "room/widgets/ircchatcontrol.h"
 #include "shell/mainwindow.h"
-#include "toolkit/autodragimage.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/twips.h"
 
@@ -113,7 +112,7 @@ private:
     }
     static QList<int> places(const Copy &copy);
     // Drops the piece on the playing square (row + column even) as a user would.
-    static void drop(Copy &copy, AutoDragImage *piece, int row, int column);
+    static void drop(Copy &copy, Pieces::Piece piece, int row, int column);
 
     int m_samples;
     QElapsedTimer m_clock;
@@ -157,17 +156,19 @@ std::unique_ptr<Copy> HealBench::enter(const QString &host, quint16 port, const 
 QList<int> HealBench::places(const Copy &copy)
 {
     QList<int> result;
-    for (const auto *pieces : {&copy.main->imgBlack, &copy.main->imgWhite}) {
-        for (const AutoDragImage *p : *pieces)
-            result << qRound(Twips::left(p)) << qRound(Twips::top(p));
+    for (Pieces::Colour colour : {Pieces::Black, Pieces::White}) {
+        for (int i = 0; i < Pieces::PerColour; ++i) {
+            const QPointF at = copy.main->imgBackGround->place({colour, i});
+            result << qRound(at.x()) << qRound(at.y());
+        }
     }
     return result;
 }
 
-void HealBench::drop(Copy &copy, AutoDragImage *piece, int row, int column)
+void HealBench::drop(Copy &copy, Pieces::Piece piece, int row, int column)
 {
     using namespace BoardGeometry;
-    const QWidget *board = copy.main->imgBackGround;
+    BoardPicture *board = copy.main->imgBackGround;
     const QPoint target(Twips::toPixels(Twips::left(board) + CellTwips * column + CellTwips / 2),
                         Twips::toPixels(Twips::top(board) + CellTwips * row + CellTwips / 2));
     // The copies' windows lie on top of each other, and a drop lands only where its own window is
@@ -179,9 +180,9 @@ void HealBench::drop(Copy &copy, AutoDragImage *piece, int row, int column)
             w->hide();
         }
     }
-    QTest::mousePress(piece, Qt::LeftButton, {}, QPoint(11, 11));
-    QTest::mouseMove(piece, piece->mapFrom(copy.main.get(), target));
-    QTest::mouseRelease(piece, Qt::LeftButton, {}, piece->mapFrom(copy.main.get(), target));
+    QTest::mousePress(board, Qt::LeftButton, {}, board->pieceRect(piece).topLeft() + QPoint(11, 11));
+    QTest::mouseMove(board, board->mapFrom(copy.main.get(), target));
+    QTest::mouseRelease(board, Qt::LeftButton, {}, board->mapFrom(copy.main.get(), target));
     for (QWidget *w : others)
         w->show();
 }
@@ -211,7 +212,7 @@ bool HealBench::throughRelay(bool stall)
         if (!copy)
             return false;
         QSignalSpy scheduled(copy->chat->session(), &IrcSession::reconnectScheduled);
-        AutoDragImage *piece = bob->main->imgBlack[9];
+        const Pieces::Piece piece{Pieces::Black, 9};
         const QList<int> before = places(*bob);
         const qint64 fromServer = copy->relay->bytesFromTarget();
         copy->relay->stall(true);
@@ -288,8 +289,8 @@ bool HealBench::netsplit()
             problem(QStringLiteral("netsplit %1: the copies did not see the split").arg(k));
             return false;
         }
-        drop(*alice, alice->main->imgBlack[9], 3, k % 2 ? 5 : 3);
-        drop(*bob, bob->main->imgWhite[8], 4, k % 2 ? 4 : 2);
+        drop(*alice, {Pieces::Black, 9}, 3, k % 2 ? 5 : 3);
+        drop(*bob, {Pieces::White, 8}, 4, k % 2 ? 4 : 2);
         // What each board must show after the heal: both moves.
         QList<int> expected = places(*alice);
         const int white8 = 2 * (Pieces::PerColour + 8); // left, top

@@ -1,9 +1,7 @@
 #include "board/boardcursor.h"
 
+#include "board/boardpicture.h"
 #include "board/piecenames.h"
-#include "toolkit/autodragimage.h"
-#include "toolkit/droptarget.h"
-#include "toolkit/twips.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -17,16 +15,21 @@ const QColor MarkInner(255, 255, 255);
 
 } // namespace
 
-BoardCursor::BoardCursor(QWidget *picture)
-    : QWidget(picture->parentWidget())
-    , m_picture(picture)
+BoardCursor::BoardCursor(BoardPicture *board)
+    : QWidget(board->parentWidget())
+    , m_board(board)
 {
     setObjectName(QStringLiteral("boardCursor"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::TabFocus);
-    setGeometry(picture->geometry());
+    setGeometry(board->geometry());
     raise();
+    // The mark of a piece picked up follows it, should the room move it meanwhile.
+    connect(board, &BoardPicture::moved, this, [this](Pieces::Piece piece) {
+        if (m_picked == piece)
+            update();
+    });
     setAccessibleDescription(tr("Arrow keys choose a square. Space or Enter picks up the piece "
                                 "there and, pressed again, puts it down in the chosen square. "
                                 "Esc lets go of it. K crowns the piece there, or takes its crown off."));
@@ -36,16 +39,16 @@ BoardCursor::BoardCursor(QWidget *picture)
 void BoardCursor::updateAccessibleName()
 {
     // What the marked square holds, and what is being carried: read out as the mark moves.
-    AutoDragImage *here = pieceAt(m_cell);
+    const std::optional<Pieces::Piece> here = pieceAt(m_cell);
     const bool light = m_cell.column < BoardGeometry::BoardCells
         && !BoardGeometry::isPlayingSquare(m_cell.row, m_cell.column);
-    const QString holds = here ? PieceNames::identity(here)
+    const QString holds = here ? PieceNames::identity(*here)
         : light                ? tr("light square")
                                : tr("empty");
     QString name =
         tr("Board, %1, %2").arg(PieceNames::square(m_cell.row, m_cell.column), holds);
     if (m_picked)
-        name += tr(", carrying %1").arg(PieceNames::identity(m_picked));
+        name += tr(", carrying %1").arg(PieceNames::identity(*m_picked));
     if (name != accessibleName())
         setAccessibleName(name);
 }
@@ -69,14 +72,18 @@ QRect BoardCursor::cellRect(BoardGeometry::Cell cell) const
     using BoardGeometry::CellPixels;
     QWidget *top = window();
     const QPoint corner =
-        mapFrom(top, m_picture->mapTo(top, QPoint(cell.column, cell.row) * CellPixels));
+        mapFrom(top, m_board->mapTo(top, QPoint(cell.column, cell.row) * CellPixels));
     return {corner, QSize(CellPixels, CellPixels)};
 }
 
-AutoDragImage *BoardCursor::pieceAt(BoardGeometry::Cell cell) const
+std::optional<Pieces::Piece> BoardCursor::pieceAt(BoardGeometry::Cell cell) const
 {
+    // What a press there would reach: a blocker or caption in front of the board hides a piece.
     QWidget *top = window();
-    return qobject_cast<AutoDragImage *>(top->childAt(mapTo(top, cellRect(cell).center())));
+    const QPoint point = mapTo(top, cellRect(cell).center());
+    if (top->childAt(point) != m_board)
+        return std::nullopt;
+    return m_board->pieceAt(m_board->mapFrom(top, point));
 }
 
 void BoardCursor::keyPressEvent(QKeyEvent *event)
@@ -109,8 +116,8 @@ void BoardCursor::keyPressEvent(QKeyEvent *event)
             pick(pieceAt(m_cell));
         break;
     case Qt::Key_K:
-        if (AutoDragImage *piece = pieceAt(m_cell) ? pieceAt(m_cell) : m_picked.data())
-            emit crownRequested(piece);
+        if (const std::optional<Pieces::Piece> piece = pieceAt(m_cell) ? pieceAt(m_cell) : m_picked)
+            emit crownRequested(*piece);
         break;
     case Qt::Key_Escape:
         if (!m_picked) {
@@ -126,30 +133,27 @@ void BoardCursor::keyPressEvent(QKeyEvent *event)
     event->accept();
 }
 
-void BoardCursor::pick(AutoDragImage *piece)
+void BoardCursor::pick(std::optional<Pieces::Piece> piece)
 {
     if (!piece)
         return;
     m_picked = piece;
-    piece->installEventFilter(this); // its mark follows it, should the room move it meanwhile
     update();
     updateAccessibleName();
-    emit pickedChanged(piece);
+    emit pickedChanged();
 }
 
 void BoardCursor::drop()
 {
-    AutoDragImage *piece = m_picked;
-    const QPointF before(Twips::left(piece), Twips::top(piece));
+    const Pieces::Piece piece = *m_picked;
+    const QPointF before = m_board->place(piece);
     QWidget *top = window();
-    deliverDrop(piece, top, mapTo(top, cellRect(m_cell).center()));
+    m_board->deliverDrop(piece, mapTo(top, cellRect(m_cell).center()));
     // The drop handler, not this control, decides: a piece it placed has moved (the middle of
     // the piece's own cell is the piece itself, so a drop that takes never leaves it in place).
-    const bool moved = m_picked && QPointF(Twips::left(piece), Twips::top(piece)) != before;
-    if (moved) {
-        piece->removeEventFilter(this);
-        m_picked = nullptr;
-    }
+    const bool moved = m_picked && m_board->place(piece) != before;
+    if (moved)
+        m_picked.reset();
     update();
     updateAccessibleName();
     emit dropped(piece, moved);
@@ -159,18 +163,10 @@ void BoardCursor::putDown()
 {
     if (!m_picked)
         return;
-    m_picked->removeEventFilter(this);
-    m_picked = nullptr;
+    m_picked.reset();
     update();
     updateAccessibleName();
-    emit pickedChanged(nullptr);
-}
-
-bool BoardCursor::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_picked && event->type() == QEvent::Move)
-        update();
-    return QWidget::eventFilter(watched, event);
+    emit pickedChanged();
 }
 
 void BoardCursor::focusInEvent(QFocusEvent *event)
@@ -202,10 +198,11 @@ void BoardCursor::paintEvent(QPaintEvent *)
         return;
     // The piece picked up, marked where it stands, and its outline in the marked cell, as a
     // drag shows it under the pointer.
-    const QRect piece(mapFrom(window(), m_picked->mapTo(window(), QPoint())), m_picked->size());
+    const QRect shown = m_board->pieceRect(*m_picked);
+    const QRect piece(mapFrom(window(), m_board->mapTo(window(), shown.topLeft())), shown.size());
     p.setPen(QPen(MarkOuter, 1, Qt::DashLine));
     p.drawRect(piece.adjusted(-2, -2, 1, 1));
-    QRect outline(QPoint(), m_picked->size());
+    QRect outline(QPoint(), piece.size());
     outline.moveCenter(cell.center());
     p.setPen(QPen(Qt::black, 1, Qt::SolidLine));
     p.drawRect(outline.adjusted(0, 0, -1, -1));

@@ -1,32 +1,23 @@
 #include "board/piecenames.h"
 
+#include "board/boardpicture.h"
 #include "toolkit/afterrepaint.h"
-#include "toolkit/autodragimage.h"
 #include "toolkit/twips.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 
 #include <cmath>
 #include <utility>
 
-PieceNames::PieceNames(QWidget *picture, const Array &black, const Array &white, QObject *parent)
+PieceNames::PieceNames(BoardPicture *board, QObject *parent)
     : QObject(parent)
-    , m_picture(picture)
+    , m_board(board)
 {
-    for (const Array *colour : {&black, &white})
-        for (AutoDragImage *piece : *colour) {
-            piece->installEventFilter(this);
-            m_pieces.insert(piece, {Pieces::colourOf(piece->property("Tag").toString().toInt()),
-                                    piece->property("Index").toInt()});
-            rename(piece);
-        }
-}
-
-QString PieceNames::identity(const QWidget *piece)
-{
-    return identity(Pieces::Piece{Pieces::colourOf(piece->property("Tag").toString().toInt()),
-                                  piece->property("Index").toInt()});
+    for (Pieces::Colour colour : {Pieces::Black, Pieces::White})
+        for (int i = 0; i < Pieces::PerColour; ++i)
+            rename({colour, i});
+    connect(board, &BoardPicture::moved, this, &PieceNames::changed);
+    connect(board, &BoardPicture::crownChanged, this, &PieceNames::changed);
 }
 
 QString PieceNames::identity(Pieces::Piece piece)
@@ -49,50 +40,43 @@ QString PieceNames::square(int row, int column)
     return QCoreApplication::translate("PieceNames", "dead-piece area, %1").arg(place);
 }
 
-BoardGeometry::Cell PieceNames::cellOf(const QWidget *piece) const
+BoardGeometry::Cell PieceNames::cellOf(Pieces::Piece piece) const
 {
-    using BoardGeometry::CellTwips;
-    const double x = Twips::left(piece) + Twips::width(piece) / 2 - Twips::left(m_picture);
-    const double y = Twips::top(piece) + Twips::height(piece) / 2 - Twips::top(m_picture);
+    using namespace BoardGeometry;
+    const QPointF at = m_board->place(piece);
+    const double x = at.x() + PieceTwips / 2.0 - Twips::left(m_board);
+    const double y = at.y() + PieceTwips / 2.0 - Twips::top(m_board);
     return {int(std::floor(y / CellTwips)), int(std::floor(x / CellTwips))};
 }
 
-bool PieceNames::eventFilter(QObject *watched, QEvent *event)
+void PieceNames::changed(Pieces::Piece piece)
 {
-    // A move sets Left, then Top: the piece is renamed once both are set, when the handler that
-    // moves it has returned, so that a screen reader hears one name and not a square between;
-    // and after the frame that shows the move, which the renaming need not hold up. A crown (the
-    // piece's Crowned property) is part of its name too.
-    const bool crownChanged = event->type() == QEvent::DynamicPropertyChange
-        && static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName() == "Crowned";
-    if (event->type() == QEvent::Move || crownChanged) {
-        auto *piece = static_cast<QWidget *>(watched);
-        if (!m_moved.contains(piece)) {
-            m_moved.append(piece);
-            if (m_moved.size() == 1)
-                Toolkit::afterRepaint(this, [this] { renameMoved(); });
-        }
-    }
-    return QObject::eventFilter(watched, event);
+    // A piece may be placed more than once in one handler (a set of positions): it is renamed
+    // once the handler has returned, so that a screen reader hears one name and not a square
+    // between; and after the frame that shows the change, which the renaming need not hold up.
+    if (m_moved.contains(piece))
+        return;
+    m_moved.append(piece);
+    if (m_moved.size() == 1)
+        Toolkit::afterRepaint(this, [this] { renameMoved(); });
 }
 
 void PieceNames::renameMoved()
 {
-    const QList<QPointer<QWidget>> moved = std::exchange(m_moved, {});
-    for (QWidget *piece : moved)
-        if (piece)
-            rename(piece);
+    const QList<Pieces::Piece> moved = std::exchange(m_moved, {});
+    for (const Pieces::Piece &piece : moved)
+        rename(piece);
 }
 
-void PieceNames::rename(QWidget *piece)
+void PieceNames::rename(Pieces::Piece piece)
 {
     const BoardGeometry::Cell cell = cellOf(piece);
-    QString name = identity(m_pieces.value(piece));
-    if (piece->property("Crowned").toBool())
+    QString name = identity(piece);
+    if (m_board->crowned(piece))
         name += QStringLiteral(", ") + QCoreApplication::translate("PieceNames", "king");
     name += QStringLiteral(", ") + square(cell.row, cell.column);
-    if (piece->accessibleName() == name)
+    if (m_board->pieceName(piece) == name)
         return;
-    piece->setAccessibleName(name); // reported to screen readers as a change of name
+    m_board->setPieceName(piece, name); // reported to screen readers as a change of name
     emit renamed(piece);
 }

@@ -2,9 +2,8 @@
 
 #include <QtGlobal>
 
-// A piece is named by a colour and an index 0-11 within the colour, alike in the piece controls'
-// Tag and Index, in the main window's imgBlack and imgWhite, and in the game data every copy of
-// the program reads.
+// A piece is named by a colour and an index 0-11 within the colour, alike on the board and in the
+// game data every copy of the program reads.
 namespace Pieces {
 
 enum Colour : qint16 { Black = 0, White = 1 };

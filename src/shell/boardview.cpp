@@ -7,13 +7,9 @@
 #include "board/piecenames.h"
 #include "room/widgets/chatcontrol.h"
 #include "shell/mainwindow.h"
-#include "toolkit/autodragimage.h"
 #include "toolkit/twips.h"
 
 #include <QAction>
-#include <QEvent>
-#include <QMouseEvent>
-#include <QPixmap>
 
 BoardView::BoardView(Main &main, Table &table)
     : QObject(&main)
@@ -32,26 +28,13 @@ BoardView::BoardView(Main &main, Table &table)
     connect(&table, &Table::crowned, this, &BoardView::showCrown);
     connect(&table, &Table::lastMoveChanged, this, &BoardView::showLastMove);
     connect(main.boardCursor, &BoardCursor::crownRequested, this, &BoardView::toggleCrown);
-    for (const auto *colour : {&main.imgBlack, &main.imgWhite})
-        for (AutoDragImage *piece : *colour)
-            piece->installEventFilter(this); // a double-click crowns
-}
-
-Pieces::Piece BoardView::pieceOf(const QWidget *control)
-{
-    return {Pieces::colourOf(control->property("Tag").toString().toInt()),
-            control->property("Index").toInt()};
-}
-
-AutoDragImage *BoardView::control(Pieces::Piece piece) const
-{
-    return (piece.colour == Pieces::Black ? m_main.imgBlack : m_main.imgWhite)[size_t(piece.index)];
+    connect(main.imgBackGround, &BoardPicture::crownRequested, this, &BoardView::toggleCrown); // a double-click
 }
 
 void BoardView::show(Pieces::Piece piece, PiecePlace place)
 {
     const PiecePlace shown = m_flipped ? BoardGeometry::turned(place) : place;
-    Twips::setPlace(control(piece), shown.left, shown.top);
+    m_main.imgBackGround->setPlace(piece, shown.left, shown.top);
 }
 
 void BoardView::setFlipped(bool flipped)
@@ -69,10 +52,7 @@ void BoardView::setFlipped(bool flipped)
 
 void BoardView::showCrown(Pieces::Piece piece, bool crowned)
 {
-    AutoDragImage *label = control(piece);
-    label->setProperty("Crowned", crowned); // the picture's keeper and the piece's name read it
-    const QRgb disc = piece.colour == Pieces::Black ? BoardPictures::BlackDisc : BoardPictures::WhiteDisc;
-    label->setPixmap(QPixmap::fromImage(BoardPictures::piece(disc, label->devicePixelRatioF(), crowned)));
+    m_main.imgBackGround->setCrowned(piece, crowned); // the piece's name follows
 }
 
 void BoardView::showLastMove()
@@ -93,7 +73,7 @@ void BoardView::showLastMove()
     m_main.imgBackGround->setOutlined(cells);
 }
 
-void BoardView::drop(QWidget *source, float x, float y)
+void BoardView::drop(Pieces::Piece piece, float x, float y)
 {
     using namespace BoardGeometry;
     double atX = x;
@@ -109,11 +89,9 @@ void BoardView::drop(QWidget *source, float x, float y)
         }
     }
     const auto placement = snapDrop(atX, atY, Twips::left(m_main.imgBackGround),
-                                    Twips::top(m_main.imgBackGround), Twips::width(source),
-                                    Twips::height(source));
+                                    Twips::top(m_main.imgBackGround), PieceTwips, PieceTwips);
     if (!placement)
         return;
-    const Pieces::Piece piece = pieceOf(source);
     const PiecePlace place = GameMessages::toPlace(float(placement->left), float(placement->top));
     if (m_table.drop(piece, place) != Table::Drop::Blocked)
         offerFlip(piece, place);
@@ -135,37 +113,23 @@ void BoardView::offerFlip(Pieces::Piece moved, PiecePlace place)
            "the bottom. Only your view turns."));
 }
 
-void BoardView::toggleCrown(AutoDragImage *piece)
+void BoardView::toggleCrown(Pieces::Piece piece)
 {
-    if (!piece)
-        return;
-    const Pieces::Piece which = pieceOf(piece);
-    m_table.crown(which, !m_table.crowns().has(which));
+    m_table.crown(piece, !m_table.crowns().has(piece));
 }
 
-QAction *BoardView::crownAction(AutoDragImage *piece, QObject *parent)
+QAction *BoardView::crownAction(Pieces::Piece which, QObject *parent)
 {
-    const Pieces::Piece which = pieceOf(piece);
     const PiecePlace at = m_table.board().at(which.colour, which.index);
     if (!BoardGeometry::standsOnBoard(at.left, at.top))
         return nullptr;
     const bool crowned = m_table.crowns().has(which);
-    auto *action = new QAction(crowned ? tr("Take crown off %1").arg(PieceNames::identity(piece))
-                                       : tr("Crown %1").arg(PieceNames::identity(piece)),
+    auto *action = new QAction(crowned ? tr("Take crown off %1").arg(PieceNames::identity(which))
+                                       : tr("Crown %1").arg(PieceNames::identity(which)),
                                parent);
     action->setObjectName(QStringLiteral("mnuCrown"));
     action->setShortcut(QKeySequence(Qt::Key_K)); // shown as a hint: K on the board does it
     action->setShortcutContext(Qt::WidgetShortcut);
-    connect(action, &QAction::triggered, this, [this, piece] { toggleCrown(piece); });
+    connect(action, &QAction::triggered, this, [this, which] { toggleCrown(which); });
     return action;
-}
-
-bool BoardView::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::MouseButtonDblClick
-        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        toggleCrown(qobject_cast<AutoDragImage *>(watched));
-        return true; // no drag starts
-    }
-    return QObject::eventFilter(watched, event);
 }

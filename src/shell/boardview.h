@@ -5,10 +5,8 @@
 
 #include <QObject>
 
-class AutoDragImage;
 class Main;
 class QAction;
-class QWidget;
 
 // The board as this copy shows it: the pieces at the table's places, turned by 180 degrees when
 // the user flips the board; their crowns; the last move outlined. It turns drops and the user's
@@ -18,7 +16,7 @@ class QWidget;
 // @code
 //   auto *view = new BoardView(main, table);   // pieces follow the table from now on
 //   view->flipAction()->trigger();              // white at the bottom
-//   view->drop(piece, x, y);                    // the board picture's drop, in its twips
+//   view->drop(piece, x, y);                    // the board's drop, in its twips
 // @endcode
 class BoardView : public QObject
 {
@@ -31,21 +29,16 @@ public:
     // "Flip board" (Ctrl+F), checkable; in the board's menu and anywhere in the window.
     QAction *flipAction() const { return m_flipAction; }
 
-    // A drop on the board picture at x, y (twips of the picture as shown): the piece goes to the
-    // cell under the point as the view shows it.
-    void drop(QWidget *source, float x, float y);
+    // A drop on the board at x, y (twips of the picture as shown): the piece goes to the cell
+    // under the point as the view shows it.
+    void drop(Pieces::Piece piece, float x, float y);
     // Crowns the piece, or takes its crown off.
-    void toggleCrown(AutoDragImage *piece);
+    void toggleCrown(Pieces::Piece piece);
     // "Crown" / "Take crown off" for the board's menu over a piece; null for a piece in the
     // dead-piece strip, which wears none.
-    QAction *crownAction(AutoDragImage *piece, QObject *parent);
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    QAction *crownAction(Pieces::Piece piece, QObject *parent);
 
 private:
-    static Pieces::Piece pieceOf(const QWidget *control);
-    AutoDragImage *control(Pieces::Piece piece) const;
     void show(Pieces::Piece piece, PiecePlace place);
     void showCrown(Pieces::Piece piece, bool crowned);
     void showLastMove();

@@ -27,10 +27,8 @@
 #include "toolkit/accessibility.h"
 #include "toolkit/afterrepaint.h"
 #include "toolkit/appidentity.h"
-#include "toolkit/autodragimage.h"
 #include "toolkit/olecolor.h"
 #include "toolkit/placedcontrols.h"
-#include "toolkit/ratiopicture.h"
 #include "toolkit/repainthold.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/twips.h"
@@ -119,27 +117,11 @@ void Main::createTopBar()
 void Main::createBoard()
 {
     using namespace BoardGeometry;
+    // The picture with the pieces on it, behind the captions and covers of the strip and the
+    // blockers of the light squares.
     imgBackGround = Twips::placed(new BoardPicture(this), PictureLeft, PictureTop,
                           PictureWidthPixels * Twips::PerPixel,
                           PictureHeightPixels * Twips::PerPixel);
-
-    auto makePiece = [this](Pieces::Colour colour, int index) {
-        auto *piece = Twips::placed(new AutoDragImage(this), 0, 0, PieceTwips, PieceTwips);
-        const QRgb disc = colour == Pieces::Black ? BoardPictures::BlackDisc : BoardPictures::WhiteDisc;
-        RatioPicture::keep(piece, [piece, disc](qreal ratio) {
-            return BoardPictures::piece(disc, ratio, piece->property("Crowned").toBool());
-        });
-        piece->setProperty("Tag", QString::number(colour));
-        piece->setProperty("Index", index);
-        return piece;
-    };
-    // Front to back: white 11..1, black 11..1, white 0, black 0.
-    imgBlack[0] = makePiece(Pieces::Black, 0);
-    imgWhite[0] = makePiece(Pieces::White, 0);
-    for (int i = 1; i < Pieces::PerColour; ++i)
-        imgBlack[size_t(i)] = makePiece(Pieces::Black, i);
-    for (int i = 1; i < Pieces::PerColour; ++i)
-        imgWhite[size_t(i)] = makePiece(Pieces::White, i);
 
     Label3 = label(this, tr("Dead Black Checkers"), 4470, 690, 1935, 255);
     Label3->setAlignment(Qt::AlignCenter);
@@ -164,7 +146,7 @@ void Main::createBoard()
 
     // In front of the whole board; the mouse passes through it.
     boardCursor = new BoardCursor(imgBackGround);
-    auto *names = new PieceNames(imgBackGround, imgBlack, imgWhite, this);
+    auto *names = new PieceNames(imgBackGround, this);
     connect(names, &PieceNames::renamed, boardCursor, &BoardCursor::updateAccessibleName);
 }
 
@@ -264,7 +246,7 @@ void Main::connectTable()
                                 this);
     connect(m_table, &Table::moveArrived, this, [this](qint32 sender, Pieces::Piece piece) {
         const QString alias = ChatControl1->ParticipantAlias(sender).value_or(QString());
-        const QString identity = PieceNames::identity(pieceControl(piece));
+        const QString identity = PieceNames::identity(piece);
         m_moveSound->moveArrived(alias.isEmpty() ? tr("Your opponent moved %1").arg(identity)
                                                  : tr("%1 moved %2").arg(alias, identity));
     });
@@ -341,19 +323,14 @@ void Main::askBeforeLeaving(std::function<void()> leave)
 
 // ---- Board ----
 
-AutoDragImage *Main::pieceControl(Pieces::Piece piece) const
-{
-    return (piece.colour == Pieces::Black ? imgBlack : imgWhite)[size_t(piece.index)];
-}
-
 void Main::InitializeChkPositions()
 {
     m_table->setUpBoard();
 }
 
-void Main::imgBackGround_DragDrop(QWidget *source, float X, float Y)
+void Main::imgBackGround_DragDrop(Pieces::Piece piece, float X, float Y)
 {
-    m_boardView->drop(source, X, Y); // the view knows which way the board is turned
+    m_boardView->drop(piece, X, Y); // the view knows which way the board is turned
 }
 
 void Main::showTurn(Turn turn)

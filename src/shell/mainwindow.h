@@ -13,7 +13,6 @@
 #include <functional>
 #include <memory>
 
-class AutoDragImage;
 class BoardCursor;
 class BoardView;
 class BoardPicture;
@@ -71,9 +70,8 @@ public:
     QPushButton *cmdExitRoom;
     QPushButton *Command1;
 
+    // The board: its picture, the 24 pieces and the last move (BoardPicture).
     BoardPicture *imgBackGround;
-    std::array<AutoDragImage *, 12> imgBlack;
-    std::array<AutoDragImage *, 12> imgWhite;
     std::array<QLabel *, 32> Label11;
     QLabel *Label3;
     QLabel *Label4;
@@ -127,9 +125,8 @@ private:
     void connectHandlers();
     void connectTable();
 
-    void imgBackGround_DragDrop(QWidget *source, float X, float Y);
+    void imgBackGround_DragDrop(Pieces::Piece piece, float X, float Y);
     void showTurn(Turn turn);
-    AutoDragImage *pieceControl(Pieces::Piece piece) const;
 
     void cmdEnterRoom_Click();
     void Command1_Click();

@@ -27,7 +27,6 @@
 #include "toolkit/accessibility.h"
 #include "toolkit/afterrepaint.h"
 #include "toolkit/appidentity.h"
-#include "toolkit/autodragimage.h"
 #include "toolkit/olecolor.h"
 #include "toolkit/placedcontrols.h"
 #include "toolkit/ratiopicture.h"
@@ -95,9 +94,12 @@ void Main::contextMenuEvent(QContextMenuEvent *event)
     menu->addAction(mnuGameRecord);
     // Over a piece, or with the keyboard's mark on one: its crown, after the board's own entries
     // so that New game stays the first.
-    AutoDragImage *piece = keyboard ? boardCursor->pieceAt(boardCursor->cell())
-                                    : qobject_cast<AutoDragImage *>(childAt(event->pos()));
-    if (QAction *crown = piece ? m_boardView->crownAction(piece, menu) : nullptr) {
+    std::optional<Pieces::Piece> piece;
+    if (keyboard)
+        piece = boardCursor->pieceAt(boardCursor->cell());
+    else if (childAt(event->pos()) == imgBackGround)
+        piece = imgBackGround->pieceAt(imgBackGround->mapFrom(this, event->pos()));
+    if (QAction *crown = piece ? m_boardView->crownAction(*piece, menu) : nullptr) {
         menu->addSeparator();
         menu->addAction(crown);
     }

@@ -3,7 +3,7 @@
 #include "room/data/chatcodes.h"
 #include "room/widgets/chatcontrol.h"
 #include "shell/mainwindow.h"
-#include "toolkit/autodragimage.h"
+#include "board/boardpicture.h"
 #include "toolkit/twips.h"
 
 #include <QApplication>
@@ -25,7 +25,7 @@ bool enterRoom(Main *main, const QString &roomPath, const QString &alias, bool w
         || QTest::qWaitFor([&data] { return !data.isEmpty(); }, 10000);
 }
 
-void dropOnCell(Main *main, AutoDragImage *piece, int row, int column)
+void dropOnCell(Main *main, Pieces::Piece piece, int row, int column)
 {
     const QPoint target(Twips::toPixels(30 + 540 * column + 270), Twips::toPixels(450 + 540 * row + 270));
     QList<QWidget *> others;
@@ -35,9 +35,10 @@ void dropOnCell(Main *main, AutoDragImage *piece, int row, int column)
             w->hide();
         }
     }
-    QTest::mousePress(piece, Qt::LeftButton, {}, QPoint(11, 11));
-    QTest::mouseMove(piece, piece->mapFrom(main, target));
-    QTest::mouseRelease(piece, Qt::LeftButton, {}, piece->mapFrom(main, target));
+    BoardPicture *board = main->imgBackGround;
+    QTest::mousePress(board, Qt::LeftButton, {}, board->pieceRect(piece).topLeft() + QPoint(11, 11));
+    QTest::mouseMove(board, board->mapFrom(main, target));
+    QTest::mouseRelease(board, Qt::LeftButton, {}, board->mapFrom(main, target));
     for (QWidget *w : others)
         w->show();
 }
@@ -45,10 +46,9 @@ void dropOnCell(Main *main, AutoDragImage *piece, int row, int column)
 QList<QPointF> places(const Main *main)
 {
     QList<QPointF> result;
-    for (auto *p : main->imgBlack)
-        result.append({Twips::left(p), Twips::top(p)});
-    for (auto *p : main->imgWhite)
-        result.append({Twips::left(p), Twips::top(p)});
+    for (Pieces::Colour colour : {Pieces::Black, Pieces::White})
+        for (int i = 0; i < Pieces::PerColour; ++i)
+            result.append(main->imgBackGround->place({colour, i}));
     return result;
 }
 

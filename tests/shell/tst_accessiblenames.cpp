@@ -4,7 +4,7 @@
 #include "room/data/chatcodes.h"
 #include "shell/mainwindow.h"
 #include "sync/gamemessages.h"
-#include "toolkit/autodragimage.h"
+#include "board/boardpicture.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/twips.h"
 
@@ -37,6 +37,13 @@ private:
         QAccessibleInterface *face = QAccessible::queryAccessibleInterface(object);
         return face ? face->text(QAccessible::Name) : QString();
     }
+    // A piece's name as a screen reader reads it: the board's accessible child for the piece.
+    QString nameOf(Pieces::Piece piece) const
+    {
+        QAccessibleInterface *board = QAccessible::queryAccessibleInterface(m_main->imgBackGround);
+        QAccessibleInterface *face = board ? board->child(Pieces::slotOf(piece)) : nullptr;
+        return face ? face->text(QAccessible::Name) : QString();
+    }
     Main *m_main = nullptr;
     FakeChatControl *m_chat = nullptr;
 };
@@ -62,10 +69,10 @@ void tst_AccessibleNames::cleanup()
 
 void tst_AccessibleNames::startingNames()
 {
-    QTRY_COMPARE(nameOf(m_main->imgBlack[0]), QStringLiteral("black 0, row 0, column 0"));
-    QCOMPARE(nameOf(m_main->imgBlack[11]), QStringLiteral("black 11, row 2, column 6"));
-    QCOMPARE(nameOf(m_main->imgWhite[0]), QStringLiteral("white 0, row 7, column 1"));
-    QCOMPARE(nameOf(m_main->imgWhite[7]), QStringLiteral("white 7, row 6, column 6"));
+    QTRY_COMPARE(nameOf({Pieces::Black, 0}), QStringLiteral("black 0, row 0, column 0"));
+    QCOMPARE(nameOf({Pieces::Black, 11}), QStringLiteral("black 11, row 2, column 6"));
+    QCOMPARE(nameOf({Pieces::White, 0}), QStringLiteral("white 0, row 7, column 1"));
+    QCOMPARE(nameOf({Pieces::White, 7}), QStringLiteral("white 7, row 6, column 6"));
     QCOMPARE(nameOf(m_main->Label11[0]), QStringLiteral("Light square, row 0, column 1"));
     QCOMPARE(nameOf(m_main->Label3), QStringLiteral("Dead Black Checkers"));
     QCOMPARE(nameOf(m_main->cmdExit), QStringLiteral("Exit"));
@@ -91,13 +98,12 @@ void tst_AccessibleNames::pieceNameFollowsTheSquare()
     if (BoardGeometry::isOnPicture(to.x(), to.y())) {
         m_chat->raiseDataReceived(2, GameMessages::moveMessage(1, 7, qint16(to.x()), qint16(to.y())));
     } else {
-        Twips::setLeft(m_main->imgWhite[7], float(to.x()));
-        Twips::setTop(m_main->imgWhite[7], float(to.y()));
+        m_main->imgBackGround->setPlace({Pieces::White, 7}, float(to.x()), float(to.y()));
     }
-    QTRY_COMPARE(nameOf(m_main->imgWhite[7]), name);
+    QTRY_COMPARE(nameOf({Pieces::White, 7}), name);
     // A new game brings the name back with the piece.
     m_main->NewGame();
-    QTRY_COMPARE(nameOf(m_main->imgWhite[7]), QStringLiteral("white 7, row 6, column 6"));
+    QTRY_COMPARE(nameOf({Pieces::White, 7}), QStringLiteral("white 7, row 6, column 6"));
 }
 
 void tst_AccessibleNames::valueLabelsReadWithTheirCaption()

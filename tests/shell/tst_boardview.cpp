@@ -7,14 +7,13 @@
 #include "shell/boardview.h"
 #include "shell/mainwindow.h"
 #include "sync/gamemessages.h"
-#include "toolkit/autodragimage.h"
-#include "toolkit/droptarget.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/twips.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QtTest>
@@ -42,12 +41,10 @@ private slots:
     void crowningByMouseKeyAndMenu();
     void flipIsOfferedOnceToBlack();
     void screenAfterMovesIsTheWholeBoardDrawnAgain();
+    void aChangeRepaintsOnlyItsCells_data();
+    void aChangeRepaintsOnlyItsCells();
 
 private:
-    AutoDragImage *piece(Pieces::Piece p) const
-    {
-        return (p.colour == Pieces::Black ? m_main->imgBlack : m_main->imgWhite)[size_t(p.index)];
-    }
     // The board picture as the table's places, crowns and last move should show it.
     QImage expected(bool flipped) const;
     QImage shown() const { return m_main->imgBackGround->grab().toImage(); }
@@ -143,9 +140,9 @@ void tst_BoardView::picture()
     QCOMPARE(window.size(), shown().size());
     QCOMPARE(window.copy(board), want);
     if (!moved) {
-        // No outline before any move: the picture behind the pieces is the board as drawn.
-        QCOMPARE(shown().convertToFormat(QImage::Format_RGB32),
-                 BoardPictures::board().convertToFormat(QImage::Format_RGB32));
+        // No outline before any move: the board, strip and all, is the picture as drawn with the
+        // pieces on it.
+        QCOMPARE(shown().convertToFormat(QImage::Format_RGB32), expected(flipped));
     }
     if (flipped) {
         // Black 0 starts in the top left corner's row; turned, it stands in the bottom row at the
@@ -171,18 +168,19 @@ void tst_BoardView::dropOnATurnedBoard()
     QFETCH(int, column);
     QFETCH(PiecePlace, place);
     m_main->boardView().setFlipped(true);
-    AutoDragImage *black9 = piece({Pieces::Black, 9});
-    const QPoint point = m_main->imgBackGround->geometry().topLeft()
+    const Pieces::Piece black9{Pieces::Black, 9};
+    BoardPicture *board = m_main->imgBackGround;
+    const QPoint point = board->geometry().topLeft()
         + QPoint(column * CellPixels + CellPixels / 2, row * CellPixels + CellPixels / 2);
 
-    QVERIFY(deliverDrop(black9, m_main, point));
+    QVERIFY(board->deliverDrop(black9, point));
 
     QCOMPARE(m_main->table().board().at(Pieces::Black, 9), place);
     const GameMessages::Received r = GameMessages::classify(sent().last());
     QCOMPARE(r.kind, GameMessages::Received::Kind::Move);
     QCOMPARE(r.move.place, place); // as it travels: not turned
     // Shown under the pointer.
-    QVERIFY(black9->geometry().contains(point));
+    QVERIFY(board->pieceRect(black9).translated(board->pos()).contains(point));
     // And the last move is outlined where the view shows it: the cell under the pointer.
     const QRect cell(QPoint(column, row) * CellPixels, QSize(CellPixels, CellPixels));
     QVERIFY(m_main->imgBackGround->outlined().contains(cell));
@@ -190,24 +188,25 @@ void tst_BoardView::dropOnATurnedBoard()
 
 void tst_BoardView::crowningByMouseKeyAndMenu()
 {
-    AutoDragImage *white8 = piece({Pieces::White, 8});
+    const Pieces::Piece white8{Pieces::White, 8};
+    BoardPicture *board = m_main->imgBackGround;
     const QPoint middle(PiecePixels / 2, PiecePixels / 2);
-    QTest::mouseDClick(white8, Qt::LeftButton, {}, middle);
+    QTest::mouseDClick(board, Qt::LeftButton, {}, board->pieceRect(white8).topLeft() + middle);
     QVERIFY(m_main->table().crowns().has({Pieces::White, 8}));
     const GameMessages::Received r = GameMessages::classify(sent().last());
     QCOMPARE(r.kind, GameMessages::Received::Kind::Crown);
     QCOMPARE(r.move.piece(), (Pieces::Piece{Pieces::White, 8}));
     QVERIFY(r.crowned);
     // The piece shows its crown, and says so.
-    QCOMPARE(white8->grab().toImage().convertToFormat(QImage::Format_RGB32),
+    QCOMPARE(board->grab(board->pieceRect(white8)).toImage().convertToFormat(QImage::Format_RGB32),
              BoardPictures::piece(BoardPictures::WhiteDisc, 1, true).convertToFormat(QImage::Format_RGB32));
-    QTRY_VERIFY(white8->accessibleName().contains(QStringLiteral("king")));
-    QVERIFY(!white8->isDragging()); // a double-click starts no drag
+    QTRY_VERIFY(board->pieceName(white8).contains(QStringLiteral("king")));
+    QVERIFY(!board->isDragging()); // a double-click leaves no drag going
 
     // K on the board's frame takes it off again.
     m_main->boardCursor->setFocus();
     m_main->boardCursor->setCell({5, 1}); // white 8 starts at row 5, column 1
-    QCOMPARE(m_main->boardCursor->pieceAt({5, 1}), white8);
+    QVERIFY(m_main->boardCursor->pieceAt({5, 1}) == white8);
     QTest::keyClick(m_main->boardCursor, Qt::Key_K);
     QVERIFY(!m_main->table().crowns().has({Pieces::White, 8}));
     QVERIFY(!GameMessages::classify(sent().last()).crowned);
@@ -225,9 +224,9 @@ void tst_BoardView::crowningByMouseKeyAndMenu()
 void tst_BoardView::flipIsOfferedOnceToBlack()
 {
     const auto dropOn = [this](Pieces::Piece p, int row, int column) {
-        deliverDrop(piece(p), m_main,
-                    m_main->imgBackGround->geometry().topLeft()
-                        + QPoint(column * CellPixels + CellPixels / 2, row * CellPixels + CellPixels / 2));
+        m_main->imgBackGround->deliverDrop(
+            p, m_main->imgBackGround->geometry().topLeft()
+                   + QPoint(column * CellPixels + CellPixels / 2, row * CellPixels + CellPixels / 2));
     };
     // A capture (to the strip) of a white piece says nothing of this user's side.
     dropOn({Pieces::White, 8}, 5, 9);
@@ -273,6 +272,68 @@ void tst_BoardView::screenAfterMovesIsTheWholeBoardDrawnAgain()
         QVERIFY2(onScreen.copy(board) == drawn.copy(board), step.what);
     }
     QVERIFY(m_main->table().lastMove());
+}
+
+namespace {
+
+// The parts of a control that it paints, as its paint events ask.
+class PaintWatch : public QObject
+{
+public:
+    explicit PaintWatch(QWidget *control) { control->installEventFilter(this); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
+
+} // namespace
+
+void tst_BoardView::aChangeRepaintsOnlyItsCells_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("a move from the room") << "move";
+    QTest::newRow("a crown from the room") << "crown";
+    QTest::newRow("a move of ours") << "drop";
+}
+
+// The board draws its own pieces: a change paints the squares of the pieces it moved or crowned
+// and the cells whose outline came or went, nothing else of the board.
+void tst_BoardView::aChangeRepaintsOnlyItsCells()
+{
+    QFETCH(QString, change);
+    BoardPicture *board = m_main->imgBackGround;
+    const Pieces::Piece white8{Pieces::White, 8};
+    QTest::qWait(50); // the first frames are out
+    PaintWatch watch(board);
+    const QRect before = board->pieceRect(white8);
+    const QList<QRect> outlinedBefore = board->outlined();
+    if (change == QLatin1String("move"))
+        m_chat->raiseDataReceived(2, GameMessages::moveMessage(Pieces::White, 8, 1755, 2715));
+    else if (change == QLatin1String("crown"))
+        m_chat->raiseDataReceived(2, GameMessages::crownMessage(white8, true));
+    else
+        QVERIFY(board->deliverDrop(white8, board->geometry().topLeft()
+                                               + QPoint(2 * CellPixels + CellPixels / 2, 4 * CellPixels + CellPixels / 2)));
+    QRegion allowed = QRegion(before) + board->pieceRect(white8);
+    for (const QRect &cell : outlinedBefore + board->outlined())
+        allowed += cell;
+    QTRY_VERIFY((QRegion(board->pieceRect(white8)) - watch.painted).isEmpty());
+    QTest::qWait(50);
+    QVERIFY2((watch.painted - allowed).isEmpty(),
+             qPrintable(QStringLiteral("painted beyond the change: %1 rectangles, bounding %2,%3 %4x%5")
+                            .arg((watch.painted - allowed).rectCount())
+                            .arg((watch.painted - allowed).boundingRect().x())
+                            .arg((watch.painted - allowed).boundingRect().y())
+                            .arg((watch.painted - allowed).boundingRect().width())
+                            .arg((watch.painted - allowed).boundingRect().height())));
+    // What it painted is what the whole board shows.
+    QCOMPARE(board->grab().toImage().convertToFormat(QImage::Format_RGB32), expected(false));
 }
 
 QTEST_MAIN(tst_BoardView)

@@ -9,7 +9,6 @@
 #include "room/irc/ircsession.h"
 #include "room/widgets/ircchatcontrol.h"
 #include "shell/mainwindow.h"
-#include "toolkit/autodragimage.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/twips.h"
 
@@ -153,7 +152,7 @@ void tst_Faults::healsAfter()
         QVERIFY(spectator);
     }
     // Both have played before the fault.
-    dropOnCell(a->main.get(), a->main->imgBlack[9], 3, 3);
+    dropOnCell(a->main.get(), Pieces::Piece{Pieces::Black, 9}, 3, 3);
     QTRY_COMPARE_WITH_TIMEOUT(places(b), places(a), 10000);
 
     // The copy that loses its link: bob, or the spectator.
@@ -165,7 +164,7 @@ void tst_Faults::healsAfter()
         lost->relay->refuseFor(1000);
         lost->relay->cutAll();
         QTRY_VERIFY_WITH_TIMEOUT(!connected(lost), 10000);
-        dropOnCell(a->main.get(), a->main->imgWhite[8], 4, 2); // while it is out
+        dropOnCell(a->main.get(), Pieces::Piece{Pieces::White, 8}, 4, 2); // while it is out
         break;
     case Fault::Stall: {
         IrcSession::Timeouts quick = lost->chat->session()->timeouts();
@@ -179,7 +178,7 @@ void tst_Faults::healsAfter()
         QTRY_VERIFY_WITH_TIMEOUT(places(lost) == places(a), kHealMs);
         lost->states.clear();
         lost->relay->stall(true);
-        dropOnCell(a->main.get(), a->main->imgWhite[8], 4, 2); // never reaches the stalled copy
+        dropOnCell(a->main.get(), Pieces::Piece{Pieces::White, 8}, 4, 2); // never reaches the stalled copy
         QTRY_VERIFY_WITH_TIMEOUT(!connected(lost), 10000);
         lost->relay->stall(false);
         break;
@@ -188,7 +187,7 @@ void tst_Faults::healsAfter()
         QVERIFY2(server.restart(&error), qPrintable(error));
         QTRY_VERIFY_WITH_TIMEOUT(!connected(a) && !connected(b), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(connected(a) && connected(b), kHealMs);
-        dropOnCell(a->main.get(), a->main->imgWhite[8], 4, 2);
+        dropOnCell(a->main.get(), Pieces::Piece{Pieces::White, 8}, 4, 2);
         break;
     case Fault::CutDuringEntry: {
         // Bob's link is cut, and cut again while he enters the room anew: the server's lines reach
@@ -206,7 +205,7 @@ void tst_Faults::healsAfter()
         lost->relay->setDelay(0, 0);
         QTRY_VERIFY_WITH_TIMEOUT(lost->chat->ConnectionState() == std::optional<qint16>(ChatState::Disconnected),
                                  10000);
-        dropOnCell(a->main.get(), a->main->imgWhite[8], 4, 2); // while it is out
+        dropOnCell(a->main.get(), Pieces::Piece{Pieces::White, 8}, 4, 2); // while it is out
         break;
     }
     case Fault::CutWithMovesQueued: {
@@ -221,9 +220,9 @@ void tst_Faults::healsAfter()
         QTRY_VERIFY_WITH_TIMEOUT(places(b) == places(a), kHealMs);
         QTest::qWait(5000); // the entry's own lines have left
         b->states.clear();
-        dropOnCell(b->main.get(), b->main->imgWhite[8], 4, 2);
-        dropOnCell(b->main.get(), b->main->imgWhite[9], 4, 4);
-        dropOnCell(b->main.get(), b->main->imgWhite[10], 4, 6);
+        dropOnCell(b->main.get(), Pieces::Piece{Pieces::White, 8}, 4, 2);
+        dropOnCell(b->main.get(), Pieces::Piece{Pieces::White, 9}, 4, 4);
+        dropOnCell(b->main.get(), Pieces::Piece{Pieces::White, 10}, 4, 6);
         QVERIFY2(b->chat->session()->queuedLines() >= 2, qPrintable(QStringLiteral("%1 queued, turn %2, state %3").arg(b->chat->session()->queuedLines()).arg(b->main->lblYourTurn->text()).arg(*b->chat->ConnectionState())));
         b->relay->cutAll();
         slow.burst = 5;
@@ -245,15 +244,15 @@ void tst_Faults::healsAfter()
     if (spectator)
         QTRY_VERIFY_WITH_TIMEOUT(places(spectator) == places(a), kHealMs);
     // No move lost: the one made around the fault is on every board.
-    QCOMPARE(Twips::left(b->main->imgWhite[8]), 1215.f);
-    QCOMPARE(Twips::top(b->main->imgWhite[8]), 2715.f);
-    QCOMPARE(Twips::left(b->main->imgBlack[9]), 1755.f);
+    QCOMPARE(b->main->imgBackGround->place({Pieces::White, 8}).x(), 1215.0);
+    QCOMPARE(b->main->imgBackGround->place({Pieces::White, 8}).y(), 2715.0);
+    QCOMPARE(b->main->imgBackGround->place({Pieces::Black, 9}).x(), 1755.0);
     if (fault == Fault::CutWithMovesQueued)
-        QCOMPARE(Twips::left(a->main->imgWhite[10]), 3375.f);
+        QCOMPARE(a->main->imgBackGround->place({Pieces::White, 10}).x(), 3375.0);
 
     // Play goes on both ways. (A copy whose keep-alive gives up after a second of silence may
     // lose its link again on a loaded machine: the move then waits for one more entry.)
-    dropOnCell(b->main.get(), b->main->imgBlack[0], 3, 1);
+    dropOnCell(b->main.get(), Pieces::Piece{Pieces::Black, 0}, 3, 1);
     QTRY_VERIFY2_WITH_TIMEOUT(places(a) == places(b),
                               qPrintable(QStringLiteral("alice's pane: %1\nbob's pane: %2")
                                              .arg(a->chat->historyText().right(1200), b->chat->historyText().right(1200))),
@@ -283,16 +282,16 @@ void tst_Faults::netsplitWithAMoveOnEitherSide()
     network.split();
     QTRY_COMPARE_WITH_TIMEOUT(a->chat->ParticipantCount(), std::optional<qint32>(1), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(b->chat->ParticipantCount(), std::optional<qint32>(1), 20000);
-    dropOnCell(a->main.get(), a->main->imgBlack[9], 3, 3);
-    dropOnCell(b->main.get(), b->main->imgWhite[8], 4, 2);
+    dropOnCell(a->main.get(), Pieces::Piece{Pieces::Black, 9}, 3, 3);
+    dropOnCell(b->main.get(), Pieces::Piece{Pieces::White, 8}, 4, 2);
     network.heal();
     QVERIFY2(network.waitUntilLinked(30000, &error), qPrintable(error));
 
     // Nobody acts: both moves end up on both boards.
     QTRY_VERIFY_WITH_TIMEOUT(places(a) == places(b), kHealMs);
     for (Copy *copy : {a, b}) {
-        QCOMPARE(Twips::left(copy->main->imgBlack[9]), 1755.f);
-        QCOMPARE(Twips::left(copy->main->imgWhite[8]), 1215.f);
+        QCOMPARE(copy->main->imgBackGround->place({Pieces::Black, 9}).x(), 1755.0);
+        QCOMPARE(copy->main->imgBackGround->place({Pieces::White, 8}).x(), 1215.0);
     }
 }
 
@@ -318,27 +317,27 @@ void tst_Faults::samePieceMovedOnBothAtOnce()
     QVERIFY(b);
     Copy *sam = spectator ? enter(server.host(), server.port(), QStringLiteral("sam"), false) : nullptr;
     QVERIFY(!spectator || sam);
-    dropOnCell(a->main.get(), a->main->imgBlack[9], 3, 3);
+    dropOnCell(a->main.get(), Pieces::Piece{Pieces::Black, 9}, 3, 3);
     QTRY_VERIFY_WITH_TIMEOUT(places(b) == places(a) && (!sam || places(sam) == places(a)), 10000);
 
     a->relay->setDelay(1000, 0);
     b->relay->setDelay(1000, 0);
-    dropOnCell(a->main.get(), a->main->imgWhite[8], 4, 2);
-    dropOnCell(b->main.get(), b->main->imgWhite[8], 4, 4);
+    dropOnCell(a->main.get(), Pieces::Piece{Pieces::White, 8}, 4, 2);
+    dropOnCell(b->main.get(), Pieces::Piece{Pieces::White, 8}, 4, 4);
     // Each has the other's move: white 8 stands where the other put it, for a moment.
-    QTRY_COMPARE_WITH_TIMEOUT(Twips::left(a->main->imgWhite[8]), 2295.f, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(Twips::left(b->main->imgWhite[8]), 1215.f, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(a->main->imgBackGround->place({Pieces::White, 8}).x(), 2295.0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(b->main->imgBackGround->place({Pieces::White, 8}).x(), 1215.0, 10000);
     a->relay->setDelay(0, 0);
     b->relay->setDelay(0, 0);
 
     QTRY_VERIFY_WITH_TIMEOUT(places(a) == places(b), kHealMs);
     if (sam)
         QTRY_VERIFY_WITH_TIMEOUT(places(sam) == places(a), kHealMs);
-    QVERIFY(Twips::left(a->main->imgWhite[8]) == 1215.f || Twips::left(a->main->imgWhite[8]) == 2295.f);
-    QCOMPARE(Twips::left(a->main->imgBlack[9]), 1755.f);
+    QVERIFY(a->main->imgBackGround->place({Pieces::White, 8}).x() == 1215.f || a->main->imgBackGround->place({Pieces::White, 8}).x() == 2295.f);
+    QCOMPARE(a->main->imgBackGround->place({Pieces::Black, 9}).x(), 1755.0);
 
     // Play goes on.
-    dropOnCell(b->main.get(), b->main->imgBlack[0], 3, 1);
+    dropOnCell(b->main.get(), Pieces::Piece{Pieces::Black, 0}, 3, 1);
     QTRY_VERIFY_WITH_TIMEOUT(places(a) == places(b), 10000);
 }
 
@@ -371,8 +370,8 @@ void tst_Faults::lurkerInTheRoom()
                                  BoardKeeper::kAnswerWaitMs + 5000);
     if (!lurkerFirst)
         lurk();
-    dropOnCell(a->main.get(), a->main->imgBlack[9], 3, 3);
-    dropOnCell(a->main.get(), a->main->imgWhite[0], 1, 9);
+    dropOnCell(a->main.get(), Pieces::Piece{Pieces::Black, 9}, 3, 3);
+    dropOnCell(a->main.get(), Pieces::Piece{Pieces::White, 0}, 1, 9);
     QTRY_COMPARE_WITH_TIMEOUT(a->chat->ParticipantCount(), std::optional<qint32>(2), 10000);
 
     auto chat = std::make_unique<Copy>();
@@ -421,7 +420,7 @@ void tst_Faults::twoPlayersTwoWatchersOnLinkedServers()
                           {true, 4, 2, 2},  {false, 4, 5, 1},  {true, 5, 2, 4},  {false, 5, 5, 3},
                           {true, 6, 2, 6},  {false, 6, 5, 5}};
     auto move = [](Copy *by, const Step &step) {
-        AutoDragImage *piece = (step.byAlice ? by->main->imgBlack : by->main->imgWhite)[size_t(step.index)];
+        const Pieces::Piece piece{step.byAlice ? Pieces::Black : Pieces::White, step.index};
         dropOnCell(by->main.get(), piece, step.row, step.column);
     };
     auto alike = [&all] {
@@ -459,14 +458,14 @@ void tst_Faults::twoPlayersTwoWatchersOnLinkedServers()
     using namespace BoardGeometry;
     for (Copy *copy : all) {
         for (const Step &step : steps) {
-            const AutoDragImage *piece = (step.byAlice ? copy->main->imgBlack : copy->main->imgWhite)[size_t(step.index)];
+            const QPointF at = copy->main->imgBackGround->place({step.byAlice ? Pieces::Black : Pieces::White, step.index});
             const auto cell = snapDrop((step.column + 0.5) * CellTwips, (step.row + 0.5) * CellTwips, PictureLeft,
                                        PictureTop, PieceTwips, PieceTwips);
-            QVERIFY2(QPointF(Twips::left(piece), Twips::top(piece)) == QPointF(cell->left, cell->top),
+            QVERIFY2(at == QPointF(cell->left, cell->top),
                      qPrintable(QStringLiteral("%1: %2 %3 at %4,%5, not %6,%7; its pane: %8")
                                     .arg(copy->chat->session()->nickname(), step.byAlice ? "black" : "white")
                                     .arg(step.index)
-                                    .arg(Twips::left(piece)).arg(Twips::top(piece))
+                                    .arg(at.x()).arg(at.y())
                                     .arg(cell->left).arg(cell->top)
                                     .arg(copy->chat->historyText().right(1500))));
         }

@@ -10,7 +10,6 @@
 #include "shell/mainwindow.h"
 #include "stallmeter.h"
 #include "sync/boardkeeper.h"
-#include "toolkit/autodragimage.h"
 #include "toolkit/toolkit.h"
 
 #include <QElapsedTimer>
@@ -209,7 +208,7 @@ void tst_HostileRoom::positionsRequestFlood()
 
     QElapsedTimer sinceDrop;
     sinceDrop.start();
-    dropOnCell(anna->main.get(), anna->main->imgBlack[9], 3, 3);
+    dropOnCell(anna->main.get(), Pieces::Piece{Pieces::Black, 9}, 3, 3);
     QCOMPARE(anna->main->lblYourTurn->text(), QStringLiteral("No"));
     const bool arrived = QTest::qWaitFor([&] { return bert->main->lblYourTurn->text() == QStringLiteral("Yes"); }, 8000);
     const qint64 tookMs = sinceDrop.elapsed();
@@ -282,7 +281,7 @@ void tst_HostileRoom::wildPlaces()
     Copy *anna = enter(server, QStringLiteral("anna"), true);
     QVERIFY(anna);
     Main *main = anna->main.get();
-    dropOnCell(main, main->imgBlack[9], 3, 3); // a game under way, the indicator at "No"
+    dropOnCell(main, Pieces::Piece{Pieces::Black, 9}, 3, 3); // a game under way, the indicator at "No"
     std::unique_ptr<RawIrcClient> hostile = member(server, QStringLiteral("hostile"));
     QVERIFY(hostile);
     QTRY_COMPARE_WITH_TIMEOUT(anna->chat->ParticipantCount(), std::optional<qint32>(2), 10000);

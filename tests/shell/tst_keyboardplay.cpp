@@ -6,7 +6,6 @@
 #include "room/data/chatcodes.h"
 #include "shell/mainwindow.h"
 #include "sync/gamemessages.h"
-#include "toolkit/autodragimage.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/twips.h"
 
@@ -36,10 +35,6 @@ private slots:
     void menuKeyOpensTheBoardMenu();
 
 private:
-    AutoDragImage *piece(int colour, int index) const
-    {
-        return (colour == 0 ? m_main->imgBlack : m_main->imgWhite)[size_t(index)];
-    }
     QList<QPointF> allPlaces() const;
     void press(const QString &keys);
 
@@ -71,7 +66,7 @@ QList<QPointF> tst_KeyboardPlay::allPlaces() const
     QList<QPointF> places;
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < Pieces::PerColour; ++i)
-            places.append({Twips::left(piece(c, i)), Twips::top(piece(c, i))});
+            places.append(m_main->imgBackGround->place({Pieces::colourOf(c), i}));
     return places;
 }
 
@@ -111,8 +106,11 @@ void tst_KeyboardPlay::reachingTheBoard()
     m_main->cmdExit->setFocus();
     QTest::keyClick(m_main->cmdExit, Qt::Key_B, Qt::ControlModifier);
     QCOMPARE(QApplication::focusWidget(), m_main->boardCursor);
-    // The mouse passes through it: a press on a piece still reaches the piece.
-    QCOMPARE(m_main->childAt(m_main->imgBlack[0]->geometry().center()), m_main->imgBlack[0]);
+    // The mouse passes through it: a press on a piece still reaches the board, on the piece.
+    BoardPicture *board = m_main->imgBackGround;
+    const QPoint black0 = board->pieceRect({Pieces::Black, 0}).center();
+    QCOMPARE(m_main->childAt(board->mapTo(m_main, black0)), board);
+    QVERIFY(board->pieceAt(black0) == (Pieces::Piece{Pieces::Black, 0}));
 }
 
 void tst_KeyboardPlay::keys_data()
@@ -201,7 +199,7 @@ void tst_KeyboardPlay::keys()
     if (colour >= 0)
         expected[colour * Pieces::PerColour + index] = place;
     QCOMPARE(allPlaces(), expected);
-    QCOMPARE(cursor->picked() != nullptr, held);
+    QCOMPARE(cursor->picked().has_value(), held);
     const auto sent = m_chat->callsTo(ChatMember::SendData);
     const bool moved = colour >= 0;
     QCOMPARE(sent.size(), moved && state == ChatState::Connected ? 1 : 0);
@@ -255,7 +253,7 @@ void tst_KeyboardPlay::leavingTheBoardPutsThePieceDown()
     QVERIFY(m_main->boardCursor->picked());
     press(QStringLiteral("Tab"));
     QCOMPARE(QApplication::focusWidget(), m_main->cmdEnterRoom);
-    QVERIFY(!m_main->boardCursor->picked());
+    QVERIFY(!m_main->boardCursor->picked().has_value());
     m_main->boardCursor->setFocus();
     press(QStringLiteral("Return")); // an empty square: nothing to drop, nothing to pick up
     QCOMPARE(allPlaces(), before);

@@ -148,7 +148,7 @@ void tst_LastingGame::boardIsSavedAfterEachChange()
     const QString room = LastingGame::roomKey(roomPath());
     QVERIFY(!storeOf(QStringLiteral("a")).load(room)); // nothing moved yet, nothing written
 
-    dropOnCell(a, a->imgBlack[9], 3, 3);
+    dropOnCell(a, Pieces::Piece{Pieces::Black, 9}, 3, 3);
     std::optional<SavedGame> saved;
     QTRY_VERIFY((saved = storeOf(QStringLiteral("a")).load(room)).has_value());
     QCOMPARE(saved->places, a->table().board());
@@ -162,7 +162,7 @@ void tst_LastingGame::boardIsSavedAfterEachChange()
     QVERIFY(enter(b, QStringLiteral("bob")));
     QTRY_COMPARE(places(b), places(a));
     QTRY_VERIFY((saved = storeOf(QStringLiteral("b")).load(room)) && saved->places == a->table().board());
-    dropOnCell(b, b->imgWhite[8], 4, 2);
+    dropOnCell(b, Pieces::Piece{Pieces::White, 8}, 4, 2);
     QTRY_COMPARE(places(a), places(b));
     QTRY_VERIFY((saved = storeOf(QStringLiteral("a")).load(room)) && saved->places == b->table().board()
                 && saved->turn == Turn::Yours);
@@ -180,9 +180,9 @@ void tst_LastingGame::savedGameIsOfferedWhenNobodySendsABoard()
         QVERIFY(enter(a, QStringLiteral("alice")));
         Main *b = open(QStringLiteral("b"));
         QVERIFY(enter(b, QStringLiteral("bob")));
-        dropOnCell(a, a->imgBlack[9], 3, 3);
+        dropOnCell(a, Pieces::Piece{Pieces::Black, 9}, 3, 3);
         QTRY_COMPARE(places(b), places(a));
-        dropOnCell(b, b->imgWhite[8], 4, 2);
+        dropOnCell(b, Pieces::Piece{Pieces::White, 8}, 4, 2);
         QTRY_COMPARE(places(a), places(b));
         game = places(a);
         QTest::qWait(50); // the saves of the last move
@@ -222,7 +222,7 @@ void tst_LastingGame::declinedOfferLeavesTheBoard()
     {
         Main *a = open(QStringLiteral("a"));
         QVERIFY(enter(a, QStringLiteral("alice")));
-        dropOnCell(a, a->imgBlack[9], 3, 3);
+        dropOnCell(a, Pieces::Piece{Pieces::Black, 9}, 3, 3);
         QTest::qWait(50);
         m_copies.clear();
     }
@@ -251,7 +251,7 @@ void tst_LastingGame::noOfferWhereABoardCameOrNothingWasSaved()
     // A saved game, but a member sends the board.
     Main *b = open(QStringLiteral("b"));
     QVERIFY(enter(b, QStringLiteral("bob")));
-    dropOnCell(b, b->imgBlack[9], 3, 3);
+    dropOnCell(b, Pieces::Piece{Pieces::Black, 9}, 3, 3);
     QTRY_COMPARE(places(a), places(b));
     QTest::qWait(50);
     m_copies.pop_back(); // Bob leaves, his game saved

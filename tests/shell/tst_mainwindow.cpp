@@ -9,7 +9,6 @@
 #include "help/form1.h"
 #include "shell/mainwindow.h"
 #include "shell/preferences.h"
-#include "toolkit/autodragimage.h"
 #include "toolkit/olecolor.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/twips.h"
@@ -287,15 +286,12 @@ void tst_MainWindow::startingLayout()
     const auto &black = StartingLayout::Black;
     const auto &white = StartingLayout::White;
     for (int i = 0; i < Pieces::PerColour; ++i) {
-        AutoDragImage *b = m_main->imgBlack[size_t(i)];
-        AutoDragImage *w = m_main->imgWhite[size_t(i)];
-        QCOMPARE(QPointF(Twips::left(b), Twips::top(b)), QPointF(black[i][0], black[i][1]));
-        QCOMPARE(QPointF(Twips::left(w), Twips::top(w)), QPointF(white[i][0], white[i][1]));
-        QCOMPARE(b->property("Tag").toString(), QStringLiteral("0"));
-        QCOMPARE(w->property("Tag").toString(), QStringLiteral("1"));
-        QCOMPARE(b->property("Index").toInt(), i);
-        QCOMPARE(Twips::width(b), 330.f);
-        QCOMPARE(b->size(), QSize(22, 22));
+        const Pieces::Piece b{Pieces::Black, i};
+        const Pieces::Piece w{Pieces::White, i};
+        QCOMPARE(m_main->imgBackGround->place(b), QPointF(black[i][0], black[i][1]));
+        QCOMPARE(m_main->imgBackGround->place(w), QPointF(white[i][0], white[i][1]));
+        QCOMPARE(m_main->imgBackGround->pieceRect(b).size(), QSize(22, 22));
+        QCOMPARE(m_main->imgBackGround->pieceRect(w).size(), QSize(22, 22));
     }
 }
 
@@ -303,16 +299,16 @@ void tst_MainWindow::layoutFollowsThePicture()
 {
     // The layout is the one every copy shares, measured from the board picture where the window
     // shows it; pieces moved away come back to it.
-    const float pictureLeft = Twips::left(m_main->imgBackGround);
-    const float pictureTop = Twips::top(m_main->imgBackGround);
-    const float pictureHeight = Twips::height(m_main->imgBackGround);
-    m_main->imgBackGround->DragDrop(m_main->imgWhite[0], 540 * 2 + 270, 540 * 4 + 270);
-    QVERIFY(Twips::top(m_main->imgWhite[0]) != pictureTop + pictureHeight - 120 - 330);
+    const double pictureLeft = Twips::left(m_main->imgBackGround);
+    const double pictureTop = Twips::top(m_main->imgBackGround);
+    const double pictureHeight = Twips::height(m_main->imgBackGround);
+    m_main->imgBackGround->DragDrop({Pieces::White, 0}, 540 * 2 + 270, 540 * 4 + 270);
+    QVERIFY(m_main->imgBackGround->place({Pieces::White, 0}).y() != pictureTop + pictureHeight - 120 - 330);
     m_main->InitializeChkPositions();
-    QCOMPARE(Twips::left(m_main->imgBlack[0]), pictureLeft + 120);
-    QCOMPARE(Twips::top(m_main->imgBlack[0]), pictureTop + 120);
-    QCOMPARE(Twips::left(m_main->imgWhite[0]), pictureLeft + 120 + 540);
-    QCOMPARE(Twips::top(m_main->imgWhite[0]), pictureTop + pictureHeight - 120 - 330);
+    QCOMPARE(m_main->imgBackGround->place({Pieces::Black, 0}).x(), pictureLeft + 120);
+    QCOMPARE(m_main->imgBackGround->place({Pieces::Black, 0}).y(), pictureTop + 120);
+    QCOMPARE(m_main->imgBackGround->place({Pieces::White, 0}).x(), pictureLeft + 120 + 540);
+    QCOMPARE(m_main->imgBackGround->place({Pieces::White, 0}).y(), pictureTop + pictureHeight - 120 - 330);
 }
 
 void tst_MainWindow::frontmost_data()
@@ -340,18 +336,20 @@ void tst_MainWindow::frontmost()
     QFETCH(QPoint, twips);
     QFETCH(QString, expected);
     // A white piece that landed on the non-playing square 7,2 lies behind that square's blocker.
-    Twips::setLeft(m_main->imgWhite[5], 30 + 1080 + 105);
-    Twips::setTop(m_main->imgWhite[5], 450 + 3780 + 105);
-    QWidget *hit = m_main->childAt(Twips::toPixels(twips.x()), Twips::toPixels(twips.y()));
+    BoardPicture *board = m_main->imgBackGround;
+    board->setPlace({Pieces::White, 5}, 30 + 1080 + 105, 450 + 3780 + 105);
+    const QPoint point(Twips::toPixels(twips.x()), Twips::toPixels(twips.y()));
+    QWidget *hit = m_main->childAt(point);
     QString name;
     for (int i = 0; i < 32 && name.isEmpty(); ++i)
         if (hit == m_main->Label11[size_t(i)])
             name = QStringLiteral("Label11[%1]").arg(i);
-    for (int i = 0; i < Pieces::PerColour && name.isEmpty(); ++i) {
-        if (hit == m_main->imgBlack[size_t(i)])
-            name = QStringLiteral("imgBlack[%1]").arg(i);
-        if (hit == m_main->imgWhite[size_t(i)])
-            name = QStringLiteral("imgWhite[%1]").arg(i);
+    // The board takes a press on a piece drawn on it as the piece's.
+    if (hit == board) {
+        if (const std::optional<Pieces::Piece> piece = board->pieceAt(board->mapFrom(m_main, point)))
+            name = QStringLiteral("img%1[%2]")
+                       .arg(piece->colour == Pieces::Black ? "Black" : "White")
+                       .arg(piece->index);
     }
     for (const char *n : {"imgBackGround", "Label6", "Label9", "Label3", "Label4", "ChatControl1"})
         if (name.isEmpty() && hit == control(QString::fromLatin1(n)))

@@ -10,7 +10,6 @@
 #include "shell/movesound.h"
 #include "shell/soundplayer.h"
 #include "shell/takebackprompt.h"
-#include "toolkit/autodragimage.h"
 #include "toolkit/olecolor.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/twips.h"
@@ -46,10 +45,10 @@ Positions boardOf(const Main &main)
 {
     Positions positions;
     for (int i = 0; i < Pieces::PerColour; ++i) {
-        positions.at(Pieces::Black, i) = GameMessages::toPlace(Twips::left(main.imgBlack[size_t(i)]),
-                                                               Twips::top(main.imgBlack[size_t(i)]));
-        positions.at(Pieces::White, i) = GameMessages::toPlace(Twips::left(main.imgWhite[size_t(i)]),
-                                                               Twips::top(main.imgWhite[size_t(i)]));
+        for (Pieces::Colour colour : {Pieces::Black, Pieces::White}) {
+            const QPointF at = main.imgBackGround->place({colour, i});
+            positions.at(colour, i) = GameMessages::toPlace(float(at.x()), float(at.y()));
+        }
     }
     return positions;
 }
@@ -100,9 +99,15 @@ private slots:
     void takebackQuestionShowsTheNicknameAsWritten();
 
 private:
-    AutoDragImage *piece(int colour, int index) const;
-    void drag(QWidget *piece, const QPoint &toTwips);
-    QPointF place(QWidget *w) const { return {Twips::left(w), Twips::top(w)}; }
+    static Pieces::Piece piece(int colour, int index) { return {Pieces::colourOf(colour), index}; }
+    // Drags the piece with the mouse from where it stands to a point of the window (twips).
+    void drag(Pieces::Piece piece, const QPoint &toTwips);
+    QPointF place(Pieces::Piece piece) const { return m_main->imgBackGround->place(piece); }
+    // Where the piece is drawn, in the window's pixels.
+    QRect shownAt(Pieces::Piece piece) const
+    {
+        return m_main->imgBackGround->pieceRect(piece).translated(m_main->imgBackGround->pos());
+    }
     QList<QPointF> allPlaces() const;
 
     Main *m_main = nullptr;
@@ -128,19 +133,15 @@ void tst_Playing::cleanup()
     delete m_main;
 }
 
-AutoDragImage *tst_Playing::piece(int colour, int index) const
+void tst_Playing::drag(Pieces::Piece source, const QPoint &toTwips)
 {
-    return (colour == 0 ? m_main->imgBlack : m_main->imgWhite)[size_t(index)];
-}
-
-void tst_Playing::drag(QWidget *source, const QPoint &toTwips)
-{
-    const QPoint grab(11, 11);
+    BoardPicture *board = m_main->imgBackGround;
+    const QPoint grab = board->pieceRect(source).topLeft() + QPoint(11, 11);
     const QPoint target(Twips::toPixels(toTwips.x()), Twips::toPixels(toTwips.y()));
-    QTest::mousePress(source, Qt::LeftButton, {}, grab);
-    QTest::mouseMove(source, source->mapFrom(m_main, (source->mapTo(m_main, grab) + target) / 2));
-    QTest::mouseMove(source, source->mapFrom(m_main, target));
-    QTest::mouseRelease(source, Qt::LeftButton, {}, source->mapFrom(m_main, target));
+    QTest::mousePress(board, Qt::LeftButton, {}, grab);
+    QTest::mouseMove(board, board->mapFrom(m_main, (board->mapTo(m_main, grab) + target) / 2));
+    QTest::mouseMove(board, board->mapFrom(m_main, target));
+    QTest::mouseRelease(board, Qt::LeftButton, {}, board->mapFrom(m_main, target));
 }
 
 QList<QPointF> tst_Playing::allPlaces() const
@@ -192,7 +193,7 @@ void tst_Playing::drop()
     QFETCH(QPoint, to);
     QFETCH(bool, accepted);
     QFETCH(QPointF, place);
-    AutoDragImage *source = piece(colour, index);
+    const Pieces::Piece source = piece(colour, index);
     const QList<QPointF> before = allPlaces();
     drag(source, to);
 
@@ -225,31 +226,33 @@ void tst_Playing::drop()
 
 void tst_Playing::pressAndReleaseWithoutMoving()
 {
-    AutoDragImage *source = piece(0, 9);
+    BoardPicture *board = m_main->imgBackGround;
     const QList<QPointF> before = allPlaces();
-    QTest::mouseClick(source, Qt::LeftButton, {}, QPoint(11, 11));
+    QTest::mouseClick(board, Qt::LeftButton, {}, board->pieceRect(piece(0, 9)).topLeft() + QPoint(11, 11));
     QCOMPARE(allPlaces(), before);
     QVERIFY(m_chat->calls.isEmpty());
 }
 
 void tst_Playing::dragShowsAnOutlineAndLeavesThePiece()
 {
-    AutoDragImage *source = piece(1, 4);
-    const QPoint start = source->pos();
-    QTest::mousePress(source, Qt::LeftButton, {}, QPoint(5, 5));
-    QVERIFY(source->isDragging());
-    QTest::mouseMove(source, QPoint(60, -40));
-    QCOMPARE(source->pos(), start);
+    const Pieces::Piece source = piece(1, 4);
+    BoardPicture *board = m_main->imgBackGround;
+    const QPoint start = shownAt(source).topLeft();
+    const QPoint inBoard = board->pieceRect(source).topLeft(); // the piece's corner on the board
+    QTest::mousePress(board, Qt::LeftButton, {}, inBoard + QPoint(5, 5));
+    QVERIFY(board->isDragging());
+    QTest::mouseMove(board, inBoard + QPoint(60, -40));
+    QCOMPARE(shownAt(source).topLeft(), start);
     // The outline has the piece's size and follows the pointer.
     QWidget *outline = nullptr;
     for (QWidget *w : m_main->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
         if (w->testAttribute(Qt::WA_TransparentForMouseEvents) && w->isVisible())
             outline = w;
     QVERIFY(outline);
-    QCOMPARE(outline->size(), source->size());
+    QCOMPARE(outline->size(), shownAt(source).size());
     QCOMPARE(outline->pos(), start + QPoint(55, -45));
-    QTest::mouseRelease(source, Qt::LeftButton, {}, QPoint(60, -40));
-    QVERIFY(!source->isDragging());
+    QTest::mouseRelease(board, Qt::LeftButton, {}, inBoard + QPoint(60, -40));
+    QVERIFY(!board->isDragging());
 }
 
 void tst_Playing::dropWhileNotConnectedStaysLocal_data()
@@ -320,7 +323,7 @@ void tst_Playing::receiveMove()
     expected[colour * Pieces::PerColour + index] = place;
     m_chat->raiseDataReceived(42, data);
     QCOMPARE(allPlaces(), expected);
-    QCOMPARE(piece(colour, index)->pos(), QPoint(Twips::toPixels(place.x()), Twips::toPixels(place.y())));
+    QCOMPARE(shownAt(piece(colour, index)).topLeft(), QPoint(Twips::toPixels(place.x()), Twips::toPixels(place.y())));
     QCOMPARE(m_main->lblYourTurn->text(), QStringLiteral("Yes"));
     QCOMPARE(OleColor::backColor(m_main->lblYourTurn), OleColor::StateGreen);
     QVERIFY(m_chat->calls.isEmpty());
@@ -677,7 +680,7 @@ void tst_Playing::boardMenu()
     QVERIFY(popup);
     QCOMPARE(popup->objectName(), QStringLiteral("boardMenu"));
     QList<QAction *> actions = popup->actions();
-    if (qobject_cast<AutoDragImage *>(under)) {
+    if (under == m_main->imgBackGround && m_main->imgBackGround->pieceAt(local)) {
         // Over a piece on the board, a separator and its crown come last.
         QCOMPARE(actions.size(), 8);
         QVERIFY(actions.value(6)->isSeparator());

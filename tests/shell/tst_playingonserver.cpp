@@ -1,6 +1,6 @@
+#include "board/boardpicture.h"
 #include "boardsteps.h"
 #include "board/boardcursor.h"
-#include "toolkit/autodragimage.h"
 #include "room/widgets/ircchatcontrol.h"
 #include "irctestserver.h"
 #include "shell/mainwindow.h"
@@ -84,17 +84,17 @@ void tst_PlayingOnServer::moveEachWay()
     Main *b = enter(server, QStringLiteral("bob"));
     QVERIFY(b);
 
-    dropOnCell(a, a->imgBlack[9], 3, 3);
+    dropOnCell(a, Pieces::Piece{Pieces::Black, 9}, 3, 3);
     QCOMPARE(a->lblYourTurn->text(), QStringLiteral("No"));
     QTRY_COMPARE_WITH_TIMEOUT(b->lblYourTurn->text(), QStringLiteral("Yes"), 10000);
-    QCOMPARE(Twips::left(b->imgBlack[9]), 1755.f);
-    QCOMPARE(Twips::top(b->imgBlack[9]), 2175.f);
+    QCOMPARE(b->imgBackGround->place({Pieces::Black, 9}).x(), 1755.0);
+    QCOMPARE(b->imgBackGround->place({Pieces::Black, 9}).y(), 2175.0);
 
-    dropOnCell(b, b->imgWhite[8], 4, 2);
+    dropOnCell(b, Pieces::Piece{Pieces::White, 8}, 4, 2);
     QCOMPARE(b->lblYourTurn->text(), QStringLiteral("No"));
     QTRY_COMPARE_WITH_TIMEOUT(a->lblYourTurn->text(), QStringLiteral("Yes"), 10000);
-    QCOMPARE(Twips::left(a->imgWhite[8]), 1215.f);
-    QCOMPARE(Twips::top(a->imgWhite[8]), 2715.f);
+    QCOMPARE(a->imgBackGround->place({Pieces::White, 8}).x(), 1215.0);
+    QCOMPARE(a->imgBackGround->place({Pieces::White, 8}).y(), 2715.0);
     QCOMPARE(places(a), places(b));
 }
 
@@ -107,7 +107,7 @@ void tst_PlayingOnServer::moveReachesBothOthers()
     Main *b = enter(server, QStringLiteral("bob"));
     Main *c = enter(server, QStringLiteral("carol"));
     QVERIFY(a && b && c);
-    dropOnCell(b, b->imgWhite[11], 4, 6);
+    dropOnCell(b, Pieces::Piece{Pieces::White, 11}, 4, 6);
     QTRY_COMPARE_WITH_TIMEOUT(a->lblYourTurn->text(), QStringLiteral("Yes"), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(c->lblYourTurn->text(), QStringLiteral("Yes"), 10000);
     QCOMPARE(b->lblYourTurn->text(), QStringLiteral("No")); // no echo of its own move
@@ -122,8 +122,8 @@ void tst_PlayingOnServer::newcomerCatchesUp()
     QVERIFY2(server.start(&error), qPrintable(error));
     Main *a = enter(server, QStringLiteral("alice"));
     QVERIFY(a);
-    dropOnCell(a, a->imgBlack[10], 3, 5);
-    dropOnCell(a, a->imgWhite[0], 1, 9); // captured: into the dead-piece area
+    dropOnCell(a, Pieces::Piece{Pieces::Black, 10}, 3, 5);
+    dropOnCell(a, Pieces::Piece{Pieces::White, 0}, 1, 9); // captured: into the dead-piece area
     const QList<QPointF> held = places(a);
 
     Main *b = enter(server, QStringLiteral("bob"));
@@ -153,7 +153,7 @@ void tst_PlayingOnServer::answersTwoRequestsInARow()
     QVERIFY(first.contains(" 2 150 570 1230 570 "));
     // A move arrives between the two requests: the second answer holds it.
     peer.sendLine("PRIVMSG #Checkers :\x01" "DATA 8194 0 0 1 0 2295 2715\x01");
-    QTRY_COMPARE_WITH_TIMEOUT(Twips::left(a->imgWhite[0]), 2295.f, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(a->imgBackGround->place({Pieces::White, 0}).x(), 2295.0, 10000);
     peer.sendLine("PRIVMSG alice :\x01" "DATA 2 1\x01");
     const QByteArray second = peer.waitForLine(positions);
     QVERIFY(!second.isEmpty());
@@ -202,8 +202,8 @@ void tst_PlayingOnServer::newGameReachesEveryBoard()
     QVERIFY(older.connectAndRegister(server.host(), server.port(), QStringLiteral("older")));
     QVERIFY(older.join(QStringLiteral("#Checkers")));
 
-    dropOnCell(a, a->imgBlack[9], 3, 3);
-    dropOnCell(a, a->imgWhite[8], 2, 9);
+    dropOnCell(a, Pieces::Piece{Pieces::Black, 9}, 3, 3);
+    dropOnCell(a, Pieces::Piece{Pieces::White, 8}, 2, 9);
     QTRY_COMPARE_WITH_TIMEOUT(places(b), places(a), 10000);
     QVERIFY(places(b) != start);
     QCOMPARE(b->lblYourTurn->text(), QStringLiteral("Yes"));

@@ -1,4 +1,3 @@
-#include "toolkit/autodragimage.h"
 #include "room/irc/ircsession.h"
 #include "room/widgets/ircchatcontrol.h"
 #include "room/widgets/logindialog.h"
@@ -143,10 +142,10 @@ void tst_PublicNetwork::roomThatBlocksGameData()
 
     if (movesPass) {
         QVERIFY(a->ChatControl1->GameDataBlockedReason().isEmpty());
-        dropOnCell(a, a->imgBlack[9], 3, 3);
+        dropOnCell(a, Pieces::Piece{Pieces::Black, 9}, 3, 3);
         QCOMPARE(a->lblYourTurn->text(), QStringLiteral("No"));
         QTRY_COMPARE_WITH_TIMEOUT(b->lblYourTurn->text(), QStringLiteral("Yes"), 10000);
-        dropOnCell(b, b->imgWhite[8], 4, 2);
+        dropOnCell(b, Pieces::Piece{Pieces::White, 8}, 4, 2);
         QTRY_COMPARE_WITH_TIMEOUT(a->lblYourTurn->text(), QStringLiteral("Yes"), 10000);
         QCOMPARE(places(a), places(b));
         QVERIFY(places(a) != start);
@@ -162,11 +161,11 @@ void tst_PublicNetwork::roomThatBlocksGameData()
     }
     const QString turnBefore = a->lblYourTurn->text();
     const int linesBefore = int(chatOf(a)->historyText().count(a->ChatControl1->GameDataBlockedReason()));
-    dropOnCell(a, a->imgBlack[9], 3, 3);
+    dropOnCell(a, Pieces::Piece{Pieces::Black, 9}, 3, 3);
     QCOMPARE(places(a), start);
     QCOMPARE(a->lblYourTurn->text(), turnBefore);
     QCOMPARE(chatOf(a)->historyText().count(a->ChatControl1->GameDataBlockedReason()), linesBefore + 1);
-    dropOnCell(b, b->imgWhite[8], 4, 2);
+    dropOnCell(b, Pieces::Piece{Pieces::White, 8}, 4, 2);
     QCOMPARE(places(b), start);
     // A new game would reach nobody either: refused with the same sentence.
     a->NewGame();
@@ -190,7 +189,7 @@ void tst_PublicNetwork::blockSetMidGame()
     Main *b = enter(server, room, QStringLiteral("bob"));
     QVERIFY(a && b);
     QVERIFY(a->ChatControl1->GameDataBlockedReason().isEmpty());
-    dropOnCell(a, a->imgBlack[9], 3, 3);
+    dropOnCell(a, Pieces::Piece{Pieces::Black, 9}, 3, 3);
     QTRY_COMPARE_WITH_TIMEOUT(places(b), places(a), 10000);
 
     QSignalSpy blocked(a->ChatControl1, &ChatControl::GameDataBlockedChanged);
@@ -199,14 +198,14 @@ void tst_PublicNetwork::blockSetMidGame()
     QCOMPARE(blocked.count(), 1);
     QVERIFY(chatOf(a)->historyText().contains(a->ChatControl1->GameDataBlockedReason()));
     const QList<QPointF> before = places(a);
-    dropOnCell(a, a->imgBlack[10], 3, 5);
+    dropOnCell(a, Pieces::Piece{Pieces::Black, 10}, 3, 5);
     QCOMPARE(places(a), before);
     QCOMPARE(a->lblYourTurn->text(), QStringLiteral("No")); // still from the move that passed
 
     op.sendLine(("MODE " + room + " -C").toUtf8());
     QTRY_VERIFY_WITH_TIMEOUT(a->ChatControl1->GameDataBlockedReason().isEmpty(), 10000);
     QVERIFY(chatOf(a)->historyText().contains(QStringLiteral("Moves can pass in #MidGame again.")));
-    dropOnCell(b, b->imgWhite[8], 4, 2);
+    dropOnCell(b, Pieces::Piece{Pieces::White, 8}, 4, 2);
     QTRY_COMPARE_WITH_TIMEOUT(a->lblYourTurn->text(), QStringLiteral("Yes"), 10000);
     QCOMPARE(places(a), places(b));
 }
@@ -227,7 +226,7 @@ void tst_PublicNetwork::refusedMoveGoesBack()
     const QString turnBefore = a->lblYourTurn->text();
 
     QSignalSpy refused(a->ChatControl1, &ChatControl::DataRefused);
-    dropOnCell(a, a->imgBlack[9], 3, 3);
+    dropOnCell(a, Pieces::Piece{Pieces::Black, 9}, 3, 3);
     QVERIFY(refused.wait(10000));
     QCOMPARE(refused.first().at(0).toInt(), int(ParticipantRef::WholeRoom));
     QCOMPARE(places(a), start);
@@ -239,7 +238,7 @@ void tst_PublicNetwork::refusedMoveGoesBack()
     // Voiced, the same move passes.
     op.sendLine(("MODE " + room + " +v alice").toUtf8());
     QTRY_VERIFY_WITH_TIMEOUT(chatOf(a)->historyText().contains(QStringLiteral("+v alice")), 10000);
-    dropOnCell(a, a->imgBlack[9], 3, 3);
+    dropOnCell(a, Pieces::Piece{Pieces::Black, 9}, 3, 3);
     QTRY_COMPARE_WITH_TIMEOUT(places(b), places(a), 10000);
     QVERIFY(places(a) != start);
     QCOMPARE(refused.count(), 1);
@@ -263,7 +262,7 @@ void tst_PublicNetwork::refusedTextLeavesTheMove()
     // and the coloured line leaves after it, before the queue has drained.
     for (int i = 0; i < 6; ++i)
         QVERIFY(chatOf(a)->session()->sendMessage(QStringLiteral("ready")));
-    dropOnCell(a, a->imgBlack[9], 3, 3);
+    dropOnCell(a, Pieces::Piece{Pieces::Black, 9}, 3, 3);
     QVERIFY(chatOf(a)->session()->sendMessage(QStringLiteral("\x03" "04what a move")));
     // The server's refusal of the line is in the pane, and every answer to what alice sent since
     // has come back.
@@ -288,7 +287,7 @@ void tst_PublicNetwork::catchUpPastCallerId()
     const QString room = QStringLiteral("#CallerId");
     Main *a = enter(server, room, QStringLiteral("alice"));
     QVERIFY(a);
-    dropOnCell(a, a->imgBlack[10], 3, 5);
+    dropOnCell(a, Pieces::Piece{Pieces::Black, 10}, 3, 5);
     const QList<QPointF> held = places(a);
 
     RawIrcClient quiet;

@@ -1,3 +1,4 @@
+#include "board/boardpicture.h"
 #include "irctestserver.h"
 #include "rawircclient.h"
 #include "shell/mainwindow.h"
@@ -7,7 +8,6 @@
 #include "shell/preferences.h"
 #include "shell/startup.h"
 #include "toolkit/appidentity.h"
-#include "toolkit/autodragimage.h"
 #include "toolkit/twips.h"
 
 #include <QAction>
@@ -180,7 +180,7 @@ void tst_Startup::anInvitationPastedOnTheCommandLineEntersTheSameRoom()
                  || second->ChatControl1->RoomPath()->startsWith(QStringLiteral("ircs://")),
              qPrintable(*second->ChatControl1->RoomPath()));
     first->BroadcastMove(1, 7, 1755, 3255);
-    QTRY_COMPARE_WITH_TIMEOUT(QPointF(Twips::left(second->imgWhite[7]), Twips::top(second->imgWhite[7])),
+    QTRY_COMPARE_WITH_TIMEOUT(second->imgBackGround->place({Pieces::White, 7}),
                               QPointF(1755, 3255), 10000);
 }
 

@@ -4,6 +4,7 @@
 // the window urgent and shows one notification; a newer move replaces it, coming back to the
 // window takes it away, and nothing at all happens while the window is the active one.
 
+#include "board/boardpicture.h"
 #include "fakechatcontrol.h"
 #include "notificationlistener.h"
 #include "sessionbus.h"
@@ -11,7 +12,6 @@
 #include "shell/mainwindow.h"
 #include "shell/turnalert.h"
 #include "sync/gamemessages.h"
-#include "toolkit/autodragimage.h"
 #include "toolkit/twips.h"
 
 #include <QDBusConnection>
@@ -105,7 +105,7 @@ void tst_TurnAlert::moveInTheBackground()
     putInBackground();
     m_chat->raiseDataReceived(Opal, move(1, 7, 1755, 2175));
     // The board does not wait for the desktop.
-    QCOMPARE(QPointF(Twips::left(m_main->imgWhite[7]), Twips::top(m_main->imgWhite[7])),
+    QCOMPARE(m_main->imgBackGround->place({Pieces::White, 7}),
              QPointF(1755, 2175));
     // The alert follows once the frame that shows the move is out.
     QTRY_COMPARE(m_markedUrgent, QList<QWidget *>{m_main.get()});
@@ -131,7 +131,7 @@ void tst_TurnAlert::moveInTheBackground()
 void tst_TurnAlert::moveWhileActive()
 {
     m_chat->raiseDataReceived(Opal, move(1, 7, 1755, 2175));
-    QCOMPARE(Twips::left(m_main->imgWhite[7]), 1755.f);
+    QCOMPARE(m_main->imgBackGround->place({Pieces::White, 7}).x(), 1755.0);
     QTest::qWait(100); // whatever follows the move's frame
     QVERIFY(m_markedUrgent.isEmpty());
     // A move in the background afterwards is the first the service hears of.
@@ -144,14 +144,14 @@ void tst_TurnAlert::moveWhileActive()
     m_main->BroadcastMove(0, 2, 1215, 2175);
     Positions positions;
     for (int i = 0; i < Pieces::PerColour; ++i) {
-        for (const auto &[colour, pieces] : {std::pair{Pieces::Black, &m_main->imgBlack},
-                                             std::pair{Pieces::White, &m_main->imgWhite}})
-            positions.at(colour, i) = GameMessages::toPlace(Twips::left((*pieces)[size_t(i)]),
-                                                            Twips::top((*pieces)[size_t(i)]));
+        for (Pieces::Colour colour : {Pieces::Black, Pieces::White}) {
+            const QPointF at = m_main->imgBackGround->place({colour, i});
+            positions.at(colour, i) = GameMessages::toPlace(float(at.x()), float(at.y()));
+        }
     }
     positions.at(Pieces::White, 0) = {2835, 2175};
     m_chat->raiseDataReceived(Opal, GameMessages::positionsMessage(positions));
-    QCOMPARE(Twips::left(m_main->imgWhite[0]), 2835.f); // applied, and said nothing
+    QCOMPARE(m_main->imgBackGround->place({Pieces::White, 0}).x(), 2835.0); // applied, and said nothing
     m_chat->raiseDataReceived(Opal, GameMessages::positionsRequest());
     QTest::qWait(200);
     QCOMPARE(m_service->notes.size(), 1);
@@ -163,9 +163,9 @@ void tst_TurnAlert::withoutAService()
     m_service->unregisterService();
     putInBackground();
     m_chat->raiseDataReceived(Opal, move(1, 7, 1755, 2175));
-    QCOMPARE(Twips::left(m_main->imgWhite[7]), 1755.f);
+    QCOMPARE(m_main->imgBackGround->place({Pieces::White, 7}).x(), 1755.0);
     m_chat->raiseDataReceived(Opal, move(1, 8, 2295, 2175));
-    QCOMPARE(Twips::left(m_main->imgWhite[8]), 2295.f);
+    QCOMPARE(m_main->imgBackGround->place({Pieces::White, 8}).x(), 2295.0);
     QTRY_COMPARE(m_markedUrgent.size(), 2); // the taskbar still shows it
     QTest::qWait(300);
     bringToFront();
