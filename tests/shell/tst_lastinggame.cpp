@@ -327,20 +327,20 @@ void tst_LastingGame::noOfferOverTheBoardOfThisStay()
     if (linkLost) {
         b = open(QStringLiteral("b"));
         QVERIFY(enter(b, QStringLiteral("bob")));
-        dropOnCell(b, b->imgBlack[9], 3, 3);
+        dropOnCell(b, Pieces::Piece{Pieces::Black, 9}, 3, 3);
     }
     Main *a = open(QStringLiteral("a"));
     QVERIFY(enter(a, QStringLiteral("alice"), relay.port()));
     if (linkLost) {
         QTRY_COMPARE(places(a), places(b));
         QVERIFY(!question(a, 500)); // the board came
-        dropOnCell(a, a->imgWhite[8], 4, 2);
+        dropOnCell(a, Pieces::Piece{Pieces::White, 8}, 4, 2);
         QTRY_COMPARE(places(b), places(a));
     } else {
         QMessageBox *ask = question(a);
         QVERIFY(ask);
         ask->button(QMessageBox::No)->click();
-        dropOnCell(a, a->imgWhite[8], 4, 2);
+        dropOnCell(a, Pieces::Piece{Pieces::White, 8}, 4, 2);
     }
     QTest::qWait(50); // the saves of the last move
     const Positions today = a->table().board();
