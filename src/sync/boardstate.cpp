@@ -79,14 +79,20 @@ ActStamp BoardState::placeStamp(Pieces::Piece piece) const
     return stamp.isAct() ? stamp : m_game.stamp;
 }
 
-BoardAct BoardState::move(Pieces::Piece piece, PiecePlace place, quint16 member)
+BoardAct BoardState::ownAct(BoardAct::Kind kind, Pieces::Piece piece, quint16 member) const
 {
     BoardAct act;
-    act.kind = BoardAct::Kind::Move;
+    act.kind = kind;
     act.stamp = ActStamp{m_clock + 1, member};
     act.game = m_game.stamp;
     act.sender = member;
     act.piece = piece;
+    return act;
+}
+
+BoardAct BoardState::move(Pieces::Piece piece, PiecePlace place, quint16 member)
+{
+    BoardAct act = ownAct(BoardAct::Kind::Move, piece, member);
     act.place = place;
     take(act);
     return act;
@@ -94,12 +100,7 @@ BoardAct BoardState::move(Pieces::Piece piece, PiecePlace place, quint16 member)
 
 BoardAct BoardState::crown(Pieces::Piece piece, bool crowned, quint16 member)
 {
-    BoardAct act;
-    act.kind = BoardAct::Kind::Crown;
-    act.stamp = ActStamp{m_clock + 1, member};
-    act.game = m_game.stamp;
-    act.sender = member;
-    act.piece = piece;
+    BoardAct act = ownAct(BoardAct::Kind::Crown, piece, member);
     act.crowned = crowned;
     take(act);
     return act;

@@ -141,6 +141,8 @@ private:
         Registers registers;
     };
 
+    // One of ours, stamped one past everything seen, in the game shown.
+    BoardAct ownAct(BoardAct::Kind kind, Pieces::Piece piece, quint16 member) const;
     bool joinGame(const Game &game);
     bool joinRegisters(ActStamp game, const Registers &registers);
     bool apply(const BoardAct &act, ActStamp stamp);

@@ -47,7 +47,8 @@ QImage boardOf(X11Session &x, X11Session::Window main)
 // The move message a drop of black piece 5 into the cell sends.
 QRegularExpression moveTo(const QString &alias, const QPoint &cell)
 {
-    return QRegularExpression(QStringLiteral("^:%1!\\S+ PRIVMSG #Checkers :\\x01DATA 8194 0 0 0 5 %2 %3( \\d+ -?\\d+( \\d+ \\d+)?)?\\x01$")
+    // Whatever stamps follow the place: newer copies append more.
+    return QRegularExpression(QStringLiteral("^:%1!\\S+ PRIVMSG #Checkers :\\x01DATA 8194 0 0 0 5 %2 %3( -?\\d+)*\\x01$")
                                   .arg(alias)
                                   .arg(135 + 540 * cell.x())
                                   .arg(555 + 540 * cell.y()));
@@ -115,7 +116,9 @@ void TestE2eDropElsewhere::releaseOverTheHelpWindowAndAnotherProgram()
     const QRect mainPlace = x.geometry(main);
     const QImage before = boardOf(x, main);
     QVERIFY(!before.isNull());
-    const QRegularExpression anyData(QStringLiteral("^:alice!\\S+ PRIVMSG #Checkers :\\x01DATA "));
+    // Moves only: what the copy says of its board meanwhile (its catch-up, an announcement once
+    // nobody answered it) moves nothing.
+    const QRegularExpression anyMove(QStringLiteral("^:alice!\\S+ PRIVMSG #Checkers :\\x01DATA 8194 0 0 "));
 
     // Help opens the help window in front of the main window; the user moves it over the board.
     QVERIFY(x.click(main, (45 + 5355 + 1005 / 2) / Twips::PerPixel,
@@ -159,11 +162,11 @@ void TestE2eDropElsewhere::releaseOverTheHelpWindowAndAnotherProgram()
     QTRY_COMPARE_WITH_TIMEOUT(x.geometry(otherMain).topLeft(), QPoint(800, 100), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(boardOf(x, otherMain), otherBefore, 10000);
 
-    // Nothing moved on the board, and nothing went to the room: the first move the room hears
+    // Nothing moved on the board, and no move went to the room: the first move the room hears
     // from this copy is the one made with nothing in front.
     QTRY_COMPARE_WITH_TIMEOUT(boardOf(x, main), before, 10000);
     QVERIFY(drag(x, main, PieceFrom, cellCentre(overHelp.y(), overHelp.x())));
-    const QByteArray first = watcher.waitForLine(anyData, 30000);
+    const QByteArray first = watcher.waitForLine(anyMove, 30000);
     QVERIFY2(moveTo(QStringLiteral("alice"), overHelp).match(QString::fromUtf8(first)).hasMatch(),
              first.constData());
     QCOMPARE(program->state(), QProcess::Running);

@@ -1,4 +1,5 @@
 #include "fakechatcontrol.h"
+#include "shownmessage.h"
 #include "record/draughtsposition.h"
 #include "record/gamerecorder.h"
 #include "record/squarenumbers.h"
@@ -37,20 +38,6 @@ void moveFromRoom(FakeChatControl &chat, const Main &main, qint32 sender, int fr
             return;
         }
     QFAIL("no piece there");
-}
-
-// The texts of a box as they are shown: markup read as markup, plain text as it is.
-QString shownText(const QMessageBox *box)
-{
-    QStringList shown;
-    for (const QLabel *label : box->findChildren<QLabel *>()) {
-        const bool markup = label->textFormat() == Qt::RichText
-            || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
-        QTextDocument document;
-        document.setHtml(label->text());
-        shown.append(markup ? document.toPlainText() : label->text());
-    }
-    return shown.join(u'\n');
 }
 
 } // namespace

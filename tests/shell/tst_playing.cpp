@@ -3,6 +3,7 @@
 #include "board/pieces.h"
 #include "../board/startinglayout.h"
 #include "fakechatcontrol.h"
+#include "shownmessage.h"
 #include "sync/gamemessages.h"
 #include "room/data/chatcodes.h"
 #include "shell/boardview.h"
@@ -774,16 +775,8 @@ void tst_Playing::takebackQuestionShowsTheNicknameAsWritten()
     QMessageBox *box = nullptr;
     QTRY_VERIFY((box = m_main->findChild<QMessageBox *>(QStringLiteral("takebackQuestion"))));
 
-    QStringList shown;
-    for (const QLabel *label : box->findChildren<QLabel *>()) {
-        const bool markup = label->textFormat() == Qt::RichText
-            || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
-        QTextDocument document;
-        document.setHtml(label->text());
-        shown.append(markup ? document.toPlainText() : label->text());
-    }
-    QVERIFY2(shown.join(u'\n').contains(nick + QStringLiteral(" asks to take back the last move.")),
-             qPrintable(shown.join(u'\n')));
+    const QString shown = shownText(box);
+    QVERIFY2(shown.contains(nick + QStringLiteral(" asks to take back the last move.")), qPrintable(shown));
     box->button(QMessageBox::No)->click();
 }
 
