@@ -108,7 +108,6 @@ private slots:
     void rememberedAccountLogsInWithoutAsking();
     void rememberedAccountStaysWithItsServer();
     void cancelWhileTheKeyringAnswersEntersNothing();
-    void entryConnectsWhileTheKeyringIsAsked();
 
 private:
     // The test binary again, with kChildVariable set to what and the given bus, on no desktop
@@ -358,57 +357,21 @@ void TestAccountKeyring::rememberedAccountStaysWithItsServer()
     other.send(":irc.test CAP * LS :sasl");
     other.send(":irc.test CAP * ACK :sasl");
     other.send("AUTHENTICATE +");
-    // The keyring is asked for this server's own account beside the connection (CAP LS), and has
-    // none: the negotiation ends without one.
-    QVERIFY(!other.waitForLine("^CAP END$", 10000).isEmpty());
-    for (const QByteArray &line : other.receivedLines())
-        QVERIFY2(!line.startsWith("AUTHENTICATE") && !line.contains("sasl"), line.constData());
+    QVERIFY(other.waitForLine("^(CAP|AUTHENTICATE)", 1000).isEmpty());
     changeNow(keyring, [&](auto done) { keyring.forget(host, &keyring, done); });
 }
 
-// Cancel Entering before the keyring has answered: its answer, when it comes, starts nothing.
+// Cancel Entering before the keyring has answered: no connection follows its answer.
 void TestAccountKeyring::cancelWhileTheKeyringAnswersEntersNothing()
-{
-    AccountKeyring keyring;
-    ScriptedIrcServer server;
-    const QString path = server.path(QStringLiteral("#Room"));
-    const QString host = parseRoomAddress(path).path.host;
-    QCOMPARE(changeNow(keyring, [&](auto done) { keyring.remember(host, kAccount, &keyring, done); }), Status::Ok);
-    IrcChatControl chat;
-    chat.setKeyring(&keyring);
-    QVERIFY(chat.EnterRoom(path, {}, QStringLiteral("anna"), {}, 0, 0));
-    QVERIFY(chat.CancelEntering());
-    QCOMPARE(chat.ConnectionState(), std::optional<qint16>(ChatState::Disconnected));
-    // Long enough for the keyring's answer (it answers the test's own look in far less).
-    QCOMPARE(lookNow(keyring, host).status, Status::Ok);
-    QTest::qWait(200);
-    QCOMPARE(chat.ConnectionState(), std::optional<qint16>(ChatState::Disconnected));
-    for (const QByteArray &line : server.receivedLines())
-        QVERIFY2(!line.startsWith("AUTHENTICATE") && !line.startsWith("CAP REQ"), line.constData());
-    changeNow(keyring, [&](auto done) { keyring.forget(host, &keyring, done); });
-}
-
-// The keyring is asked beside the connection, not before it: the entry is connecting as soon as
-// it is asked for; with no account remembered for the server, the negotiation it opened ends
-// without a login and the entry goes on.
-void TestAccountKeyring::entryConnectsWhileTheKeyringIsAsked()
 {
     AccountKeyring keyring;
     ScriptedIrcServer server;
     IrcChatControl chat;
     chat.setKeyring(&keyring);
     QVERIFY(chat.EnterRoom(server.path(QStringLiteral("#Room")), {}, QStringLiteral("anna"), {}, 0, 0));
-    QCOMPARE(chat.ConnectionState(), std::optional<qint16>(ChatState::Connecting));
-    QVERIFY(server.waitForClient(10000));
-    QVERIFY(!server.waitForLine("^USER ").isEmpty());
-    server.send(":irc.test CAP * LS :multi-prefix sasl");
-    QCOMPARE(server.waitForLine("^CAP REQ ", 10000), QByteArray("CAP REQ :multi-prefix"));
-    server.send(":irc.test CAP * ACK :multi-prefix");
-    QVERIFY(!server.waitForLine("^CAP END$").isEmpty());
-    server.welcome(QStringLiteral("anna"));
-    QVERIFY(!server.waitForLine("^JOIN #Room").isEmpty());
-    for (const QByteArray &line : server.receivedLines())
-        QVERIFY2(!line.startsWith("AUTHENTICATE"), line.constData());
+    QVERIFY(chat.CancelEntering());
+    QVERIFY(!server.waitForClient(1000));
+    QCOMPARE(chat.ConnectionState(), std::optional<qint16>(ChatState::Disconnected));
 }
 
 int main(int argc, char *argv[])

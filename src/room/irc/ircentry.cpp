@@ -72,7 +72,6 @@ void IrcEntry::startAttempt(int entryMs)
     m_loggedInAccount.clear();
     m_offeredCaps.clear();
     m_capOpen = false;
-    m_capsListed = false;
     m_roster.setChannel(m_path.channel);
     m_roster.setOwnNick(m_alias);
     m_roster.clear();
@@ -172,7 +171,7 @@ void IrcEntry::linkUp()
         return;
     setPhase(Phase::Registering);
     // Negotiated only for a login: every line before the JOIN delays the first moves.
-    if (!m_login.isEmpty() || m_loginAwaited) {
+    if (!m_login.isEmpty()) {
         m_capOpen = true;
         m_link.send(QStringLiteral("CAP"), {QStringLiteral("LS"), QStringLiteral("302")});
     }
@@ -311,10 +310,6 @@ void IrcEntry::handleCap(const IrcMessage &m)
         // "CAP * LS * :..." says that more lines follow.
         if (m.params.size() > 3 && m.param(2) == u"*")
             return;
-        m_capsListed = true;
-        // The server holds the welcome back while the keyring is asked.
-        if (m_loginAwaited && m_login.isEmpty())
-            return;
         requestCapabilities();
     } else if (sub == u"ACK") {
         bool sasl = false;
@@ -334,17 +329,8 @@ void IrcEntry::handleCap(const IrcMessage &m)
     }
 }
 
-void IrcEntry::awaitLogin(bool awaited)
-{
-    const bool ended = m_loginAwaited && !awaited;
-    m_loginAwaited = awaited;
-    if (ended && m_capOpen && m_capsListed && m_phase == Phase::Registering)
-        requestCapabilities();
-}
-
 void IrcEntry::requestCapabilities()
 {
-    m_capsListed = false;
     QStringList wanted;
     bool sasl = false;
     bool plain = false;

@@ -26,10 +26,10 @@ class IrcServerFeatures;
 // of the welcome so that the server's ISUPPORT is known, or a few seconds for a server that sends
 // no MOTD. Refusals and the entry time-out are reported as failed(); the session ends the stay.
 //
-// With an account to log in to, or one that may still come (awaitLogin), registration opens with
-// IRCv3 capability negotiation, which holds the welcome back until CAP END (a server that does not
-// know CAP welcomes us all the same, and a login is then reported as not offered). Without one it
-// is left out: each line before the JOIN takes from the pace at which the first moves leave.
+// With an account to log in to, registration opens with IRCv3 capability negotiation, which holds
+// the welcome back until CAP END (a server that does not know CAP welcomes us all the same, and
+// the login is then reported as not offered). Without one it is left out: each line before the
+// JOIN takes from the pace at which the first moves leave.
 //
 //   CAP LS 302 -> CAP * LS [*] :caps     (one or more lines)
 //   CAP REQ :multi-prefix sasl           (those offered; sasl only with a login)
@@ -65,10 +65,6 @@ public:
     // The account to log in to at the next attempt's registration; empty: none.
     // After setRoom: kept only when it belongs to the room's server.
     void setLogin(const IrcLogin &login) { m_login = login.belongsTo(m_path.host) ? login : IrcLogin{}; }
-    // An account for this server may still come (the desktop's keyring is being asked): the
-    // attempt opens capability negotiation all the same and holds it open, once the server has
-    // listed its capabilities, until the wait ends (setLogin first, then awaitLogin(false)).
-    void awaitLogin(bool awaited);
     // The account the server says we are logged in to (900); empty when none.
     QString loggedInAccount() const { return m_loggedInAccount; }
 
@@ -145,7 +141,5 @@ private:
     QString m_loggedInAccount;
     QStringList m_offeredCaps; // "name" or "name=value", gathered over the LS lines
     bool m_capOpen = false;    // CAP LS sent, CAP END not yet
-    bool m_capsListed = false; // the LS lines have ended and no CAP REQ has left yet
-    bool m_loginAwaited = false;
     QTimer m_loginTimer;
 };

@@ -194,25 +194,12 @@ void IrcSession::openLink()
     m_topic.clear();
     m_features.reset();
     m_entry.setLogin(loginHere ? m_login : IrcLogin{});
-    m_entry.awaitLogin(m_loginAwaited);
     m_entry.startAttempt(m_timeouts.entryMs);
     say(IrcPaneLine::info(tr("Connecting to %1 on port %2%3...")
                               .arg(path.host)
                               .arg(path.port)
                               .arg(path.tls ? tr(" (secure)") : QString())));
     m_link.open(path.host, path.port, path.tls, m_timeouts);
-}
-
-void IrcSession::setLoginAwaited(bool awaited)
-{
-    m_loginAwaited = awaited;
-    if (m_entry.phase() == Phase::Idle)
-        return;
-    // The answer: the attempt under way takes the login, on the checks openLink makes.
-    const RoomPath &path = m_entry.path();
-    if (!awaited && m_login.belongsTo(path.host) && IrcLogin::maySendPassword(path.host, path.tls))
-        m_entry.setLogin(m_login);
-    m_entry.awaitLogin(awaited);
 }
 
 void IrcSession::retry()

@@ -75,15 +75,12 @@ public:
     IrcSendQueue::Pacing pacing() const { return m_link.pacing(); }
     void setTimeouts(const Timeouts &timeouts) { m_timeouts = timeouts; }
     Timeouts timeouts() const { return m_timeouts; }
-    // The account to log in to (SASL during registration), in memory only, from the next
-    // connection on, on the server it was given for (IrcLogin::host) and on no other: an entry
-    // elsewhere goes without it. An empty one logs in to none. With one, an entry over plain TCP
-    // to another computer is refused before anything is sent.
+    // The account to log in to from the next entry on (SASL during registration), in memory only;
+    // an empty one logs in to none. With one, an entry over plain TCP to another computer is
+    // refused before anything is sent.
+    // The account to log in to, from the next connection on, on the server it was given for
+    // (IrcLogin::host) and on no other: an entry elsewhere goes without it.
     void setLogin(const IrcLogin &login) { m_login = login; }
-    // True while an account for the room's server may still come (the keyring is asked beside
-    // the connection): the entry goes ahead and holds the server's welcome back until false, set
-    // after setLogin with the answer.
-    void setLoginAwaited(bool awaited);
     const IrcLogin &login() const { return m_login; }
     bool hasLogin() const { return !m_login.isEmpty(); }
     QString loginAccount() const { return m_login.account; }
@@ -184,7 +181,6 @@ private:
     Timeouts m_timeouts;
     bool m_refuseWhispers = false;
     IrcLogin m_login; // handed to each attempt as it starts
-    bool m_loginAwaited = false;
 
     // The current stay
     qint16 m_reportedState = ChatState::Disconnected;

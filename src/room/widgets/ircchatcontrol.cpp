@@ -257,17 +257,12 @@ bool IrcChatControl::EnterRoom(const QString &roomPath, const QString &password,
     if (!m_keyring || path.status != RoomPathStatus::Ok || m_session->login().belongsTo(path.path.host)
         || !IrcLogin::maySendPassword(path.path.host, path.path.tls) || m_session->state() != ChatState::Disconnected)
         return m_session->enterRoom(roomPath, alias, password);
-    // The keyring is asked beside the connection, not before it: the entry holds the server's
-    // welcome back until the answer (IrcSession::setLoginAwaited).
+    // The keyring answers on the event loop; the entry follows its answer.
     const QString host = path.path.host;
-    m_session->setLoginAwaited(true);
-    if (!m_session->enterRoom(roomPath, alias, password)) {
-        m_session->setLoginAwaited(false);
-        return false;
-    }
     const quint64 entry = ++m_keyringEntries;
     m_keyringEntry = entry;
-    m_keyring->look(host, this, [this, entry, host](AccountKeyring::Status, const std::optional<IrcLogin> &login) {
+    m_keyring->look(host, this, [this, entry, host, roomPath, alias, password](AccountKeyring::Status,
+                                                                              const std::optional<IrcLogin> &login) {
         if (m_keyringEntry != entry)
             return; // cancelled, or another entry came after it
         m_keyringEntry = 0;
@@ -276,7 +271,7 @@ bool IrcChatControl::EnterRoom(const QString &roomPath, const QString &password,
             m_rememberedLoginHost = host;
             info(tr("You will log in to %1, the account remembered for %2.").arg(login->account, host));
         }
-        m_session->setLoginAwaited(false);
+        m_session->enterRoom(roomPath, alias, password);
     });
     return true;
 }
@@ -358,14 +353,10 @@ void IrcChatControl::askForLogin(const QString &why, bool reenter)
 
 bool IrcChatControl::CancelEntering()
 {
-    // The keyring's answer, still to come, is for the entry called off: it is ignored, and the
-    // wait for it ends once the entry has (so that nothing more is sent for it).
-    const bool cancelled = m_session->cancelEntering();
-    if (m_keyringEntry != 0) {
-        m_keyringEntry = 0;
-        m_session->setLoginAwaited(false);
-    }
-    return cancelled;
+    // An entry still waiting for the keyring's answer is called off with it.
+    const bool waiting = m_keyringEntry != 0;
+    m_keyringEntry = 0;
+    return m_session->cancelEntering() || waiting;
 }
 
 bool IrcChatControl::ExitRoom()
